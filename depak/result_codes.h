@@ -1,0 +1,19 @@
+// Results of our DEPAK.DLL. The caller of OVAK sees only the low 8 bits in
+// the exit status, so every failure has a low byte of its own, never 0, and
+// none collides with OVAK's own 0x8000 and 0x8025.
+#pragma once
+
+#include <stdint.h>
+
+const int16_t kDepakOk = 0;
+const int16_t kDepakBadCommandLine = 1;    // unknown command letter or switch, missing argument
+const int16_t kDepakArchiveNotFound = 2;   // the named archive does not exist
+const int16_t kDepakDamagedArchive = 3;    // headers or data cannot be read
+const int16_t kDepakUnknownFormat = 4;     // not an archive, or a name whose format we cannot write
+const int16_t kDepakRefusedPath = 5;       // an entry would land outside the destination
+const int16_t kDepakCannotWrite = 6;       // the archive or an extracted file cannot be written
+const int16_t kDepakCannotReadInput = 7;   // a file to be added cannot be read
+const int16_t kDepakNothingMatched = 8;    // no entry or file matched the patterns
+const int16_t kDepakNotOverwritten = 9;    // existing files were kept (no overwrite switch)
+const int16_t kDepakOutOfMemory = 10;
+const int16_t kDepakEngineUnavailable = 11;  // the archive engine could not be loaded

@@ -1,0 +1,27 @@
+// Runs a built program as a separate process, as a caller of OVAK would.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProcessOptions {
+  std::string workingDirectory;            // empty: the test's own
+  std::vector<std::string> environment;    // NAME=VALUE added to or replacing the test's
+  std::vector<std::string> unsetVariables;  // removed from the child's environment
+  std::string runAsUser;                   // non-empty: run through runuser -u USER --
+  std::string standardInput;               // fed to the child, then closed
+};
+
+struct ProcessResult {
+  int exitStatus = -1;  // 0..255, or -1 when the child did not exit normally
+  int signal = 0;       // the signal that ended it, if any
+  std::string standardOutput;
+  std::string standardError;
+};
+
+ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOptions &options = {});
+
+// Path of a file that the build put beside the test binaries (for example
+// "ovak" or "DEPAK.DLL"), taken from the OVAK_BUILD_DIR environment variable
+// that CTest sets.
+std::string BuildPath(const std::string &name);
