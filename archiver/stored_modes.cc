@@ -1,0 +1,16 @@
+#include "archiver/stored_modes.h"
+
+#include "archiver/depak_entry_points.h"
+#include "bridge/archiver_binding.h"
+#include "settings/settings_file.h"
+
+void ApplyStoredModes() {
+  int16_t groundMode = ReadGroundMode();
+  DePakSetBackGroundModeProc setGroundMode =
+      BoundEntryPoint<DePakSetBackGroundModeProc>(kRowSetBackGroundMode);
+  if (setGroundMode != nullptr) setGroundMode(groundMode);
+
+  int16_t cursorMode = ReadCursorMode();
+  DePakSetCursorModeProc setCursorMode = BoundEntryPoint<DePakSetCursorModeProc>(kRowSetCursorMode);
+  if (setCursorMode != nullptr) setCursorMode(cursorMode);
+}

@@ -1,0 +1,19 @@
+// The work file, through which the library's text output reaches the caller.
+#pragma once
+
+#include "common/command_result.h"
+
+// The run's buffer of kWorkBufferSize bytes for the library's text output;
+// null when it could not be allocated.
+extern char *g_workBuffer;
+
+// Clears the buffer so that only bytes the library writes can reach the file.
+void ClearWorkBuffer();
+
+// Creates or empties the file at path and writes the buffer's text into it,
+// up to its first NUL or the buffer's end. Returns libraryResult, or
+// kResultWorkFileError when the file cannot be opened.
+CommandResult WriteWorkFile(const char *path, CommandResult libraryResult);
+
+// Shows the work-file message with the path; returns kResultWorkFileError.
+CommandResult ReportWorkFileError(const char *path);

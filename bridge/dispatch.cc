@@ -1,0 +1,65 @@
+#include "bridge/dispatch.h"
+
+#include "archiver/archive_operations.h"
+#include "archiver/depak_entry_points.h"
+#include "bridge/archiver_binding.h"
+#include "bridge/command_table.h"
+#include "settings/settings_commands.h"
+
+uint16_t g_reportFlag;
+
+namespace {
+
+CommandResult GetVersionCommand(const ArgList &) { return 1; }
+
+CommandResult GetRunningCommand(const ArgList &) {
+  DePakGetRunningProc getRunning = BoundEntryPoint<DePakGetRunningProc>(kRowGetRunning);
+  if (getRunning == nullptr) return kResultFailed;
+  return getRunning();
+}
+
+CommandResult ConfigDialogCommand(const ArgList &args) {
+  return RunConfigDialog(args.elements[1], args.elements[2]);
+}
+
+struct CommandRowAction {
+  CommandResult (*run)(const ArgList &args);
+  int16_t elementsRead;  // the row reads elements 0 to elementsRead - 1
+};
+
+// Indexed by CommandRow.
+const CommandRowAction kRowActions[kCommandCount] = {
+    {GetVersionCommand, 1},
+    {GetRunningCommand, 1},
+    {GetBackGroundModeCommand, 1},
+    {SetBackGroundModeCommand, 3},
+    {GetCursorModeCommand, 1},
+    {SetCursorModeCommand, 3},
+    {GetCursorIntervalCommand, 1},
+    {SetCursorIntervalCommand, 3},
+    {RunArchiveCommand, 2},
+    {RunArchiveCheck, 4},
+    {ConfigDialogCommand, 3},
+};
+
+// Drops a leading f or F from word, setting the report flag.
+const char *TakeReportPrefix(const char *word) {
+  unsigned char first = static_cast<unsigned char>(word[0]);
+  if (first == 'f' || first == 'F') {
+    g_reportFlag = 1;
+    return word + 1;
+  }
+  return word;
+}
+
+}  // namespace
+
+CommandResult DispatchCommand(const ArgList &args) {
+  g_reportFlag = 0;
+  if (args.count < 1 || args.elements[0] == nullptr) return kResultFailed;
+  CommandRow row = FindCommand(TakeReportPrefix(args.elements[0]));
+  if (row == kNoRow || !args.complete) return kResultFailed;
+  const CommandRowAction &action = kRowActions[row];
+  if (args.count < action.elementsRead) return kResultFailed;
+  return action.run(args);
+}

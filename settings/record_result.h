@@ -1,0 +1,7 @@
+// The record of a run's result for callers that see only 8 bits of it.
+#pragma once
+
+#include "common/command_result.h"
+
+// Writes result under RetCode when the command word carried the report prefix.
+void RecordResult(CommandResult result);
