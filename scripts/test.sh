@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds and runs every test: once plainly, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+run_suite() {
+  local folder=$1
+  shift
+  bash scripts/build.sh "$folder" "$@"
+  ctest --test-dir "$folder" --output-on-failure -j "$(nproc)" --timeout 300
+}
+
+run_suite build
+# Leaks are checked, and a sanitizer report fails the test.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run_suite build-sanitize -DOVAK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
