@@ -1,0 +1,80 @@
+// The ten entry points of a DEPAK.DLL that does no archive work: each logs
+// its call with its arguments and returns what the script says.
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "archiver/depak_entry_points.h"
+#include "tests/fake_depak/call_log.h"
+#include "tests/fake_depak/fake_script.h"
+
+namespace {
+
+std::string Number(long value) { return std::to_string(value); }
+
+// Fresh heap pages are zero, which would hide a caller that hands over a
+// buffer it never cleared; leave freed memory full of non-NUL bytes instead,
+// for the caller's next allocation to pick up.
+__attribute__((constructor)) void LeaveDirtyHeap() {
+  void *block = malloc(kWorkBufferSize);
+  if (block == nullptr) return;
+  memset(block, 0xA5, kWorkBufferSize);
+  free(block);
+}
+
+int16_t Scripted(const char *entryPoint, const std::string &arguments) {
+  LogCall(arguments.empty() ? entryPoint : std::string(entryPoint) + " " + arguments);
+  return ScriptFor(entryPoint).result;
+}
+
+}  // namespace
+
+extern "C" {
+
+#ifndef FAKE_DEPAK_OMIT_DePak
+int16_t DePak(const char *commandLine, char *output, uint16_t outputSize) {
+  int16_t result = Scripted("DePak", LoggedText(commandLine) + " " + Number(outputSize));
+  // outputSize leaves room for the NUL after it.
+  LeaveOutput(ScriptFor("DePak"), output, static_cast<size_t>(outputSize) + 1);
+  return result;
+}
+#endif
+
+int16_t DePakCheckArchive(const char *archiveName, int16_t mode) {
+  return Scripted("DePakCheckArchive", LoggedText(archiveName) + " " + Number(mode));
+}
+
+#ifndef FAKE_DEPAK_OMIT_DePakConfigDialog
+int16_t DePakConfigDialog(uint16_t ownerWindow, char *output, int16_t mode) {
+  int16_t result = Scripted("DePakConfigDialog", Number(ownerWindow) + " " + Number(mode));
+  LeaveOutput(ScriptFor("DePakConfigDialog"), output, kWorkBufferSize);
+  return result;
+}
+#endif
+
+#ifndef FAKE_DEPAK_OMIT_DePakSetCursorMode
+int16_t DePakSetCursorMode(int16_t mode) { return Scripted("DePakSetCursorMode", Number(mode)); }
+#endif
+
+int16_t DePakGetCursorMode(void) { return Scripted("DePakGetCursorMode", ""); }
+
+int16_t DePakSetBackGroundMode(int16_t mode) {
+  return Scripted("DePakSetBackGroundMode", Number(mode));
+}
+
+int16_t DePakGetBackGroundMode(void) { return Scripted("DePakGetBackGroundMode", ""); }
+
+int16_t DePakSetCursorInterval(uint16_t interval) {
+  return Scripted("DePakSetCursorInterval", Number(interval));
+}
+
+uint16_t DePakGetCursorInterval(void) {
+  return static_cast<uint16_t>(Scripted("DePakGetCursorInterval", ""));
+}
+
+#ifndef FAKE_DEPAK_OMIT_DePakGetRunning
+int16_t DePakGetRunning(void) { return Scripted("DePakGetRunning", ""); }
+#endif
+}
