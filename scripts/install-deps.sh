@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libarchive-dev libarchive-tools unzip zip
-  e2fsprogs util-linux time hyperfine
+  e2fsprogs util-linux time hyperfine python3
 )
 
 missing=()

@@ -1,0 +1,90 @@
+// The ten entry points of DEPAK.DLL, the only symbols it exports, and the
+// modes that the caller sets for this process.
+
+// Only the entry points declared here are visible outside the library.
+#pragma GCC visibility push(default)
+#include "archiver/depak_entry_points.h"
+#pragma GCC visibility pop
+
+#include <stdio.h>
+
+#include "depak/library/archive_work.h"
+#include "depak/library/config_dialog.h"
+#include "depak/library/engine_loader.h"
+#include "depak/library/running_lock.h"
+#include "depak/result_codes.h"
+
+namespace {
+
+const uint16_t kDefaultCursorIntervalMs = 500;
+
+int16_t backgroundMode;
+int16_t cursorMode;
+uint16_t cursorIntervalMs = kDefaultCursorIntervalMs;
+
+WorkModes CurrentModes(void) {
+  WorkModes modes = {backgroundMode, cursorMode, cursorIntervalMs};
+  return modes;
+}
+
+}  // namespace
+
+int16_t DePak(const char *commandLine, char *output, uint16_t outputSize) {
+  if (output) output[0] = '\0';
+  if (!commandLine || !output) return kDepakBadCommandLine;
+  const LoadedEngine *engine = LoadEngine();
+  if (!engine->run) {
+    snprintf(output, outputSize + 1u, "%s\n", engine->loadError);
+    return kDepakEngineUnavailable;
+  }
+  WorkModes modes = CurrentModes();
+  ArchiveWork work;
+  BeginArchiveWork(&modes, &work);
+  int16_t result = engine->run(commandLine, output, outputSize, &work.engineOptions);
+  EndArchiveWork(&work);
+  output[outputSize] = '\0';
+  return result;
+}
+
+int16_t DePakCheckArchive(const char *archiveName, int16_t mode) {
+  if (!archiveName) return 0;
+  const LoadedEngine *engine = LoadEngine();
+  if (!engine->check) return 0;
+  WorkModes modes = CurrentModes();
+  ArchiveWork work;
+  BeginArchiveWork(&modes, &work);
+  int16_t readable = engine->check(archiveName, mode, &work.engineOptions);
+  EndArchiveWork(&work);
+  return readable ? 1 : 0;
+}
+
+int16_t DePakConfigDialog(uint16_t, char *output, int16_t mode) {
+  if (!output) return kDialogNotSaved;
+  return RunConfigDialog(output, mode);
+}
+
+int16_t DePakSetCursorMode(int16_t mode) {
+  int16_t previous = cursorMode;
+  cursorMode = mode;
+  return previous;
+}
+
+int16_t DePakGetCursorMode(void) { return cursorMode; }
+
+int16_t DePakSetBackGroundMode(int16_t mode) {
+  int16_t previous = backgroundMode;
+  backgroundMode = mode;
+  return previous;
+}
+
+int16_t DePakGetBackGroundMode(void) { return backgroundMode; }
+
+int16_t DePakSetCursorInterval(uint16_t interval) {
+  uint16_t previous = cursorIntervalMs;
+  cursorIntervalMs = interval == 0 ? kDefaultCursorIntervalMs : interval;
+  return static_cast<int16_t>(previous);
+}
+
+uint16_t DePakGetCursorInterval(void) { return cursorIntervalMs; }
+
+int16_t DePakGetRunning(void) { return IsArchiveWorkRunning(); }

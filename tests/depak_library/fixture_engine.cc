@@ -1,0 +1,116 @@
+// A stand-in archive engine for the tests of DEPAK.DLL. It does no archive
+// work; it reports what the library arranged around the call (options,
+// priorities, progress callback, running state) and can report progress or
+// hold the call open until the test lets it go.
+//
+// Command lines of DepakEngineRun:
+//   observe                      report the arrangement, see Observe
+//   progress N known|unknown MS  N progress calls, MS milliseconds apart
+//   wait STARTED RELEASE         make STARTED, return once RELEASE exists
+//   result N                     return N
+//   overrun                      fill all outputSize + 1 bytes, no NUL
+// DepakEngineCheck appends the arrangement to the file archiveName and
+// returns 1; it returns 0 when that file does not exist.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/ioprio.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "depak/engine/engine_api.h"
+#include "depak/result_codes.h"
+
+namespace {
+
+const int kWaitLimitMs = 60000;
+const int kPollMs = 5;
+
+void SleepMs(int ms) {
+  struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+// DePakGetRunning of the DEPAK.DLL beside this engine, which has loaded it.
+int RunningSeenByLibrary(void) {
+  Dl_info info;
+  if (!dladdr(reinterpret_cast<void *>(&RunningSeenByLibrary), &info)) return -1;
+  char path[4096];
+  snprintf(path, sizeof path, "%.*s/DEPAK.DLL",
+           static_cast<int>(strrchr(info.dli_fname, '/') - info.dli_fname), info.dli_fname);
+  void *library = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+  if (!library) return -1;
+  typedef int16_t (*GetRunning)(void);
+  GetRunning getRunning = reinterpret_cast<GetRunning>(dlsym(library, "DePakGetRunning"));
+  int running = getRunning ? getRunning() : -1;
+  dlclose(library);
+  return running;
+}
+
+void Observe(const DepakEngineOptions *options, char *text, size_t textSize) {
+  int ioPriority = static_cast<int>(syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, 0));
+  snprintf(text, textSize, "level=%d overwrite=%d progress=%d nice=%d ioclass=%d running=%d\n",
+           options->compressionLevel, options->overwriteByDefault, options->progress ? 1 : 0,
+           getpriority(PRIO_PROCESS, 0), static_cast<int>(IOPRIO_PRIO_CLASS(ioPriority)),
+           RunningSeenByLibrary());
+}
+
+void ReportProgress(const DepakEngineOptions *options, int count, bool totalsKnown, int pauseMs) {
+  const uint64_t kBytesPerEntry = 1000000;
+  uint64_t entries = static_cast<uint64_t>(count);
+  for (uint64_t done = 1; done <= entries && options->progress; ++done) {
+    options->progress(options->progressContext, done, totalsKnown ? entries : 0,
+                      done * kBytesPerEntry, totalsKnown ? entries * kBytesPerEntry : 0);
+    if (pauseMs > 0) SleepMs(pauseMs);
+  }
+}
+
+bool WaitForRelease(const char *started, const char *release) {
+  close(open(started, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  for (int waited = 0; waited < kWaitLimitMs; waited += kPollMs) {
+    if (access(release, F_OK) == 0) return true;
+    SleepMs(kPollMs);
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int16_t DepakEngineRun(
+    const char *commandLine, char *output, uint16_t outputSize, const DepakEngineOptions *options) {
+  char verb[16] = "", first[1024] = "", second[1024] = "";
+  int pauseMs = 0;
+  sscanf(commandLine, "%15s %1023s %1023s %d", verb, first, second, &pauseMs);
+  output[0] = '\0';
+  if (strcmp(verb, "observe") == 0) {
+    Observe(options, output, outputSize + 1u);
+  } else if (strcmp(verb, "progress") == 0) {
+    ReportProgress(options, atoi(first), strcmp(second, "known") == 0, pauseMs);
+  } else if (strcmp(verb, "wait") == 0) {
+    snprintf(output, outputSize + 1u, "%s\n",
+             WaitForRelease(first, second) ? "released" : "timed out");
+  } else if (strcmp(verb, "result") == 0) {
+    return static_cast<int16_t>(atoi(first));
+  } else if (strcmp(verb, "overrun") == 0) {
+    memset(output, 'x', outputSize + 1u);
+  } else {
+    return kDepakBadCommandLine;
+  }
+  return kDepakOk;
+}
+
+extern "C" __attribute__((visibility("default"))) int16_t DepakEngineCheck(
+    const char *archiveName, int16_t mode, const DepakEngineOptions *options) {
+  FILE *file = fopen(archiveName, "r+");
+  if (!file) return 0;
+  char observed[256];
+  Observe(options, observed, sizeof observed);
+  fseek(file, 0, SEEK_END);
+  fprintf(file, "mode=%d %s", mode, observed);
+  fclose(file);
+  return 1;
+}
