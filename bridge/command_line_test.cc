@@ -58,7 +58,9 @@ TEST_F(CommandLineTest, SplitsByTheProgramsRules) {
       {"x\"\"", {""}},
       {"\"ab\tcd\"", {"ab", ""}},
       {"\"\tabc", {"", "abc"}},
-      {"a\x01" "b", {"a", "b"}},
+      {"a\x01"
+       "b",
+       {"a", "b"}},
       {"DePak x\r", {"DePak", "x"}},
       {"a\nb\rc\td", {"a", "b", "c", "d"}},
       {"back\\slash \"q\\\" x", {"back\\slash", "q\\", "x"}},

@@ -29,17 +29,10 @@ struct CommandRowAction {
 
 // Indexed by CommandRow.
 const CommandRowAction kRowActions[kCommandCount] = {
-    {GetVersionCommand, 1},
-    {GetRunningCommand, 1},
-    {GetBackGroundModeCommand, 1},
-    {SetBackGroundModeCommand, 3},
-    {GetCursorModeCommand, 1},
-    {SetCursorModeCommand, 3},
-    {GetCursorIntervalCommand, 1},
-    {SetCursorIntervalCommand, 3},
-    {RunArchiveCommand, 2},
-    {RunArchiveCheck, 4},
-    {ConfigDialogCommand, 3},
+    {GetVersionCommand, 1},        {GetRunningCommand, 1},        {GetBackGroundModeCommand, 1},
+    {SetBackGroundModeCommand, 3}, {GetCursorModeCommand, 1},     {SetCursorModeCommand, 3},
+    {GetCursorIntervalCommand, 1}, {SetCursorIntervalCommand, 3}, {RunArchiveCommand, 2},
+    {RunArchiveCheck, 4},          {ConfigDialogCommand, 3},
 };
 
 // Drops a leading f or F from word, setting the report flag.

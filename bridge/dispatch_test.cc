@@ -29,7 +29,9 @@ TEST(CommandTableTest, MatchesWholeWordsWithoutRegardToAsciiCase) {
       {"DePak ", kNoRow},
       {"", kNoRow},
       // Only ASCII letters fold: 0xC4 is not "D" shifted by 0x80.
-      {"\xC4" "ePak", kNoRow},
+      {"\xC4"
+       "ePak",
+       kNoRow},
       {"DePak\x83\x65", kNoRow},
       {"DePakGetVersion\x01", kNoRow},
   };
@@ -92,8 +94,12 @@ TEST_F(DispatchTest, RowsLackingAnElementTheyReadFailWithoutRunning) {
   // No library is bound, so a row that ran would reach for a null entry
   // point or the settings file; these must stop before.
   const char *cases[] = {
-      "DePak", "DePakConfigDialog work", "DePakCheckArchive work archive",
-      "fDePakSetCursorMode work", "DePakSetBackGroundMode", "DePakSetCursorInterval x",
+      "DePak",
+      "DePakConfigDialog work",
+      "DePakCheckArchive work archive",
+      "fDePakSetCursorMode work",
+      "DePakSetBackGroundMode",
+      "DePakSetCursorInterval x",
   };
   for (const char *text : cases) {
     SCOPED_TRACE(text);

@@ -16,8 +16,7 @@ const size_t kValueTextSize = 16;
 }  // namespace
 
 int16_t ReadSetting(const char *section, const char *key, int16_t defaultValue) {
-  return static_cast<int16_t>(
-      PlatformGetProfileInt(section, key, defaultValue, kSettingsFileName));
+  return static_cast<int16_t>(PlatformGetProfileInt(section, key, defaultValue, kSettingsFileName));
 }
 
 void WriteSetting(const char *section, const char *key, int16_t value) {

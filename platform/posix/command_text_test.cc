@@ -27,7 +27,9 @@ TEST(CommandTextTest, ArgumentsArriveAsTheCallerMeantThem) {
       {{"DePak", "", "y"}, "DePak \"\" y", {"DePak", "", "y"}},
       {{"a\tb"}, "a\tb", {"a", "b"}},
       {{"say \"hi\""}, "say \"hi\"", {"say", "hi"}},
-      {{"\xe6\x97\xa5 \xe6\x9c\xac"}, "\"\xe6\x97\xa5 \xe6\x9c\xac\"", {"\xe6\x97\xa5 \xe6\x9c\xac"}},
+      {{"\xe6\x97\xa5 \xe6\x9c\xac"},
+       "\"\xe6\x97\xa5 \xe6\x9c\xac\"",
+       {"\xe6\x97\xa5 \xe6\x9c\xac"}},
   };
   for (const ArgvCase &c : cases) {
     SCOPED_TRACE(c.text);

@@ -12,7 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
-extern char **environ;
+#include "tests/support/process.h"
 
 namespace {
 
@@ -20,26 +20,6 @@ int64_t NowMs() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
-std::vector<std::string> EnvironmentWith(const std::vector<std::string> &additions) {
-  std::vector<std::string> result;
-  for (char **entry = environ; *entry; ++entry) {
-    std::string name = std::string(*entry).substr(0, strcspn(*entry, "="));
-    bool replaced = false;
-    for (const std::string &addition : additions)
-      if (addition.compare(0, name.size() + 1, name + "=") == 0) replaced = true;
-    if (!replaced) result.push_back(*entry);
-  }
-  result.insert(result.end(), additions.begin(), additions.end());
-  return result;
-}
-
-std::vector<char *> Pointers(std::vector<std::string> &strings) {
-  std::vector<char *> result;
-  for (std::string &s : strings) result.push_back(&s[0]);
-  result.push_back(nullptr);
-  return result;
 }
 
 }  // namespace
@@ -97,9 +77,11 @@ TerminalProgram StartOnTerminal(const std::vector<std::string> &argv,
                                 const std::vector<std::string> &environment,
                                 PseudoTerminal *terminal) {
   std::vector<std::string> args = argv;
-  std::vector<std::string> env = EnvironmentWith(environment);
-  std::vector<char *> argp = Pointers(args);
-  std::vector<char *> envp = Pointers(env);
+  ProcessOptions options;
+  options.environment = environment;
+  std::vector<std::string> env = ChildEnvironment(options);
+  std::vector<char *> argp = NullTerminatedPointers(args);
+  std::vector<char *> envp = NullTerminatedPointers(env);
   TerminalProgram program;
   int output[2];
   if (pipe2(output, O_CLOEXEC) != 0) {

@@ -10,8 +10,6 @@
 
 extern char **environ;
 
-namespace {
-
 std::vector<std::string> ChildEnvironment(const ProcessOptions &options) {
   std::vector<std::string> result;
   auto replaced = [&](const std::string &entry) {
@@ -28,22 +26,20 @@ std::vector<std::string> ChildEnvironment(const ProcessOptions &options) {
   return result;
 }
 
-std::vector<char *> Pointers(std::vector<std::string> &strings) {
+std::vector<char *> NullTerminatedPointers(std::vector<std::string> &strings) {
   std::vector<char *> result;
   for (std::string &s : strings) result.push_back(&s[0]);
   result.push_back(nullptr);
   return result;
 }
 
-}  // namespace
-
 ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOptions &options) {
   std::vector<std::string> args;
   if (!options.runAsUser.empty()) args = {"/usr/sbin/runuser", "-u", options.runAsUser, "--"};
   args.insert(args.end(), argv.begin(), argv.end());
   std::vector<std::string> env = ChildEnvironment(options);
-  std::vector<char *> argp = Pointers(args);
-  std::vector<char *> envp = Pointers(env);
+  std::vector<char *> argp = NullTerminatedPointers(args);
+  std::vector<char *> envp = NullTerminatedPointers(env);
 
   int in[2], out[2], err[2];
   ProcessResult result;
@@ -54,7 +50,8 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOpti
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
+    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
+      _exit(126);
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
   }

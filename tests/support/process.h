@@ -5,11 +5,11 @@
 #include <vector>
 
 struct ProcessOptions {
-  std::string workingDirectory;            // empty: the test's own
-  std::vector<std::string> environment;    // NAME=VALUE added to or replacing the test's
+  std::string workingDirectory;             // empty: the test's own
+  std::vector<std::string> environment;     // NAME=VALUE added to or replacing the test's
   std::vector<std::string> unsetVariables;  // removed from the child's environment
-  std::string runAsUser;                   // non-empty: run through runuser -u USER --
-  std::string standardInput;               // fed to the child, then closed
+  std::string runAsUser;                    // non-empty: run through runuser -u USER --
+  std::string standardInput;                // fed to the child, then closed
 };
 
 struct ProcessResult {
@@ -18,6 +18,12 @@ struct ProcessResult {
   std::string standardOutput;
   std::string standardError;
 };
+
+// The environment a child started with these options gets.
+std::vector<std::string> ChildEnvironment(const ProcessOptions &options);
+
+// The strings as an argv or envp array ending in null; valid while strings is.
+std::vector<char *> NullTerminatedPointers(std::vector<std::string> &strings);
 
 ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOptions &options = {});
 
