@@ -1,0 +1,17 @@
+#include "depak/engine/archive_check.h"
+
+#include "depak/engine/archive_input.h"
+#include "depak/engine/outcome.h"
+#include "depak/engine/report.h"
+
+int16_t CheckArchive(const char *path, int16_t mode) {
+  Report silent(nullptr, 0);
+  Outcome outcome;
+  ArchiveInput input;
+  if (!input.Open(path, &silent, &outcome)) return 0;
+  std::string problem;
+  while (input.Next(&silent, &outcome)) {
+    if (mode == 1 && input.ReadData(DataSink(), nullptr, &problem) != DataResult::kRead) return 0;
+  }
+  return outcome.failed() ? 0 : 1;
+}

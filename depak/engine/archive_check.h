@@ -1,0 +1,7 @@
+#pragma once
+
+#include <stdint.h>
+
+// 1 when path is an archive that can be read to its end: every header in
+// mode 0 (and any mode other than 1), every entry's data as well in mode 1.
+int16_t CheckArchive(const char *path, int16_t mode);

@@ -1,0 +1,117 @@
+#include "depak/engine/archive_input.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "depak/engine/library_problem.h"
+#include "depak/engine/outcome.h"
+#include "depak/engine/progress_meter.h"
+#include "depak/engine/report.h"
+#include "depak/result_codes.h"
+
+namespace {
+
+const size_t kReadBlockSize = 64 * 1024;
+
+void SupportReadFormats(archive *a) {
+  archive_read_support_filter_all(a);
+  archive_read_support_format_7zip(a);
+  archive_read_support_format_ar(a);
+  archive_read_support_format_cab(a);
+  archive_read_support_format_cpio(a);
+  archive_read_support_format_iso9660(a);
+  archive_read_support_format_lha(a);
+  archive_read_support_format_rar(a);
+  archive_read_support_format_rar5(a);
+  archive_read_support_format_tar(a);
+  archive_read_support_format_warc(a);
+  archive_read_support_format_xar(a);
+  archive_read_support_format_zip(a);
+}
+
+}  // namespace
+
+ArchiveInput::~ArchiveInput() {
+  if (archive_) archive_read_free(archive_);
+  if (fd_ >= 0) close(fd_);
+}
+
+bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcome) {
+  path_ = path;
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0 || fstat(fd_, &info_) != 0 || S_ISDIR(info_.st_mode)) {
+    int error = fd_ < 0 ? errno : EISDIR;
+    bool missing = error == ENOENT || error == ENOTDIR;
+    report->Line(missing ? "cannot find archive" : "cannot open archive", path,
+                 missing ? "" : strerror(error));
+    outcome->Fail(missing ? kDepakArchiveNotFound : kDepakCannotOpenArchive);
+    return false;
+  }
+  archive_ = archive_read_new();
+  if (!archive_) {
+    outcome->Fail(kDepakOutOfMemory);
+    return false;
+  }
+  SupportReadFormats(archive_);
+  if (archive_read_open_fd(archive_, fd_, kReadBlockSize) == ARCHIVE_OK) return true;
+  // A format error (libarchive's internal ARCHIVE_ERRNO_FILE_FORMAT, which
+  // is EILSEQ here) with no format chosen means the bytes are no archive at
+  // all; anything else is a damaged one.
+  if (archive_errno(archive_) == EILSEQ && archive_format(archive_) == 0) {
+    report->Line("not an archive", path);
+    outcome->Fail(kDepakUnknownFormat);
+  } else {
+    report->Line("damaged archive", path, LibraryProblem(archive_));
+    outcome->Fail(kDepakDamagedArchive);
+  }
+  return false;
+}
+
+archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
+  if (unusable_) {
+    report->Line("cannot read past the damage in", path_);
+    outcome->Fail(kDepakDamagedArchive);
+    return nullptr;
+  }
+  while (true) {
+    archive_entry *entry = nullptr;
+    int status = archive_read_next_header(archive_, &entry);
+    if (status == ARCHIVE_EOF) return nullptr;
+    if (status < ARCHIVE_WARN) {
+      report->Line("damaged archive", path_, LibraryProblem(archive_));
+      outcome->Fail(status == ARCHIVE_FATAL && archive_errno(archive_) == ENOMEM
+                        ? kDepakOutOfMemory
+                        : kDepakDamagedArchive);
+      return nullptr;
+    }
+    if (archive_entry_pathname(entry)) return entry;
+    report->Line("damaged entry", "(name cannot be read)", LibraryProblem(archive_));
+    outcome->Fail(kDepakDamagedArchive);
+  }
+}
+
+DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
+                                  std::string *problem) {
+  while (true) {
+    const void *block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    int status = archive_read_data_block(archive_, &block, &size, &offset);
+    if (status == ARCHIVE_EOF) return DataResult::kRead;
+    if (status != ARCHIVE_OK) {
+      *problem = LibraryProblem(archive_);
+      unusable_ = status == ARCHIVE_FATAL;
+      return DataResult::kDamaged;
+    }
+    if (sink && !sink(block, size, offset, problem)) return DataResult::kSinkFailed;
+    if (progress) progress->BytesAt(position());
+  }
+}
+
+uint64_t ArchiveInput::position() const {
+  return static_cast<uint64_t>(archive_filter_bytes(archive_, -1));
+}

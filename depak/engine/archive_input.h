@@ -1,0 +1,56 @@
+// An archive opened for reading, in any format and filter that libarchive
+// reads, except mtree and "empty": those would take any text or empty file
+// for an archive.
+#pragma once
+
+#include <stdint.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+
+struct archive;
+struct archive_entry;
+class Outcome;
+class ProgressMeter;
+class Report;
+
+// The data of one entry, block by block, as the archive gives it; false to
+// stop, with the reason in problem.
+using DataSink =
+    std::function<bool(const void *block, size_t size, int64_t offset, std::string *problem)>;
+
+enum class DataResult { kRead, kDamaged, kSinkFailed };
+
+class ArchiveInput {
+ public:
+  ArchiveInput() = default;
+  ~ArchiveInput();
+  ArchiveInput(const ArchiveInput &) = delete;
+  ArchiveInput &operator=(const ArchiveInput &) = delete;
+
+  // Opens the archive at path; false when it cannot be read, with the
+  // failure reported and given to outcome (not found, cannot be opened,
+  // unknown format or damaged).
+  bool Open(const std::string &path, Report *report, Outcome *outcome);
+
+  // The next entry, or null at the end or when the archive cannot be read
+  // further (reported and given to outcome). Entries whose name cannot be
+  // read are reported as damaged and passed over.
+  archive_entry *Next(Report *report, Outcome *outcome);
+
+  // Hands the current entry's data to sink (an empty sink drops it), and
+  // moves progress along the archive file.
+  DataResult ReadData(const DataSink &sink, ProgressMeter *progress, std::string *problem);
+
+  archive *handle() const { return archive_; }
+  const struct stat &fileInfo() const { return info_; }
+  uint64_t position() const;  // bytes of the archive file read so far
+
+ private:
+  archive *archive_ = nullptr;
+  int fd_ = -1;
+  std::string path_;
+  struct stat info_ = {};
+  bool unusable_ = false;  // a fatal data error: nothing more can be read
+};

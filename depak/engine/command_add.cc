@@ -1,0 +1,158 @@
+// a ARCHIVE PATH...: the new archive holds the old one's entries, less those
+// that a new file of the same name replaces, then the new files.
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "depak/engine/add_files.h"
+#include "depak/engine/archive_input.h"
+#include "depak/engine/commands.h"
+#include "depak/engine/disk_tree.h"
+#include "depak/engine/entry_copy.h"
+#include "depak/engine/outcome.h"
+#include "depak/engine/progress_meter.h"
+#include "depak/engine/replacement_archive.h"
+#include "depak/engine/report.h"
+#include "depak/engine/write_format.h"
+#include "depak/result_codes.h"
+
+namespace {
+
+const size_t kFileBlockSize = 64 * 1024;
+
+struct NewEntry {
+  bool replacesOld = false;
+  bool written = false;
+};
+
+// What the files to add come to, learnt by walking them once before
+// anything is written: their names, so that old entries of the same name
+// are left out, and the totals for the progress callback.
+struct AddPlan {
+  std::unordered_map<std::string, NewEntry> entries;
+  uint64_t bytes = 0;
+};
+
+bool SameFile(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+class AddCommand {
+ public:
+  AddCommand(const EngineRun &run, const WriteFormat &format) : run_(run), format_(format) {}
+  void Run();
+
+ private:
+  bool OpenOldArchive();
+  bool IsArchiveItself(const DiskItem &item) const;
+  bool Plan(const std::vector<AddRoot> &roots);
+  bool WriteNewEntries(const std::vector<AddRoot> &roots);
+
+  const EngineRun &run_;
+  const WriteFormat &format_;
+  const std::string &archivePath_ = run_.command.archive;
+  ArchiveInput oldArchive_;
+  bool hasOldArchive_ = false;
+  ReplacementArchive newArchive_;
+  AddPlan plan_;
+  uint64_t newEntriesWritten_ = 0;
+};
+
+bool AddCommand::OpenOldArchive() {
+  struct stat info;
+  if (lstat(archivePath_.c_str(), &info) != 0 && errno == ENOENT) return true;
+  hasOldArchive_ = true;
+  return oldArchive_.Open(archivePath_, run_.report, run_.outcome);
+}
+
+bool AddCommand::IsArchiveItself(const DiskItem &item) const {
+  return newArchive_.IsOwnFile(item.info) ||
+         (hasOldArchive_ && SameFile(item.info, oldArchive_.fileInfo()));
+}
+
+bool AddCommand::Plan(const std::vector<AddRoot> &roots) {
+  for (const AddRoot &root : roots) {
+    bool walked = WalkDiskTree(
+        root.diskPath, root.entryName,
+        [&](const DiskItem &item) {
+          if (!BecomesEntry(item) || IsArchiveItself(item)) return true;
+          if (plan_.entries.emplace(item.entryName, NewEntry()).second &&
+              S_ISREG(item.info.st_mode))
+            plan_.bytes += static_cast<uint64_t>(item.info.st_size);
+          return true;
+        },
+        run_.report, run_.outcome);
+    if (!walked) return false;
+  }
+  return true;
+}
+
+bool AddCommand::WriteNewEntries(const std::vector<AddRoot> &roots) {
+  std::vector<char> buffer(kFileBlockSize);
+  uint64_t bytesDone = hasOldArchive_ ? oldArchive_.position() : 0;
+  for (const AddRoot &root : roots) {
+    bool walked = WalkDiskTree(
+        root.diskPath, root.entryName,
+        [&](const DiskItem &item) {
+          if (!BecomesEntry(item)) {
+            if (!item.entryName.empty() && !S_ISDIR(item.info.st_mode))
+              run_.report->Line("skipped special file", item.diskPath);
+            return true;
+          }
+          if (IsArchiveItself(item)) return true;
+          auto planned = plan_.entries.find(item.entryName);
+          // Gone from the plan: it appeared after the first walk.
+          if (planned == plan_.entries.end() || planned->second.written) return true;
+          if (!AddDiskItem(newArchive_.writer(), format_, item, &buffer, &bytesDone, run_))
+            return false;
+          planned->second.written = true;
+          ++newEntriesWritten_;
+          run_.report->Line(planned->second.replacesOld ? "replaced" : "added", item.entryName);
+          run_.progress->EntryDone();
+          return true;
+        },
+        run_.report, run_.outcome);
+    if (!walked) return false;
+  }
+  return true;
+}
+
+void AddCommand::Run() {
+  std::vector<AddRoot> roots;
+  if (!PrepareAddRoots(run_.command.names, &roots, run_) || !OpenOldArchive() || !Plan(roots))
+    return;
+  uint64_t oldBytes = hasOldArchive_ ? static_cast<uint64_t>(oldArchive_.fileInfo().st_size) : 0;
+  run_.progress->SetTotals(hasOldArchive_ ? 0 : plan_.entries.size(), plan_.bytes + oldBytes);
+  mode_t mode = hasOldArchive_ ? oldArchive_.fileInfo().st_mode : 0;
+  if (!newArchive_.Create(archivePath_, format_, CompressionLevelOf(run_), mode, run_.report)) {
+    run_.outcome->Fail(kDepakCannotWrite);
+    return;
+  }
+  auto replaced = [&](const std::string &name) {
+    auto planned = plan_.entries.find(name);
+    if (planned == plan_.entries.end()) return false;
+    planned->second.replacesOld = true;
+    return true;
+  };
+  if (hasOldArchive_ && !CopyEntries(&oldArchive_, &newArchive_, format_, replaced, run_)) return;
+  if (!WriteNewEntries(roots)) return;
+  if (!newArchive_.Commit(run_.report)) {
+    run_.outcome->Fail(kDepakCannotWrite);
+    return;
+  }
+  run_.report->Line("added " + EntryCount(newEntriesWritten_) + " to " + archivePath_);
+}
+
+}  // namespace
+
+void RunAdd(const EngineRun &run) {
+  const WriteFormat *format = WriteFormatFor(run.command.archive);
+  if (!format) {
+    run.report->Line("cannot write this format", run.command.archive);
+    run.outcome->Fail(kDepakUnknownFormat);
+    return;
+  }
+  AddCommand(run, *format).Run();
+}

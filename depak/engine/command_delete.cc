@@ -1,0 +1,47 @@
+// d ARCHIVE PATTERN...: the archive is written anew without the entries that
+// match; when none does, it is left untouched.
+#include "depak/engine/archive_input.h"
+#include "depak/engine/commands.h"
+#include "depak/engine/entry_copy.h"
+#include "depak/engine/name_filter.h"
+#include "depak/engine/outcome.h"
+#include "depak/engine/progress_meter.h"
+#include "depak/engine/replacement_archive.h"
+#include "depak/engine/report.h"
+#include "depak/engine/write_format.h"
+#include "depak/result_codes.h"
+
+void RunDelete(const EngineRun &run) {
+  const std::string &archivePath = run.command.archive;
+  const WriteFormat *format = WriteFormatFor(archivePath);
+  if (!format) {
+    run.report->Line("cannot write this format", archivePath);
+    run.outcome->Fail(kDepakUnknownFormat);
+    return;
+  }
+  ArchiveInput oldArchive;
+  if (!oldArchive.Open(archivePath, run.report, run.outcome)) return;
+  ReplacementArchive newArchive;
+  if (!newArchive.Create(archivePath, *format, CompressionLevelOf(run),
+                         oldArchive.fileInfo().st_mode, run.report)) {
+    run.outcome->Fail(kDepakCannotWrite);
+    return;
+  }
+  run.progress->SetTotals(0, static_cast<uint64_t>(oldArchive.fileInfo().st_size));
+  NameFilter filter(run.command.names);
+  uint64_t deleted = 0;
+  auto matched = [&](const std::string &name) {
+    if (!filter.Matches(name)) return false;
+    run.report->Line("deleted", name);
+    ++deleted;
+    return true;
+  };
+  if (!CopyEntries(&oldArchive, &newArchive, *format, matched, run)) return;
+  if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
+  if (deleted == 0) return;
+  if (!newArchive.Commit(run.report)) {
+    run.outcome->Fail(kDepakCannotWrite);
+    return;
+  }
+  run.report->Line("deleted " + EntryCount(deleted) + " from " + archivePath);
+}

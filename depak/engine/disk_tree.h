@@ -1,0 +1,25 @@
+// Walking the files and folders named to be added.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+
+class Outcome;
+class Report;
+
+struct DiskItem {
+  const std::string &diskPath;
+  const std::string &entryName;  // empty for a folder named as "." or "/"
+  const struct stat &info;       // of the item itself: links are not followed
+};
+
+// False to stop the walk.
+using DiskVisitor = std::function<bool(const DiskItem &item)>;
+
+// Visits diskPath and, when it is a folder, everything under it, each
+// folder's names in byte order, named entryName/NAME. False when visit
+// stopped the walk or a path cannot be read (reported, given to outcome).
+bool WalkDiskTree(const std::string &diskPath, const std::string &entryName,
+                  const DiskVisitor &visit, Report *report, Outcome *outcome);

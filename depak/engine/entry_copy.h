@@ -1,0 +1,17 @@
+// Copying the entries of an old archive into its replacement (for a and d).
+#pragma once
+
+#include <functional>
+#include <string>
+
+class ArchiveInput;
+class ReplacementArchive;
+struct EngineRun;
+struct WriteFormat;
+
+// Copies every entry of input to output except those for which leaveOut,
+// given the entry's cleaned name, says true. False when an entry cannot be
+// read or written (reported, and given to the run's outcome).
+bool CopyEntries(ArchiveInput *input, ReplacementArchive *output, const WriteFormat &format,
+                 const std::function<bool(const std::string &name)> &leaveOut,
+                 const EngineRun &run);

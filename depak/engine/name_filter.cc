@@ -1,0 +1,42 @@
+#include "depak/engine/name_filter.h"
+
+#include <fnmatch.h>
+
+#include "depak/engine/entry_name.h"
+#include "depak/engine/report.h"
+
+NameFilter::NameFilter(const std::vector<CommandName> &patterns) {
+  for (const CommandName &pattern : patterns)
+    patterns_.push_back(Pattern{CleanEntryName(pattern.text), pattern.exact, false});
+}
+
+bool NameFilter::PatternMatches(const Pattern &pattern, const std::string &name) {
+  if (pattern.exact)
+    return name.compare(0, pattern.text.size(), pattern.text) == 0 &&
+           (name.size() == pattern.text.size() || name[pattern.text.size()] == '/');
+  if (fnmatch(pattern.text.c_str(), name.c_str(), 0) == 0) return true;
+  for (size_t slash = name.find('/', 1); slash != std::string::npos;
+       slash = name.find('/', slash + 1))
+    if (fnmatch(pattern.text.c_str(), name.substr(0, slash).c_str(), 0) == 0) return true;
+  return false;
+}
+
+bool NameFilter::Matches(const std::string &name) {
+  bool matched = patterns_.empty();
+  for (Pattern &pattern : patterns_) {
+    if (!PatternMatches(pattern, name)) continue;
+    pattern.used = true;
+    matched = true;
+  }
+  return matched;
+}
+
+bool NameFilter::ReportUnused(Report *report) const {
+  bool allUsed = true;
+  for (const Pattern &pattern : patterns_) {
+    if (pattern.used) continue;
+    report->Line("no entry matches", pattern.text);
+    allUsed = false;
+  }
+  return allUsed;
+}

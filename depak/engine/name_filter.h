@@ -1,0 +1,33 @@
+// Which entries a command works on: those that one of its patterns matches.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "depak/engine/command_line.h"
+
+class Report;
+
+class NameFilter {
+ public:
+  explicit NameFilter(const std::vector<CommandName> &patterns);
+
+  // True when there are no patterns, or when a pattern matches the cleaned
+  // entry name or one of the folders above it (so "docs" selects "docs/a").
+  // Wildcards are the shell's ('*' also crosses '/'); list file names match
+  // exactly. Every pattern that matches is marked as used.
+  bool Matches(const std::string &name);
+
+  // Reports each pattern that matched nothing; false when there was one.
+  bool ReportUnused(Report *report) const;
+
+ private:
+  struct Pattern {
+    std::string text;
+    bool exact;
+    bool used;
+  };
+  static bool PatternMatches(const Pattern &pattern, const std::string &name);
+
+  std::vector<Pattern> patterns_;
+};

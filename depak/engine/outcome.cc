@@ -1,0 +1,28 @@
+#include "depak/engine/outcome.h"
+
+#include <stddef.h>
+
+#include "depak/result_codes.h"
+
+namespace {
+
+// Most serious first: failures that stop the whole command, then lost or
+// damaged data, then entries that were left out on purpose.
+const int16_t kPrecedence[] = {
+    kDepakOutOfMemory,       kDepakInternalError, kDepakBadCommandLine, kDepakArchiveNotFound,
+    kDepakCannotOpenArchive, kDepakUnknownFormat, kDepakDamagedArchive, kDepakCannotWrite,
+    kDepakCannotReadInput,   kDepakRefusedPath,   kDepakNotOverwritten, kDepakNothingMatched,
+};
+
+size_t Rank(int16_t code) {
+  size_t count = sizeof kPrecedence / sizeof kPrecedence[0];
+  for (size_t i = 0; i < count; ++i)
+    if (kPrecedence[i] == code) return i;
+  return count;
+}
+
+}  // namespace
+
+void Outcome::Fail(int16_t code) {
+  if (result_ == 0 || Rank(code) < Rank(result_)) result_ = code;
+}

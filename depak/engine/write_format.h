@@ -1,0 +1,23 @@
+// The formats that archives are written in, chosen by the archive's name.
+#pragma once
+
+#include <string>
+
+struct archive;
+
+struct WriteFormat {
+  const char *suffix;       // lower case, matched without regard to case
+  int format;               // ARCHIVE_FORMAT_*
+  int filter;               // ARCHIVE_FILTER_*
+  const char *levelModule;  // whose compression-level option applies; null: none
+  int lowestLevel;          // what level 0 becomes: -1 to store, else the fastest level
+};
+
+// The format for a name ending in .zip, .7z, .tar, .tar.gz or .tgz,
+// .tar.bz2 or .tbz2, .tar.xz or .txz, .tar.zst or .tzst; null for any other.
+const WriteFormat *WriteFormatFor(const std::string &archiveName);
+
+// Sets writer up for format at level: -1 for the format's default, 0 to
+// store (or the fastest level where storing is not possible), up to 9.
+// False with the library's reason in problem.
+bool SetUpWriter(archive *writer, const WriteFormat &format, int level, std::string *problem);

@@ -1,0 +1,116 @@
+#include "tests/depak/archive_fixtures.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <ctype.h>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/temp_dir.h"
+
+FileTree SampleTree() {
+  return {
+      {"docs/", ""},
+      {"docs/readme.txt", "read me\n"},
+      {"docs/deep/", ""},
+      {"docs/deep/notes.md", "# notes\n"},
+      {"empty/", ""},
+      {"empty.dat", ""},
+      {"big.bin", MixedBytes(300 * 1024, 7)},
+      {"with blank.txt", "blank\n"},
+  };
+}
+
+void MakeTree(const std::string &root, const FileTree &tree) {
+  for (const auto &item : tree) {
+    std::string path = root + "/" + item.first;
+    if (item.first.back() == '/') {
+      ASSERT_EQ(0, mkdir(path.c_str(), 0755)) << path;
+    } else {
+      WriteFile(path, item.second);
+    }
+  }
+}
+
+namespace {
+
+void ReadFolder(const std::string &root, const std::string &prefix, FileTree *tree) {
+  DIR *folder = opendir((root + "/" + prefix).c_str());
+  ASSERT_NE(nullptr, folder) << root << "/" << prefix;
+  while (struct dirent *item = readdir(folder)) {
+    std::string name = item->d_name;
+    if (name == "." || name == "..") continue;
+    std::string relative = prefix + name;
+    struct stat info;
+    lstat((root + "/" + relative).c_str(), &info);
+    if (S_ISDIR(info.st_mode)) {
+      (*tree)[relative + "/"] = "";
+      ReadFolder(root, relative + "/", tree);
+    } else {
+      ReadFile(root + "/" + relative, &(*tree)[relative]);
+    }
+  }
+  closedir(folder);
+}
+
+}  // namespace
+
+FileTree ReadTree(const std::string &root) {
+  FileTree tree;
+  ReadFolder(root, "", &tree);
+  return tree;
+}
+
+void WriteTarFixture(const std::string &path, const std::vector<FixtureEntry> &entries) {
+  archive *writer = archive_write_new();
+  archive_write_set_format_pax_restricted(writer);
+  ASSERT_EQ(ARCHIVE_OK, archive_write_open_filename(writer, path.c_str()));
+  for (const FixtureEntry &fixture : entries) {
+    archive_entry *entry = archive_entry_new();
+    archive_entry_copy_pathname(entry, fixture.name.c_str());
+    archive_entry_set_perm(entry, fixture.kind == FixtureEntry::kFolder ? 0755 : 0644);
+    archive_entry_set_mtime(entry, 1700000000, 0);
+    switch (fixture.kind) {
+      case FixtureEntry::kFile:
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_size(entry, static_cast<la_int64_t>(fixture.contentOrTarget.size()));
+        break;
+      case FixtureEntry::kFolder:
+        archive_entry_set_filetype(entry, AE_IFDIR);
+        break;
+      case FixtureEntry::kSymlink:
+        archive_entry_set_filetype(entry, AE_IFLNK);
+        archive_entry_copy_symlink(entry, fixture.contentOrTarget.c_str());
+        break;
+      case FixtureEntry::kHardlink:
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_copy_hardlink(entry, fixture.contentOrTarget.c_str());
+        break;
+    }
+    ASSERT_EQ(ARCHIVE_OK, archive_write_header(writer, entry)) << fixture.name;
+    if (fixture.kind == FixtureEntry::kFile)
+      archive_write_data(writer, fixture.contentOrTarget.data(), fixture.contentOrTarget.size());
+    archive_entry_free(entry);
+  }
+  ASSERT_EQ(ARCHIVE_OK, archive_write_close(writer));
+  archive_write_free(writer);
+}
+
+std::string MixedBytes(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  unsigned state = seed;
+  for (size_t i = 0; i < size; ++i) {
+    state = state * 1103515245 + 12345;
+    // Letters from a small alphabet: compressible, yet never all alike.
+    bytes[i] = static_cast<char>('a' + (state >> 16) % 8);
+  }
+  return bytes;
+}
+
+std::string SuffixTestName(const testing::TestParamInfo<const char *> &suffix) {
+  std::string name;
+  for (const char *p = suffix.param; *p; ++p)
+    name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}

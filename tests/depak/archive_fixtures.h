@@ -1,0 +1,36 @@
+// Files and archives that the archive tests start from and compare with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Relative path to content; a path ending in "/" is a folder.
+using FileTree = std::map<std::string, std::string>;
+
+// A small tree with nested folders, an empty folder, an empty file, a file
+// of several blocks and a name with a blank.
+FileTree SampleTree();
+
+void MakeTree(const std::string &root, const FileTree &tree);
+// The files and folders under root, as MakeTree takes them.
+FileTree ReadTree(const std::string &root);
+
+struct FixtureEntry {
+  enum Kind { kFile, kFolder, kSymlink, kHardlink };
+  Kind kind;
+  std::string name;
+  std::string contentOrTarget;
+};
+
+// A pax tar archive holding exactly entries, written with libarchive, for
+// entries that our own writer would never make.
+void WriteTarFixture(const std::string &path, const std::vector<FixtureEntry> &entries);
+
+// Deterministic bytes that deflate can shrink a little but not to nothing.
+std::string MixedBytes(size_t size, unsigned seed);
+
+// A test name for an archive suffix parameter: ".tar.gz" gives "_tar_gz".
+std::string SuffixTestName(const testing::TestParamInfo<const char *> &suffix);

@@ -1,0 +1,138 @@
+// What only a direct call of the engine shows: the report cut to a small
+// buffer, the progress callback, the options, double-quoted words.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "depak/result_codes.h"
+#include "tests/depak/archive_fixtures.h"
+#include "tests/depak/engine_harness.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class EngineDirectTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(0, mkdir(dir_.Join("many").c_str(), 0755));
+    for (int i = 0; i < 40; ++i)
+      WriteFile(dir_.Join("many/file-" + std::to_string(100 + i) + ".txt"), "some text\n");
+    ASSERT_EQ(0, RunEngine(dir_.path(), "a many.zip many").result);
+  }
+
+  ScopedTempDir dir_;
+};
+
+TEST_F(EngineDirectTest, ALongReportIsCutAtALineWithAMarkerAndNeverOverflows) {
+  std::string full = RunEngine(dir_.path(), "l many.zip").report;
+  ASSERT_GT(full.size(), 1000u);
+  for (uint16_t size : {600, 200, 64}) {
+    SCOPED_TRACE(size);
+    std::string cut = RunEngine(dir_.path(), "l many.zip", nullptr, size).report;
+    ASSERT_LE(cut.size(), size);
+    size_t marker = cut.rfind("... report cut: ");
+    ASSERT_NE(std::string::npos, marker) << cut;
+    EXPECT_EQ(0, full.compare(0, marker, cut, 0, marker)) << "the kept lines are not the first";
+    EXPECT_EQ(cut.substr(marker),
+              "... report cut: " + std::to_string(full.size() - marker) + " more bytes\n");
+  }
+  // Too small even for the marker: what fits of it, still terminated.
+  for (uint16_t size : {0, 1, 10}) {
+    SCOPED_TRACE(size);
+    std::string tiny = RunEngine(dir_.path(), "l many.zip", nullptr, size).report;
+    EXPECT_EQ(std::string("... report cut: ").substr(0, size), tiny);
+  }
+}
+
+struct ProgressCall {
+  uint64_t entriesDone, entriesTotal, bytesDone, bytesTotal;
+};
+
+void RecordProgress(void *context, uint64_t entriesDone, uint64_t entriesTotal, uint64_t bytesDone,
+                    uint64_t bytesTotal) {
+  static_cast<std::vector<ProgressCall> *>(context)->push_back(
+      {entriesDone, entriesTotal, bytesDone, bytesTotal});
+}
+
+TEST_F(EngineDirectTest, ProgressComesAfterEachEntryAndEachMegabyteWithTheTotals) {
+  ASSERT_EQ(0, mkdir(dir_.Join("big").c_str(), 0755));
+  WriteFile(dir_.Join("big/one.bin"), MixedBytes(3 * 1024 * 1024, 1));
+  WriteFile(dir_.Join("big/two.bin"), MixedBytes(1024, 2));
+  std::vector<ProgressCall> calls;
+  DepakEngineOptions options = {-1, 0, RecordProgress, &calls};
+  ASSERT_EQ(0, RunEngine(dir_.path(), "a big.tar.gz big", &options).result);
+
+  const uint64_t totalBytes = 3 * 1024 * 1024 + 1024;
+  ASSERT_FALSE(calls.empty());
+  uint64_t entryCalls = 0;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(3u, calls[i].entriesTotal);
+    EXPECT_EQ(totalBytes, calls[i].bytesTotal);
+    if (i == 0) continue;
+    EXPECT_LE(calls[i - 1].bytesDone, calls[i].bytesDone);
+    if (calls[i].entriesDone > calls[i - 1].entriesDone) ++entryCalls;
+  }
+  EXPECT_EQ(2u, entryCalls);  // after the folder's entry, once per further entry
+  EXPECT_EQ(3u, calls.back().entriesDone);
+  EXPECT_EQ(totalBytes, calls.back().bytesDone);
+  EXPECT_GE(calls.size(), 3u + 3u) << "no calls within the 3 MB file";
+}
+
+TEST_F(EngineDirectTest, TheCompressionLevelComesFromTheOptionsUnlessASwitchSetsIt) {
+  WriteFile(dir_.Join("data.txt"), MixedBytes(512 * 1024, 5));
+  auto sizeOf = [&](const std::string &name) {
+    struct stat info;
+    EXPECT_EQ(0, stat(dir_.Join(name).c_str(), &info)) << name;
+    return info.st_size;
+  };
+  DepakEngineOptions store = {0, 0, nullptr, nullptr};
+  DepakEngineOptions best = {9, 0, nullptr, nullptr};
+  DepakEngineOptions fast = {1, 0, nullptr, nullptr};
+  ASSERT_EQ(0, RunEngine(dir_.path(), "a stored.zip data.txt", &store).result);
+  ASSERT_EQ(0, RunEngine(dir_.path(), "a best.tar.xz data.txt", &best).result);
+  ASSERT_EQ(0, RunEngine(dir_.path(), "a fast.tar.xz data.txt", &fast).result);
+  ASSERT_EQ(0, RunEngine(dir_.path(), "a -m0 switch.zip data.txt", &best).result);
+  EXPECT_GT(sizeOf("stored.zip"), 512 * 1024);
+  EXPECT_GT(sizeOf("switch.zip"), 512 * 1024);
+  EXPECT_LT(sizeOf("best.tar.xz"), sizeOf("fast.tar.xz"));
+}
+
+TEST_F(EngineDirectTest, WordsSplitAtBlanksWithQuotesOfBothKinds) {
+  struct Row {
+    const char *words;
+    const char *pattern;
+  };
+  const Row rows[] = {
+      {"'a b'", "a b"},
+      {"\"a b\"", "a b"},
+      {"x'y z'\"w v\"", "xy zw v"},
+      {"back\\slash", "back\\slash"},
+      {"\"it's\"", "it's"},
+      {"-- -y", "-y"},
+      {"'-y'", "-y"},
+      {"'@list'", "@list"},
+      {"\ta\t", "a"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.words);
+    EngineReply reply = RunEngine(dir_.path(), std::string("l many.zip ") + row.words);
+    EXPECT_EQ(kDepakNothingMatched, reply.result);
+    EXPECT_NE(std::string::npos,
+              reply.report.find(std::string("\nno entry matches: ") + row.pattern + "\n"))
+        << reply.report;
+  }
+}
+
+TEST_F(EngineDirectTest, NoOptionsMeansTheDefaults) {
+  WriteFile(dir_.Join("many/file-100.txt"), "local\n");
+  EngineReply reply = RunEngine(dir_.path(), "x many.zip many/file-100.txt", nullptr);
+  EXPECT_EQ(kDepakNotOverwritten, reply.result) << reply.report;
+  DepakEngineOptions overwrite = {-1, 1, nullptr, nullptr};
+  EXPECT_EQ(0, RunEngine(dir_.path(), "x many.zip many/file-100.txt", &overwrite).result);
+  std::string text;
+  ASSERT_TRUE(ReadFile(dir_.Join("many/file-100.txt"), &text));
+  EXPECT_EQ("some text\n", text);
+}
+
+}  // namespace
