@@ -45,15 +45,18 @@ bool NamesEqual(ProfileSlice a, ProfileSlice b) {
 enum LineKind { kOtherLine, kHeaderLine, kKeyLine };
 
 // What a line is: a section header with its name, a key line with its name
-// and its value (both without surrounding blanks), or anything else.
+// and its value (both without surrounding blanks), or anything else. A line
+// without '=' is a key with an empty value, as the Windows functions read it;
+// its value then stands, empty, right after the name.
 struct ParsedLine {
   LineKind kind;
   ProfileSlice name;
   ProfileSlice value;
+  bool hasEquals;
 };
 
 ParsedLine ParseLine(const char *content, Line line) {
-  ParsedLine parsed = {kOtherLine, {nullptr, 0}, {nullptr, 0}};
+  ParsedLine parsed = {kOtherLine, {nullptr, 0}, {nullptr, 0}, false};
   const char *text = content + line.start;
   const char *end = content + line.end;
   const char *first = text;
@@ -68,8 +71,13 @@ ParsedLine ParseLine(const char *content, Line line) {
     }
   }
   const char *equals = static_cast<const char *>(memchr(first, '=', end - first));
-  if (equals == nullptr) return parsed;
   parsed.kind = kKeyLine;
+  parsed.hasEquals = equals != nullptr;
+  if (equals == nullptr) {
+    parsed.name = Trimmed(first, end - first);
+    parsed.value = ProfileSlice{parsed.name.bytes + parsed.name.length, 0};
+    return parsed;
+  }
   parsed.name = Trimmed(first, equals - first);
   parsed.value = Trimmed(equals + 1, end - equals - 1);
   return parsed;
@@ -85,12 +93,13 @@ struct Location {
   bool sectionFound;
   bool keyFound;
   ProfileSlice rawValue;     // the key's value as it stands, quotes included
+  bool keyHasEquals;         // false for a key line that is the bare name
   size_t newKeyAt;           // after the section's last key line, or its header
   bool newKeyAfterOpenLine;  // the line before newKeyAt has no line end
 };
 
 Location Locate(const char *content, size_t length, ProfileSlice section, ProfileSlice key) {
-  Location location = {false, false, {nullptr, 0}, 0, false};
+  Location location = {false, false, {nullptr, 0}, false, 0, false};
   bool inSection = false;
   for (size_t at = ByteOrderMarkLength(content, length); at < length;) {
     Line line = LineAt(content, length, at);
@@ -107,6 +116,7 @@ Location Locate(const char *content, size_t length, ProfileSlice section, Profil
     } else if (NamesEqual(parsed.name, key)) {
       location.keyFound = true;
       location.rawValue = parsed.value;
+      location.keyHasEquals = parsed.hasEquals;
       return location;
     }
     location.newKeyAt = line.next;
@@ -213,6 +223,7 @@ ProfileEditPlan ProfilePlanEdit(const char *content, size_t contentLength, const
       return kProfileEditNotNeeded;
     edit->keptHead = static_cast<size_t>(old.bytes - content);
     edit->removedLength = old.length;
+    if (!location.keyHasEquals) Append(edit, ProfileSlice{"=", 1});
     Append(edit, valueText);
     return kProfileEditMade;
   }
