@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/posix/profile_text.h"
+#include "platform/posix/profile_write_step.h"
 
 namespace {
 
@@ -177,6 +178,12 @@ void SyncFolderOf(const char *path) {
   close(fd);
 }
 
+// Reports step to the test seam; true, so that a step can stand in a chain of conditions.
+bool Reached(ProfileWriteStep step) {
+  ProfileWriteStepReached(step);
+  return true;
+}
+
 // Writes content with edit applied to a new file and renames it over target.
 // old is the target's status, or null when there is no target yet.
 bool ReplaceProfile(const char *target, const char *content, size_t length, const ProfileEdit *edit,
@@ -191,14 +198,17 @@ bool ReplaceProfile(const char *target, const char *content, size_t length, cons
   int fd = CreateTemporary(target, old != nullptr ? 0600 : 0666, tempPath, sizeof tempPath);
   bool replaced = fd >= 0;
   if (replaced) {
-    replaced = (old == nullptr || KeepOwnerAndMode(fd, old)) &&
-               WriteAll(fd, newContent, newLength) && fsync(fd) == 0;
-    replaced = close(fd) == 0 && replaced;
-    replaced = replaced && rename(tempPath, target) == 0;
-    if (replaced)
+    replaced = Reached(kProfileNewFileCreated) && (old == nullptr || KeepOwnerAndMode(fd, old)) &&
+               WriteAll(fd, newContent, newLength) && Reached(kProfileNewFileWritten) &&
+               fsync(fd) == 0 && Reached(kProfileNewFileFlushed);
+    replaced = close(fd) == 0 && replaced && Reached(kProfileNewFileClosed);
+    replaced = replaced && rename(tempPath, target) == 0 && Reached(kProfileNewFileRenamed);
+    if (replaced) {
       SyncFolderOf(target);
-    else
+      ProfileWriteStepReached(kProfileFolderFlushed);
+    } else {
       unlink(tempPath);
+    }
   }
   free(newContent);
   return replaced;

@@ -22,26 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/folder_entries.h"
 #include "tests/support/process.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 const char kName[] = "ARCHIVER.INI";
 const char kLockName[] = "ARCHIVER.INI.lock";
-
-std::vector<std::string> FolderEntries(const std::string &folder) {
-  std::vector<std::string> names;
-  DIR *dir = opendir(folder.c_str());
-  if (dir == nullptr) return {"(cannot list " + folder + ")"};
-  while (const struct dirent *entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct stat StatusOf(const std::string &path) {
   struct stat info;
@@ -402,25 +391,11 @@ TEST_F(ProfileFileTest, RefusesWhenTheLockCannotBeTaken) {
   ExpectUntouched(path_, content, kProfileAndLock);
 }
 
-// Unmounts the small file system again before its folder is removed.
-struct SmallFileSystem {
-  explicit SmallFileSystem(const std::string &folder) : folder_(folder) {
-    mkdir(folder_.c_str(), 0700);
-    mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k") == 0;
-    if (!mounted_) error_ = strerror(errno);
-  }
-  ~SmallFileSystem() {
-    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
-  }
-  std::string folder_;
-  bool mounted_;
-  std::string error_;
-};
-
 TEST_F(ProfileFileTest, RefusesWhenTheDiskIsFull) {
-  SmallFileSystem disk(dir_.Join("disk"));
-  ASSERT_TRUE(disk.mounted_) << "cannot mount a small tmpfs: " << disk.error_;
-  std::string path = disk.folder_ + "/" + kName;
+  const std::string folder = dir_.Join("disk");
+  SmallDisk disk(folder);
+  ASSERT_TRUE(disk.mounted()) << disk.error();
+  std::string path = folder + "/" + kName;
   const std::string content = "; " + std::string(40000, 'x') + "\n[HESTRAL]\nRetCode=1\n";
   WriteFile(path, content);
   EXPECT_FALSE(ProfileWriteString(path.c_str(), "HESTRAL", "RetCode", "2"));
