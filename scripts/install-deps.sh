@@ -7,7 +7,8 @@ packages=(
   cmake g++ make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libarchive-dev libarchive-tools unzip zip
-  e2fsprogs util-linux time hyperfine python3
+  e2fsprogs util-linux time hyperfine python3 git strace
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the fuzzers with clang into build-fuzz and runs each for SECONDS
+# (default 60) on a copy of its seed corpus, so the repository is not changed.
+# A crash, a leak, a hang or a sanitizer report makes the script fail; the
+# input that caused it is kept in build-fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+folder=build-fuzz
+targets=(split_fuzzer profile_fuzzer arg_number_fuzzer)
+
+bash scripts/install-deps.sh
+cmake -S . -B "$folder" -DOVAK_FUZZ=ON -DOVAK_TESTS=OFF \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+cmake --build "$folder" --target fuzzers -j "$(nproc)"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$folder/artifacts"
+failed=0
+for target in "${targets[@]}"; do
+  cp -r "fuzz/corpus/$target" "$work/$target"
+  log="$work/$target.log"
+  # The profile fuzzer's file lives under TMPDIR, which goes with the work folder.
+  if TMPDIR="$work" "$folder/$target" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
+    -print_final_stats=1 -artifact_prefix="$PWD/$folder/artifacts/$target-" \
+    "$work/$target" >"$log" 2>&1; then
+    echo "$target: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$log")"
+  else
+    failed=1
+    tail -n 60 "$log"
+    echo "$target: FAILED (input kept in $folder/artifacts/)"
+  fi
+done
+exit $failed
