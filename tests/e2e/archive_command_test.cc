@@ -82,6 +82,8 @@ TEST_F(OvakTest, ACommandThatCannotBeCarriedOutWholeNeverReachesTheLibrary) {
   };
   for (const RefusedCase &c : cases) {
     SCOPED_TRACE(c.name);
+    // Windows hands no program a command line this long.
+    if (!FitsCommandLine(With({"fDePak"}, c.args))) continue;
     ClearRecords();
     for (const char *word : {"DePak", "fDePak"}) {
       ProcessResult run = Run(With({word}, c.args));
@@ -104,6 +106,8 @@ TEST_F(OvakTest, ACommandAtTheLimitsStillRuns) {
   // A joined line of 32768 bytes fills the block but for its NUL.
   ClearCalls();
   std::string first(16000, 'a'), second(16767, 'b');
+  if (!FitsCommandLine({"DePak", "work.txt", first, second}))
+    GTEST_SKIP() << "Windows hands no program a command line of 32768 bytes";
   EXPECT_EQ(Run({"DePak", "work.txt", first, second}).exitStatus, 0);
   EXPECT_EQ(Calls(), ArchiveCalls("[" + first + " " + second + "]"));
 }

@@ -13,6 +13,9 @@ namespace {
 
 const int kRunsPerProcess = 50;
 
+const char kUnlockedProfile[] =
+    "the system's profile functions rewrite the file in place, without a lock between processes";
+
 typedef std::vector<std::string> Command;
 typedef std::vector<Command> Sequence;  // the commands of one process, in order
 
@@ -61,6 +64,7 @@ Sequence Sets(const std::string &word, int firstValue) {
 }
 
 TEST_F(ConcurrentSettingsTest, WritersOfDistinctKeysLoseNothingAndReadersSeeWholeFiles) {
+  if (UnderWine()) GTEST_SKIP() << kUnlockedProfile;
   const std::string keys[] = {"GroundMode", "CursorMode", "Interval"};
   const std::string setWords[] = {"fDePakSetBackGroundMode", "fDePakSetCursorMode",
                                   "fDePakSetCursorInterval"};
@@ -86,6 +90,7 @@ TEST_F(ConcurrentSettingsTest, WritersOfDistinctKeysLoseNothingAndReadersSeeWhol
 }
 
 TEST_F(ConcurrentSettingsTest, WritersOfOneKeyLeaveOneWholeValue) {
+  if (UnderWine()) GTEST_SKIP() << kUnlockedProfile;
   const int kWriters = 8;
   std::vector<Sequence> sequences;
   std::set<std::string> lastValues;

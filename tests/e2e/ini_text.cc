@@ -26,7 +26,9 @@ std::optional<std::string> SectionOf(const std::string &line) {
 template <typename Visit>
 void ForEachKey(const std::string &text, const std::string &section, Visit visit) {
   bool inSection = false;
-  for (const std::string &line : IniLines(text)) {
+  const std::string byteOrderMark = "\xEF\xBB\xBF";
+  bool marked = text.compare(0, byteOrderMark.size(), byteOrderMark) == 0;
+  for (const std::string &line : IniLines(marked ? text.substr(byteOrderMark.size()) : text)) {
     if (std::optional<std::string> name = SectionOf(line)) {
       inSection = SameName(*name, section);
       continue;

@@ -85,6 +85,7 @@ TEST_F(LibraryLoadingTest, ALibraryBrokenBesideOvakIsReportedEvenWithAGoodOneInT
 }
 
 TEST_F(LibraryLoadingTest, WithoutALibraryBesideOvakTheLoadersSearchFindsIt) {
+  if (UnderWine()) GTEST_SKIP() << "Windows has no LD_LIBRARY_PATH; its system folder is tested";
   InstallLibrary("");
   std::string searched = temp_.Join("searched");
   ASSERT_EQ(mkdir(searched.c_str(), 0755), 0);
@@ -98,6 +99,7 @@ TEST_F(LibraryLoadingTest, WithoutALibraryBesideOvakTheLoadersSearchFindsIt) {
 }
 
 TEST_F(LibraryLoadingTest, TheLibraryBesideOvakComesBeforeTheLoadersSearch) {
+  if (UnderWine()) GTEST_SKIP() << "Windows has no LD_LIBRARY_PATH; its system folder is tested";
   std::string searched = temp_.Join("searched");
   ASSERT_EQ(mkdir(searched.c_str(), 0755), 0);
   std::filesystem::copy_file(kPartialFakeLibrary, searched + "/DEPAK.DLL");
@@ -109,6 +111,7 @@ TEST_F(LibraryLoadingTest, TheLibraryBesideOvakComesBeforeTheLoadersSearch) {
 }
 
 TEST_F(LibraryLoadingTest, OvakStartedThroughALinkUsesTheLibraryBesideTheRealFile) {
+  if (UnderWine()) GTEST_SKIP() << "Windows names the program by the path it was started with";
   std::string links = temp_.Join("links");
   ASSERT_EQ(mkdir(links.c_str(), 0755), 0);
   std::filesystem::create_symlink(programFolder_ + "/ovak", links + "/ovak");

@@ -6,11 +6,15 @@
 #include <filesystem>
 
 #include "tests/e2e/ini_text.h"
+#include "tests/windows/wine_run.h"
 
 namespace fs = std::filesystem;
 
-const char kFakeLibrary[] = FAKE_DEPAK_PATH;
-const char kPartialFakeLibrary[] = FAKE_DEPAK_PARTIAL_PATH;
+const std::string kFakeLibrary =
+    UnderWine() ? WindowsBuildPath("tests/fake_depak/libfake_depak.dll") : FAKE_DEPAK_PATH;
+const std::string kPartialFakeLibrary =
+    UnderWine() ? WindowsBuildPath("tests/fake_depak/libfake_depak_partial.dll")
+                : FAKE_DEPAK_PARTIAL_PATH;
 
 const char kLibraryMessage[] = "OVAK.EXE Error Report: ライブラリのロードができません\n";
 
@@ -46,8 +50,17 @@ void OvakTest::SetUp() {
   logPath_ = temp_.Join("calls.log");
   for (const std::string &folder : {programFolder_, workFolder_, configFolder_})
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder;
-  fs::copy_file(BuildPath("ovak"), programFolder_ + "/ovak");
-  fs::permissions(programFolder_ + "/ovak", fs::perms(0755));
+  if (UnderWine()) {
+    ASSERT_TRUE(WinePrefixGiven())
+        << "WINEPREFIX must name the prefix that the Windows suite set up";
+    // The prefix outlives the test: nothing of an earlier test may stay in it.
+    fs::remove(SettingsPath());
+    fs::remove(WineSystemFolder() + "/DEPAK.DLL");
+    fs::copy_file(WindowsBuildPath("ovak.exe"), programFolder_ + "/ovak.exe");
+  } else {
+    fs::copy_file(BuildPath("ovak"), programFolder_ + "/ovak");
+    fs::permissions(programFolder_ + "/ovak", fs::perms(0755));
+  }
   InstallLibrary(kFakeLibrary);
   Script("");
 }
@@ -61,7 +74,7 @@ void OvakTest::InstallLibrary(const std::string &library) {
 void OvakTest::Script(const std::string &text) { WriteFile(scriptPath_, text); }
 
 ProcessResult OvakTest::Run(const std::vector<std::string> &args, ProcessOptions options) const {
-  return RunProgram(programFolder_ + "/ovak", args, options);
+  return RunProgram(programFolder_ + (UnderWine() ? "/ovak.exe" : "/ovak"), args, options);
 }
 
 ProcessResult OvakTest::RunProgram(const std::string &program, const std::vector<std::string> &args,
@@ -73,16 +86,24 @@ ProcessResult OvakTest::RunProgram(const std::string &program, const std::vector
   for (const std::string &entry : options.environment)
     libraryPathGiven |= Names(entry, "LD_LIBRARY_PATH");
   if (!libraryPathGiven) options.unsetVariables.push_back("LD_LIBRARY_PATH");
-  AddFixtureEnvironment({"XDG_CONFIG_HOME=" + configFolder_, "FAKE_DEPAK_SCRIPT=" + scriptPath_,
-                         "FAKE_DEPAK_LOG=" + logPath_},
-                        &options);
+  // The fake library, a Windows program under Wine, takes its files by their Windows names.
+  auto fakeFile = [](const std::string &path) { return UnderWine() ? WindowsPath(path) : path; };
+  AddFixtureEnvironment(
+      {"XDG_CONFIG_HOME=" + configFolder_, "FAKE_DEPAK_SCRIPT=" + fakeFile(scriptPath_),
+       "FAKE_DEPAK_LOG=" + fakeFile(logPath_)},
+      &options);
   if (options.workingDirectory.empty()) options.workingDirectory = workFolder_;
 
-  ProcessResult result = RunProcess(argv, options);
+  ProcessResult result =
+      UnderWine() ? RunUnderWine(program, args, options, temp_.path()) : RunProcess(argv, options);
   EXPECT_EQ(result.signal, 0) << result.standardError;
   EXPECT_NE(result.exitStatus, -1) << result.standardError;
   EXPECT_EQ(result.standardOutput, "");
   return result;
+}
+
+bool OvakTest::FitsCommandLine(const std::vector<std::string> &args) const {
+  return !UnderWine() || FitsWindowsCommandLine(programFolder_ + "/ovak.exe", args);
 }
 
 std::vector<std::string> OvakTest::Calls() const {
@@ -102,6 +123,10 @@ void OvakTest::ClearCalls() { fs::remove(logPath_); }
 void OvakTest::ClearRecords() {
   ClearCalls();
   fs::remove(SettingsPath());
+}
+
+std::string OvakTest::SettingsPath() const {
+  return UnderWine() ? WineSettingsPath() : configFolder_ + "/ARCHIVER.INI";
 }
 
 std::string OvakTest::SettingsText() const {

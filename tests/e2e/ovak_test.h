@@ -12,10 +12,11 @@
 
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/windows/wine_run.h"
 
-// The libraries built by tests/fake_depak.
-extern const char kFakeLibrary[];
-extern const char kPartialFakeLibrary[];
+// The libraries built by tests/fake_depak (for Windows, when the tests run under Wine).
+extern const std::string kFakeLibrary;
+extern const std::string kPartialFakeLibrary;
 
 // The stderr line of each message box, as ovak shows it.
 extern const char kLibraryMessage[];
@@ -33,6 +34,8 @@ class OvakTest : public testing::Test {
   // options say otherwise. Every run must end normally and print nothing on
   // standard output.
   ProcessResult Run(const std::vector<std::string> &args, ProcessOptions options = {}) const;
+  // Whether Windows would hand ovak.exe these arguments whole; always so on Linux.
+  bool FitsCommandLine(const std::vector<std::string> &args) const;
   // The same with another path to the program.
   ProcessResult RunProgram(const std::string &program, const std::vector<std::string> &args,
                            ProcessOptions options = {}) const;
@@ -43,7 +46,8 @@ class OvakTest : public testing::Test {
   // Forgets the logged calls and removes the settings file.
   void ClearRecords();
 
-  std::string SettingsPath() const { return configFolder_ + "/ARCHIVER.INI"; }
+  // Under Wine the file that the system's profile functions use, in C:\windows.
+  std::string SettingsPath() const;
   // The settings file's bytes, or "" when it is absent.
   std::string SettingsText() const;
   // A value of the program's section, or nullopt when absent.

@@ -117,6 +117,7 @@ TEST_F(OvakTest, ASetRowWithoutItsValueStoresNothing) {
 }
 
 TEST_F(OvakTest, ASetRowKeepsEveryOtherByteOfTheFile) {
+  if (UnderWine()) GTEST_SKIP() << "the system's profile functions rewrite the whole file";
   const std::string before =
       "; shared with other programs\r\n[Other]\r\nGroundMode=5\r\n\r\n[hestral]\r\n";
   const std::string after = "CursorMode = 2\r\n\r\n[Last]\r\nx=1\r\n";
@@ -135,6 +136,7 @@ struct LocationCase {
 };
 
 TEST_F(OvakTest, TheSettingsFileLivesInTheConfigFolder) {
+  if (UnderWine()) GTEST_SKIP() << "on Windows a bare profile name means the Windows folder";
   std::string home = temp_.Join("home");
   const LocationCase cases[] = {
       {{"XDG_CONFIG_HOME=" + temp_.Join("new/config")}, {}, "new/config/ARCHIVER.INI"},

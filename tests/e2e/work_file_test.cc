@@ -34,6 +34,14 @@ std::vector<std::string> Command(const std::string &prefix, const FillingRow &ro
   return args;
 }
 
+// Windows keeps a name's bytes as Unicode, takes a backslash for a folder
+// separator and drops blanks at the end of a name.
+bool IsNameWindowsKeeps(const std::string &name) {
+  return !name.empty() && name.back() != ' ' &&
+         std::all_of(name.begin(), name.end(),
+                     [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+}
+
 std::string Hex(const std::string &bytes) {
   std::string hex;
   for (unsigned char byte : bytes) {
@@ -117,6 +125,7 @@ TEST_F(OvakTest, TheWorkFileNameIsTakenAsItStands) {
   for (const FillingRow &row : kFillingRows) {
     for (const std::string &name : names) {
       SCOPED_TRACE(row.word + ": [" + name + "]");
+      if (UnderWine() && !IsNameWindowsKeeps(name)) continue;
       EXPECT_EQ(Run(Command("", row, name)).exitStatus, 0);
       std::string written;
       ASSERT_TRUE(ReadFile(workFolder_ + "/" + name, &written));
@@ -136,12 +145,25 @@ struct UnwritableCase {
 
 class WorkFileErrorTest : public OvakTest {
  protected:
+  void TearDown() override {
+    if (!immutablePath_.empty()) RunProcess({"/usr/bin/chattr", "-i", immutablePath_});
+  }
+
   // Sets the case up; a case that cannot be set up fails the test.
   void Prepare(const UnwritableCase &c) {
     if (c.name == "a folder" && !FileExists(temp_.Join(c.path))) {
       ASSERT_EQ(mkdir(temp_.Join(c.path).c_str(), 0755), 0);
     }
     if (c.name == "a read-only file") {
+      if (UnderWine()) {
+        // Wine runs as the prefix's owner, root here, who writes any file but an immutable one.
+        if (!immutablePath_.empty()) return;
+        immutablePath_ = temp_.Join(c.path);
+        WriteFile(immutablePath_, "kept");
+        ASSERT_EQ(RunProcess({"/usr/bin/chattr", "+i", immutablePath_}).exitStatus, 0)
+            << "cannot make " << c.path << " immutable";
+        return;
+      }
       WriteFile(temp_.Join(c.path), "kept");
       ASSERT_EQ(chmod(temp_.Join(c.path).c_str(), 0444), 0);
       OpenToEveryone();
@@ -151,6 +173,8 @@ class WorkFileErrorTest : public OvakTest {
           << "the user nobody can write " << c.path;
     }
   }
+
+  std::string immutablePath_;  // a file made immutable, to be freed again
 };
 
 TEST_F(WorkFileErrorTest, AWorkFileThatCannotBeOpenedIsReportedWithItsPath) {
@@ -163,12 +187,14 @@ TEST_F(WorkFileErrorTest, AWorkFileThatCannotBeOpenedIsReportedWithItsPath) {
   for (const FillingRow &row : kFillingRows) {
     for (const UnwritableCase &c : cases) {
       SCOPED_TRACE(row.word + ": " + c.name);
+      // A Windows path is code page text, and the message shows it as code page 932.
+      if (UnderWine() && c.name == "a missing folder in UTF-8") continue;
       ClearRecords();
       std::string path = temp_.Join(c.path);
       ASSERT_NO_FATAL_FAILURE(Prepare(c));
       Script(row.word + " result 3\n" + row.word + " output 6f6b\n");
       ProcessOptions options;
-      if (c.asNobody) options.runAsUser = "nobody";
+      if (c.asNobody && !UnderWine()) options.runAsUser = "nobody";
 
       ProcessResult run = Run(Command("f", row, path), options);
       EXPECT_EQ(run.exitStatus, 37);

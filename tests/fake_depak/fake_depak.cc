@@ -1,13 +1,11 @@
 // The ten entry points of a DEPAK.DLL that does no archive work: each logs
 // its call with its arguments and returns what the script says.
 
-#include <stdlib.h>
-#include <string.h>
-
 #include <string>
 
 #include "archiver/depak_entry_points.h"
 #include "tests/fake_depak/call_log.h"
+#include "tests/fake_depak/fake_platform.h"
 #include "tests/fake_depak/fake_script.h"
 
 namespace {
@@ -17,12 +15,7 @@ std::string Number(long value) { return std::to_string(value); }
 // Fresh heap pages are zero, which would hide a caller that hands over a
 // buffer it never cleared; leave freed memory full of non-NUL bytes instead,
 // for the caller's next allocation to pick up.
-__attribute__((constructor)) void LeaveDirtyHeap() {
-  void *block = malloc(kWorkBufferSize);
-  if (block == nullptr) return;
-  memset(block, 0xA5, kWorkBufferSize);
-  free(block);
-}
+__attribute__((constructor)) void LeaveDirtyHeap() { DirtyProgramHeap(kWorkBufferSize); }
 
 int16_t Scripted(const char *entryPoint, const std::string &arguments) {
   LogCall(arguments.empty() ? entryPoint : std::string(entryPoint) + " " + arguments);
