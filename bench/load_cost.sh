@@ -16,12 +16,8 @@ command -v hyperfine >/dev/null || { echo "hyperfine is missing: scripts/install
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cat >"$work/dlopen_exit.c" <<'C'
-#include <dlfcn.h>
-int main(int argc, char **argv) { return argc > 1 && dlopen(argv[1], RTLD_NOW | RTLD_LOCAL) ? 0 : 1; }
-C
 echo 'int trivial(void) { return 0; }' >"$work/trivial.c"
-cc -O2 -o "$work/dlopen-exit" "$work/dlopen_exit.c"
+cc -O2 -o "$work/dlopen-exit" bench/minimal_loader.c
 cc -O2 -shared -fPIC -o "$work/libtrivial.so" "$work/trivial.c"
 
 # ovak reads ARCHIVER.INI for the settings command; keep the user's out of it.
