@@ -47,6 +47,11 @@ void *OpenLibrary(const char *fileName, bool *found) {
   return library;
 }
 
+void *LoadedLibrary(ModuleHandle module) {
+  int slot = module - kFirstModuleHandle;
+  return slot >= 0 && slot < kLibrarySlots ? g_libraries[slot] : nullptr;
+}
+
 }  // namespace
 
 ModuleHandle PlatformLoadLibrary(const char *fileName) {
@@ -61,14 +66,14 @@ ModuleHandle PlatformLoadLibrary(const char *fileName) {
 }
 
 ProcAddress PlatformGetProcAddress(ModuleHandle module, const char *name) {
-  int slot = module - kFirstModuleHandle;
-  if (slot < 0 || slot >= kLibrarySlots || g_libraries[slot] == nullptr) return nullptr;
-  return reinterpret_cast<ProcAddress>(dlsym(g_libraries[slot], name));
+  void *library = LoadedLibrary(module);
+  if (library == nullptr) return nullptr;
+  return reinterpret_cast<ProcAddress>(dlsym(library, name));
 }
 
 void PlatformFreeLibrary(ModuleHandle module) {
-  int slot = module - kFirstModuleHandle;
-  if (slot < 0 || slot >= kLibrarySlots || g_libraries[slot] == nullptr) return;
-  dlclose(g_libraries[slot]);
-  g_libraries[slot] = nullptr;
+  void *library = LoadedLibrary(module);
+  if (library == nullptr) return;
+  dlclose(library);
+  g_libraries[module - kFirstModuleHandle] = nullptr;
 }
