@@ -1,10 +1,18 @@
 #include "bridge/command_table.h"
 
+// In row order: a word's position is its CommandRow.
 const char *const kCommandTable[kCommandCount] = {
-    "DePakGetVersion",        "DePakGetRunning",        "DePakGetBackGroundMode",
-    "DePakSetBackGroundMode", "DePakGetCursorMode",     "DePakSetCursorMode",
-    "DePakGetCursorInterval", "DePakSetCursorInterval", "DePak",
-    "DePakCheckArchive",      "DePakConfigDialog",
+    "DePakGetVersion",         // 0
+    "DePakGetRunning",         // 1
+    "DePakGetBackGroundMode",  // 2
+    "DePakSetBackGroundMode",  // 3
+    "DePakGetCursorMode",      // 4
+    "DePakSetCursorMode",      // 5
+    "DePakGetCursorInterval",  // 6
+    "DePakSetCursorInterval",  // 7
+    "DePak",                   // 8
+    "DePakCheckArchive",       // 9
+    "DePakConfigDialog",       // 10
 };
 
 namespace {

@@ -29,10 +29,17 @@ struct CommandRowAction {
 
 // Indexed by CommandRow.
 const CommandRowAction kRowActions[kCommandCount] = {
-    {GetVersionCommand, 1},        {GetRunningCommand, 1},        {GetBackGroundModeCommand, 1},
-    {SetBackGroundModeCommand, 3}, {GetCursorModeCommand, 1},     {SetCursorModeCommand, 3},
-    {GetCursorIntervalCommand, 1}, {SetCursorIntervalCommand, 3}, {RunArchiveCommand, 2},
-    {RunArchiveCheck, 4},          {ConfigDialogCommand, 3},
+    {GetVersionCommand, 1},         // DePakGetVersion
+    {GetRunningCommand, 1},         // DePakGetRunning
+    {GetBackGroundModeCommand, 1},  // DePakGetBackGroundMode
+    {SetBackGroundModeCommand, 3},  // DePakSetBackGroundMode WORKFILE N
+    {GetCursorModeCommand, 1},      // DePakGetCursorMode
+    {SetCursorModeCommand, 3},      // DePakSetCursorMode WORKFILE N
+    {GetCursorIntervalCommand, 1},  // DePakGetCursorInterval
+    {SetCursorIntervalCommand, 3},  // DePakSetCursorInterval WORKFILE N
+    {RunArchiveCommand, 2},         // DePak WORKFILE [LIBRARY-ARGUMENT...]
+    {RunArchiveCheck, 4},           // DePakCheckArchive WORKFILE ARCHIVE MODE
+    {ConfigDialogCommand, 3},       // DePakConfigDialog WORKFILE MODE
 };
 
 // Drops a leading f or F from word, setting the report flag.
