@@ -7,6 +7,8 @@
 # Usage: bench/load_cost.sh [BUILD_FOLDER] [RUNS]   (defaults: build, 2000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/timing.sh
+. bench/timing.sh
 build=$(realpath "${1:-build}")
 runs=${2:-2000}
 for file in ovak DEPAK.DLL; do
@@ -39,30 +41,14 @@ done
 
 arguments=()
 for i in "${!commands[@]}"; do arguments+=(--command-name "${names[$i]}" "${commands[$i]}"); done
-# Several rounds spread each command's runs over the whole measurement, so a
-# burst of other work on the machine does not fall on one command alone.
-rounds=5
 for round in $(seq "$rounds"); do
-  hyperfine -N -i --warmup 50 --runs $((runs / rounds)) --export-json "$work/times-$round.json" \
-    "${arguments[@]}" >/dev/null 2>"$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
+  time_round "$work/times-$round.json" 50 "${arguments[@]}"
 done
 echo "## Time per run ($runs runs each in $rounds rounds, hyperfine -N)"
-python3 - "$work"/times-*.json <<'PY'
-import json, statistics, sys
-times = {}
-for path in sys.argv[1:]:
-    for result in json.load(open(path))["results"]:
-        times.setdefault(result["command"], []).extend(result["times"])
-# Medians: other work on the machine shows up as outliers that move the mean.
-base = statistics.median(times["minimal program, trivial library"])
-print("| Command | Median [ms] | Mean [ms] | Min [ms] | Median / minimal program |")
-print("|:---|---:|---:|---:|---:|")
-for name, samples in times.items():
-    median = statistics.median(samples)
-    print(f"| {name} | {median * 1000:.3f} | {statistics.mean(samples) * 1000:.3f} | "
-          f"{min(samples) * 1000:.3f} | {median / base:.2f} |")
-print("\naim: ovak DePakGetVersion at most 1.2 times the minimal program with the trivial library")
-PY
+python3 bench/medians.py --title "Median / minimal program" \
+  --denominator "minimal program, trivial library" "$work"/times-*.json
+echo
+echo "aim: ovak DePakGetVersion at most 1.2 times the minimal program with the trivial library"
 
 echo
 echo "## Peak memory (maximum resident set, KiB)"

@@ -12,9 +12,10 @@
 # on a disk: on tmpfs a flush costs nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/timing.sh
+. bench/timing.sh
 build=$(realpath "${1:-build}")
 runs=${2:-1000}
-rounds=5
 for file in ovak DEPAK.DLL; do
   [ -e "$build/$file" ] || { echo "no $build/$file: build first" >&2; exit 1; }
 done
@@ -77,46 +78,31 @@ for file in git.ini git-fsync.ini git-flushed.ini; do
     { echo "git did not write $file" >&2; exit 1; }
 done
 
-# Several rounds spread each command's runs over the whole measurement, so a
-# burst of other work on the machine does not fall on one command alone.
 for round in $(seq "$rounds"); do
   for i in "${!benchmarks[@]}"; do
     IFS='|' read -r name environment command expected prepare <<<"${benchmarks[$i]}"
     arguments=(--command-name "$name" "$command")
     # ovak's write answers 1, which hyperfine would take for a failed preparation.
     [ -z "$prepare" ] || arguments=(--prepare "sh -c '$prepare || true'" "${arguments[@]}")
-    # shellcheck disable=SC2086 # the environment is empty or one NAME=VALUE
-    env $environment hyperfine -N -i --warmup 20 --runs $((runs / rounds)) \
-      --export-json "$work/times-$round-$i.json" "${arguments[@]}" >/dev/null \
-      2>"$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
+    # The environment (empty or one NAME=VALUE) is hyperfine's, so its command's too.
+    ( [ -z "$environment" ] || export "${environment?}"
+      time_round "$work/times-$round-$i.json" 20 "${arguments[@]}" )
   done
 done
 
 echo "## Time per run ($runs runs each in $rounds rounds, hyperfine -N)"
-python3 - "$work"/times-*.json <<'PY'
-import json, statistics, sys
-times = {}
-for path in sys.argv[1:]:
-    for result in json.load(open(path))["results"]:
-        times.setdefault(result["command"], []).extend(result["times"])
-median = {name: statistics.median(samples) for name, samples in times.items()}
-
-# Medians: other work on the machine shows up as outliers that move the mean.
-def table(names, ours):
-    print(f"| Command | Median [ms] | Mean [ms] | Min [ms] | {ours} / command |")
-    print("|:---|---:|---:|---:|---:|")
-    for name in names:
-        samples = times[name]
-        print(f"| {name} | {median[name] * 1000:.3f} | {statistics.mean(samples) * 1000:.3f} | "
-              f"{min(samples) * 1000:.3f} | {median[ours] / median[name]:.2f} |")
-    print()
-
-table(["minimal program, DEPAK.DLL", "ovak DePakGetVersion"], "ovak DePakGetVersion")
-table(["ovak DePakSetCursorMode w 3", "git config", "git config -c core.fsync=config",
-       "git config, flushed as ovak flushes"], "ovak DePakSetCursorMode w 3")
-print("aims: ovak DePakGetVersion at most 1.2 times the minimal program;")
-print("ovak DePakSetCursorMode at most 1.5 times git config flushed as ovak flushes")
-PY
+python3 bench/medians.py --title "ovak DePakGetVersion / command" \
+  --numerator "ovak DePakGetVersion" \
+  --command "minimal program, DEPAK.DLL" --command "ovak DePakGetVersion" "$work"/times-*.json
+echo
+python3 bench/medians.py --title "ovak DePakSetCursorMode w 3 / command" \
+  --numerator "ovak DePakSetCursorMode w 3" \
+  --command "ovak DePakSetCursorMode w 3" --command "git config" \
+  --command "git config -c core.fsync=config" --command "git config, flushed as ovak flushes" \
+  "$work"/times-*.json
+echo
+echo "aims: ovak DePakGetVersion at most 1.2 times the minimal program;"
+echo "ovak DePakSetCursorMode at most 1.5 times git config flushed as ovak flushes"
 
 echo
 echo "## Peak memory (maximum resident set, KiB, the largest of 20 runs)"
