@@ -1,22 +1,14 @@
-// Libraries are ELF shared objects opened with dlopen. The program speaks of
-// 16-bit handles, so each open library gets a slot here and its handle is
-// kFirstModuleHandle plus the slot's number.
+// Libraries are ELF shared objects opened with dlopen.
 
 #include <dlfcn.h>
 #include <limits.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "platform/module_slots.h"
 #include "platform/platform.h"
 
 namespace {
-
-// Error codes of a failed load, as the 16-bit loader gave them.
-const ModuleHandle kFileNotFound = 2;
-const ModuleHandle kBadFormat = 11;
-
-const int kLibrarySlots = 8;
-void *g_libraries[kLibrarySlots];
 
 // The folder of the running executable, with its trailing slash.
 bool ExecutableFolder(char *folder, size_t folderSize) {
@@ -47,33 +39,25 @@ void *OpenLibrary(const char *fileName, bool *found) {
   return library;
 }
 
-void *LoadedLibrary(ModuleHandle module) {
-  int slot = module - kFirstModuleHandle;
-  return slot >= 0 && slot < kLibrarySlots ? g_libraries[slot] : nullptr;
-}
-
 }  // namespace
 
 ModuleHandle PlatformLoadLibrary(const char *fileName) {
-  int slot = 0;
-  while (slot < kLibrarySlots && g_libraries[slot] != nullptr) ++slot;
-  if (slot == kLibrarySlots || strchr(fileName, '/') != nullptr) return kBadFormat;
+  if (!HasFreeModuleSlot() || strchr(fileName, '/') != nullptr) return kLoadBadFormat;
   bool found;
   void *library = OpenLibrary(fileName, &found);
-  if (library == nullptr) return found ? kBadFormat : kFileNotFound;
-  g_libraries[slot] = library;
-  return static_cast<ModuleHandle>(kFirstModuleHandle + slot);
+  if (library == nullptr) return found ? kLoadBadFormat : kLoadFileNotFound;
+  return StoreModule(library);
 }
 
 ProcAddress PlatformGetProcAddress(ModuleHandle module, const char *name) {
-  void *library = LoadedLibrary(module);
+  void *library = ModuleAt(module);
   if (library == nullptr) return nullptr;
   return reinterpret_cast<ProcAddress>(dlsym(library, name));
 }
 
 void PlatformFreeLibrary(ModuleHandle module) {
-  void *library = LoadedLibrary(module);
+  void *library = ModuleAt(module);
   if (library == nullptr) return;
   dlclose(library);
-  g_libraries[module - kFirstModuleHandle] = nullptr;
+  ForgetModule(module);
 }
