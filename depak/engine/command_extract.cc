@@ -128,7 +128,7 @@ void ExtractCommand::Run() {
   }
   if (!filter.ReportUnused(run_.report)) run_.outcome->Fail(kDepakNothingMatched);
   run_.report->Line("extracted " + EntryCount(extracted_) + " to " +
-                    (run_.command.destination.empty() ? "." : run_.command.destination));
+                    EscapedName(run_.command.destination.empty() ? "." : run_.command.destination));
 }
 
 }  // namespace

@@ -38,11 +38,11 @@ std::string TimeText(archive_entry *entry) {
 }
 
 std::string NameText(archive_entry *entry) {
-  std::string text = archive_entry_pathname(entry);
+  std::string text = EscapedName(archive_entry_pathname(entry));
   if (archive_entry_filetype(entry) == AE_IFDIR && (text.empty() || text.back() != '/'))
     text += '/';
-  if (const char *target = archive_entry_symlink(entry)) text += std::string(" -> ") + target;
-  if (const char *target = archive_entry_hardlink(entry)) text += std::string(" link to ") + target;
+  if (const char *target = archive_entry_symlink(entry)) text += " -> " + EscapedName(target);
+  if (const char *target = archive_entry_hardlink(entry)) text += " link to " + EscapedName(target);
   return text;
 }
 

@@ -4,6 +4,27 @@
 
 namespace {
 
+bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+void AppendHex(unsigned char byte, std::string *text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  *text += "\\x";
+  *text += kDigits[byte >> 4];
+  *text += kDigits[byte & 0x0F];
+}
+
+// Control bytes only: what the engine's own text holds is never escaped twice.
+std::string OneLine(const std::string &text) {
+  std::string line;
+  for (unsigned char byte : text) {
+    if (IsControl(byte))
+      AppendHex(byte, &line);
+    else
+      line += static_cast<char>(byte);
+  }
+  return line;
+}
+
 std::string CutMarker(uint64_t droppedBytes) {
   return "... report cut: " + std::to_string(droppedBytes) + " more bytes\n";
 }
@@ -14,11 +35,38 @@ std::string EntryCount(uint64_t count) {
   return std::to_string(count) + (count == 1 ? " entry" : " entries");
 }
 
+std::string EscapedName(const std::string &name) {
+  std::string escaped;
+  for (unsigned char byte : name) {
+    switch (byte) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        if (IsControl(byte))
+          AppendHex(byte, &escaped);
+        else
+          escaped += static_cast<char>(byte);
+    }
+  }
+  return escaped;
+}
+
 Report::Report(char *buffer, size_t capacity) : buffer_(buffer), capacity_(buffer ? capacity : 0) {
   if (buffer_) buffer_[0] = '\0';
 }
 
-void Report::Line(const std::string &text) {
+void Report::Line(const std::string &unchecked) {
+  std::string text = OneLine(unchecked);
   size_t length = text.size() + 1;
   // Once a line is dropped every later one is too, so the report never has gaps.
   if (droppedBytes_ > 0 || used_ + length > capacity_) {
@@ -31,8 +79,8 @@ void Report::Line(const std::string &text) {
 }
 
 void Report::Line(const char *what, const std::string &name, const std::string &detail) {
-  std::string text = std::string(what) + ": " + name;
-  if (!detail.empty()) text += " (" + detail + ")";
+  std::string text = std::string(what) + ": " + EscapedName(name);
+  if (!detail.empty()) text += " (" + EscapedName(detail) + ")";
   Line(text);
 }
 
