@@ -17,6 +17,12 @@ class ScopedFd {
     if (fd_ >= 0) close(fd_);
     fd_ = fd;
   }
+  // Hands the descriptor over, no longer closing it.
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now and tells whether the close succeeded (a write may fail only here).
   bool Close() {
     int fd = fd_;
