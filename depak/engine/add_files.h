@@ -8,10 +8,9 @@
 
 #include "depak/engine/command_line.h"
 
-struct archive;
+class ReplacementArchive;
 struct DiskItem;
 struct EngineRun;
-struct WriteFormat;
 
 struct AddRoot {
   std::string diskPath;   // as named on the command line
@@ -27,7 +26,12 @@ bool PrepareAddRoots(const std::vector<CommandName> &names, std::vector<AddRoot>
 // name (a folder named "." gives its contents, not itself).
 bool BecomesEntry(const DiskItem &item);
 
-// Writes the entry for item, data included, read in fixed-size blocks.
-// False when it cannot be read or written (reported, given to outcome).
-bool AddDiskItem(archive *writer, const WriteFormat &format, const DiskItem &item,
-                 std::vector<char> *buffer, uint64_t *bytesDone, const EngineRun &run);
+enum class AddResult { kAdded, kSkipped, kFailed };
+
+// Writes the entry for item to output, data included, read in fixed-size
+// blocks. A file to add is opened without waiting and must be the one that
+// was walked: a FIFO, socket, device or folder in its place is skipped
+// (reported). kFailed when it cannot be read or written, or when the work was
+// interrupted (reported, given to outcome).
+AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vector<char> *buffer,
+                      uint64_t *bytesDone, const EngineRun &run);
