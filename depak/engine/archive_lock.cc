@@ -56,6 +56,7 @@ LockResult ArchiveLock::Take(const std::string &archivePath, int *error) {
       // or waited on.
       fd_ = open(path_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                  0666);
+      if (fd_ < 0 && errno == ELOOP) return LockResult::kNotAFile;
       if (fd_ < 0 || fstat(fd_, &info_) != 0) {
         *error = errno;
         return LockResult::kFailed;

@@ -105,9 +105,7 @@ bool ReplacementArchive::Lock(const std::string &archiveName) {
     case LockResult::kFailed:
       break;
   }
-  report_->Line("cannot lock archive", lock_.path(), strerror(error));
-  outcome_->Fail(IsDiskFull(error) ? kDepakDiskFull : kDepakCannotWrite);
-  return false;
+  return FailWith("cannot write archive", error);
 }
 
 bool ReplacementArchive::CreateFile(mode_t mode) {

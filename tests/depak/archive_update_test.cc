@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,28 +48,33 @@ bool HasEnded(int pid) {
   return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
-// The files that process pid has open in folder under none of the names in
-// known (the new copy of an archive being updated), as /proc paths to look
-// at them through.
-std::vector<std::string> OtherFilesOpenIn(int pid, const std::string &folder,
+std::string LinkText(const std::string &path) {
+  char target[PATH_MAX];
+  ssize_t length = readlink(path.c_str(), target, sizeof target);
+  return length > 0 ? std::string(target, static_cast<size_t>(length)) : "";
+}
+
+// The status of the files that process pid has open in folder under none of
+// the names in known: the new copy of an archive being updated.
+std::vector<struct stat> OtherFilesOpenIn(int pid, const std::string &folder,
                                           const std::set<std::string> &known) {
   char real[PATH_MAX];
   if (!realpath(folder.c_str(), real)) return {};
   const std::string prefix = std::string(real) + "/";
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  std::vector<std::string> found;
+  const std::string deleted = " (deleted)";
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  std::vector<struct stat> found;
   for (const std::string &fd : FolderEntries(fds)) {
-    char target[PATH_MAX];
-    ssize_t length = readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
-    if (length <= 0) continue;
-    std::string name(target, static_cast<size_t>(length));
-    if (name.compare(0, prefix.size(), prefix) != 0) continue;
-    name.erase(0, prefix.size());
-    const std::string deleted = " (deleted)";
+    std::string target = LinkText(fds + fd);
+    if (target.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string name = target.substr(prefix.size());
     if (name.size() > deleted.size() &&
         name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0)
       name.erase(name.size() - deleted.size());
-    if (!known.count(name)) found.push_back(fds + "/" + fd);
+    struct stat info;
+    // The descriptor may be closed and used again for another file in between.
+    if (!known.count(name) && stat((fds + fd).c_str(), &info) == 0 && LinkText(fds + fd) == target)
+      found.push_back(info);
   }
   return found;
 }
@@ -214,6 +220,9 @@ TEST_F(ArchiveUpdateTest, AnUpdateWaitsForTheLockAndThenGivesUpAsBusy) {
   ASSERT_EQ(0, flock(lock, LOCK_EX));
   DePakResult busy = RunDePak(dir_, {"a", "store/held.zip", "new.txt"});
   EXPECT_EQ(kDepakArchiveBusy, busy.exitStatus) << busy.report;
+  EXPECT_TRUE(HasLine(busy.report,
+                      "archive is busy: store/held.zip (another update held its lock for 10 s)"))
+      << busy.report;
   EXPECT_EQ(before, Bytes(store_ + "/held.zip"));
   close(lock);
 
@@ -221,6 +230,31 @@ TEST_F(ArchiveUpdateTest, AnUpdateWaitsForTheLockAndThenGivesUpAsBusy) {
   EXPECT_EQ(0, added.exitStatus) << added.report;
   EXPECT_TRUE(Lists(Listing("store/held.zip"), "new.txt"));
   EXPECT_EQ(std::vector<std::string>{"held.zip"}, FolderEntries(store_));
+}
+
+TEST_F(ArchiveUpdateTest, ALockFileThatIsNoFileIsNeitherFollowedNorWaitedOn) {
+  ASSERT_NO_FATAL_FAILURE(MakeArchive("x.zip"));
+  const std::string before = Bytes(store_ + "/x.zip");
+  const std::string lock = store_ + "/x.zip.lock";
+  struct LockCase {
+    const char *what;
+    std::function<int()> make;
+  };
+  const LockCase cases[] = {
+      {"a link to a file to be made", [&] { return symlink("../victim", lock.c_str()); }},
+      {"a FIFO", [&] { return mkfifo(lock.c_str(), 0644); }},
+  };
+  for (const LockCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(0, c.make());
+    DePakResult added = RunDePak(dir_, {"a", "store/x.zip", "new.txt"});
+    EXPECT_EQ(kDepakCannotWrite, added.exitStatus) << added.report;
+    EXPECT_TRUE(HasLine(added.report, "cannot lock archive: store/x.zip.lock (not a regular file)"))
+        << added.report;
+    EXPECT_EQ(before, Bytes(store_ + "/x.zip"));
+    EXPECT_FALSE(FileExists(dir_.Join("victim")));
+    ASSERT_EQ(0, unlink(lock.c_str()));
+  }
 }
 
 TEST_F(ArchiveUpdateTest, APrivateArchivesCopyIsNeverReadableByOthers) {
@@ -232,16 +266,17 @@ TEST_F(ArchiveUpdateTest, APrivateArchivesCopyIsNeverReadableByOthers) {
   int looks = 0;
   std::set<mode_t> modesSeen;
   while (!HasEnded(run.pid)) {
-    std::vector<std::string> copies =
+    std::vector<struct stat> copies =
         OtherFilesOpenIn(run.pid, store_, {"private.zip", "private.zip.lock"});
-    for (const std::string &name : FolderEntries(store_))
-      if (name != "private.zip" && name != "private.zip.lock")
-        copies.push_back(store_ + "/" + name);
-    for (const std::string &copy : copies) {
+    for (const std::string &name : FolderEntries(store_)) {
       struct stat info;
-      if (stat(copy.c_str(), &info) != 0) continue;
+      if (name != "private.zip" && name != "private.zip.lock" &&
+          lstat((store_ + "/" + name).c_str(), &info) == 0)
+        copies.push_back(info);
+    }
+    for (const struct stat &copy : copies) {
       ++looks;
-      modesSeen.insert(info.st_mode & 07777);
+      modesSeen.insert(copy.st_mode & 07777);
     }
   }
   ProcessResult ended = FinishProcess(run);
