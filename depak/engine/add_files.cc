@@ -70,10 +70,6 @@ bool AddFileData(ReplacementArchive *output, const DiskItem &item, int fd, uint6
   return true;
 }
 
-bool SameFile(const struct stat &a, const struct stat &b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The walked regular file, opened without waiting; -1 when it is skipped or cannot be read
 // (reported). Whatever took its place since the walk (a FIFO or a device would block or have
 // effects of their own) is left out.
@@ -111,6 +107,10 @@ bool PrepareAddRoots(const std::vector<CommandName> &names, std::vector<AddRoot>
     roots->push_back(AddRoot{name.text, entryName});
   }
   return allUsable;
+}
+
+bool SameFile(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool BecomesEntry(const DiskItem &item) {

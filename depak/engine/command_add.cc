@@ -36,10 +36,6 @@ struct AddPlan {
   uint64_t bytes = 0;
 };
 
-bool SameFile(const struct stat &a, const struct stat &b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 class AddCommand {
  public:
   AddCommand(const EngineRun &run, const WriteFormat &format)
