@@ -107,21 +107,22 @@ TEST_P(InterruptedExtractTest, StopsRemovesItsTemporaryAndSaysSo) {
   ASSERT_EQ(0, mkdir(dir.Join("out").c_str(), 0755));
   std::string out = dir.Join("out");
   int signal = GetParam();
-  bool sent = false;
-  ProcessOptions options;
+  StartedProcess run = StartDePak(dir, dir.Join("work.txt"), {"x", "zeros.tar.gz", "-o", "out"});
   // Sent while a file is half written: the moment its temporary exists.
-  options.whileRunning = [&](pid_t child) {
-    for (int wait = 0; wait < 60000 && !sent; ++wait) {
-      if (HoldsTemporary(out)) sent = kill(child, signal) == 0;
-      struct timespec pause = {0, 1000000};
-      nanosleep(&pause, nullptr);
-    }
-  };
-  DePakResult result = RunDePak(dir, {"x", "zeros.tar.gz", "-o", "out"}, options);
-  ASSERT_TRUE(sent) << result.report;
-  EXPECT_EQ(kDepakInterrupted, result.exitStatus) << result.report;
-  EXPECT_TRUE(HasLine(result.report, "interrupted by a signal; the work was stopped and undone"))
-      << result.report;
+  bool underWay = false;
+  for (int wait = 0; wait < 60000 && !underWay; ++wait) {
+    underWay = HoldsTemporary(out);
+    struct timespec pause = {0, 1000000};
+    if (!underWay) nanosleep(&pause, nullptr);
+  }
+  kill(run.pid, signal);
+  ProcessResult ended = FinishProcess(run);
+  std::string report;
+  ReadFile(dir.Join("work.txt"), &report);
+  ASSERT_TRUE(underWay) << "the extraction ended before the signal: " << report;
+  EXPECT_EQ(kDepakInterrupted, ended.exitStatus) << report;
+  EXPECT_TRUE(HasLine(report, "interrupted by a signal; the work was stopped and undone"))
+      << report;
   EXPECT_TRUE(NamesIn(out).empty());
 }
 
