@@ -21,6 +21,13 @@ namespace {
 const int kSecureExtraction = ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
                               ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS;
 
+// "x archive out" where "-o out" was meant: the pattern names a folder here.
+std::string FolderPatternHint(const std::string &pattern) {
+  struct stat info;
+  if (stat(pattern.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "";
+  return "a folder of that name exists; to extract into it, use -o " + pattern;
+}
+
 class ExtractCommand {
  public:
   explicit ExtractCommand(const EngineRun &run)
@@ -41,6 +48,7 @@ class ExtractCommand {
   ArchiveInput input_;
   archive *disk_ = nullptr;
   uint64_t extracted_ = 0;
+  uint64_t kept_ = 0;
 };
 
 bool ExtractCommand::KeepsExisting(const std::string &name, archive_entry *entry) {
@@ -50,6 +58,7 @@ bool ExtractCommand::KeepsExisting(const std::string &name, archive_entry *entry
   if (S_ISDIR(existing.st_mode) && archive_entry_filetype(entry) == AE_IFDIR) return false;
   if (overwrite_) return false;
   run_.report->Line("kept existing file", name);
+  ++kept_;
   run_.outcome->Fail(kDepakNotOverwritten);
   return true;
 }
@@ -96,7 +105,7 @@ void ExtractCommand::Extract(archive_entry *entry, const std::string &name) {
   }
   if (!WriteData(outName)) return;
   ++extracted_;
-  run_.report->Line("extracted", outName);
+  run_.report->Entry("extracted", outName);
 }
 
 void ExtractCommand::Run() {
@@ -126,9 +135,13 @@ void ExtractCommand::Run() {
                       LibraryProblem(disk_));
     run_.outcome->Fail(kDepakCannotWrite);
   }
-  if (!filter.ReportUnused(run_.report)) run_.outcome->Fail(kDepakNothingMatched);
+  bool here = run_.command.destination.empty();
+  if (!filter.ReportUnused(run_.report, here ? FolderPatternHint : NameFilter::Hint()))
+    run_.outcome->Fail(kDepakNothingMatched);
+  std::string keptHint =
+      kept_ == 0 ? "" : " (kept " + std::to_string(kept_) + " existing; -y overwrites)";
   run_.report->Line("extracted " + EntryCount(extracted_) + " to " +
-                    (run_.command.destination.empty() ? "." : run_.command.destination));
+                    (here ? "." : run_.command.destination) + keptHint);
 }
 
 }  // namespace

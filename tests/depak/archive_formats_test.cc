@@ -42,12 +42,14 @@ TEST_P(ArchiveFormatTest, ExtractsTheTreeThatWasAdded) {
 TEST_P(ArchiveFormatTest, ListsEveryEntryWithItsSizeAndATotal) {
   DePakResult list = RunDePak(dir_, {"l", archive_});
   ASSERT_EQ(0, list.exitStatus) << list.report;
-  EXPECT_NE(std::string::npos, list.report.find("    307200  ")) << list.report;
-  EXPECT_NE(std::string::npos, list.report.find("  tree/big.bin\n")) << list.report;
+  // The size column is as wide as the total; times are local, with the zone (TZ=UTC here).
+  EXPECT_NE(std::string::npos, list.report.find("\nf     307200  ")) << list.report;
+  EXPECT_NE(std::string::npos, list.report.find(" +0000  tree/big.bin\n")) << list.report;
+  EXPECT_NE(std::string::npos, list.report.find("\nd          0  ")) << list.report;
   EXPECT_NE(std::string::npos, list.report.find("  tree/docs/deep/\n")) << list.report;
   EXPECT_NE(std::string::npos, list.report.find("  tree/with blank.txt\n")) << list.report;
   EXPECT_NE(std::string::npos,
-            list.report.find("    307222                     9 entries, archive "))
+            list.report.find("\n      307222                          9 entries, archive "))
       << list.report;
 }
 

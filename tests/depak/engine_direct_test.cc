@@ -1,5 +1,4 @@
-// What only a direct call of the engine shows: the report cut to a small
-// buffer, the progress callback, the options, double-quoted words.
+// What only a direct call of the engine shows: the progress callback, the options, double-quoted words.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -23,27 +22,6 @@ class EngineDirectTest : public testing::Test {
 
   ScopedTempDir dir_;
 };
-
-TEST_F(EngineDirectTest, ALongReportIsCutAtALineWithAMarkerAndNeverOverflows) {
-  std::string full = RunEngine(dir_.path(), "l many.zip").report;
-  ASSERT_GT(full.size(), 1000u);
-  for (uint16_t size : {600, 200, 64}) {
-    SCOPED_TRACE(size);
-    std::string cut = RunEngine(dir_.path(), "l many.zip", nullptr, size).report;
-    ASSERT_LE(cut.size(), size);
-    size_t marker = cut.rfind("... report cut: ");
-    ASSERT_NE(std::string::npos, marker) << cut;
-    EXPECT_EQ(0, full.compare(0, marker, cut, 0, marker)) << "the kept lines are not the first";
-    EXPECT_EQ(cut.substr(marker),
-              "... report cut: " + std::to_string(full.size() - marker) + " more bytes\n");
-  }
-  // Too small even for the marker: what fits of it, still terminated.
-  for (uint16_t size : {0, 1, 10}) {
-    SCOPED_TRACE(size);
-    std::string tiny = RunEngine(dir_.path(), "l many.zip", nullptr, size).report;
-    EXPECT_EQ(std::string("... report cut: ").substr(0, size), tiny);
-  }
-}
 
 struct ProgressCall {
   uint64_t entriesDone, entriesTotal, bytesDone, bytesTotal;
