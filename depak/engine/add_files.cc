@@ -97,6 +97,7 @@ bool BecomesEntry(const DiskItem &item) {
 
 bool AddDiskItem(archive *writer, const WriteFormat &format, const DiskItem &item,
                  std::vector<char> *buffer, uint64_t *bytesDone, const EngineRun &run) {
+  run.progress->StartEntry(item.entryName.c_str());
   EntryPointer entry(archive_entry_new());
   if (!entry) return CannotWrite(item, strerror(ENOMEM), run);
   archive_entry_copy_stat(entry.get(), &item.info);

@@ -88,7 +88,10 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
                         : kDepakDamagedArchive);
       return nullptr;
     }
-    if (archive_entry_pathname(entry)) return entry;
+    if (archive_entry_pathname(entry)) {
+      current_ = entry;
+      return entry;
+    }
     report->Line("damaged entry", "(name cannot be read)", LibraryProblem(archive_));
     outcome->Fail(kDepakDamagedArchive);
   }
@@ -96,6 +99,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
 
 DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
                                   std::string *problem) {
+  if (progress && current_) progress->StartEntry(archive_entry_pathname(current_));
   while (true) {
     const void *block = nullptr;
     size_t size = 0;

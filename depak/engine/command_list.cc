@@ -108,6 +108,7 @@ void RunList(const EngineRun &run) {
   uint64_t bytes = 0;
   while (archive_entry *entry = input.Next(run.report, run.outcome)) {
     if (!filter.Matches(CleanEntryName(archive_entry_pathname(entry)))) continue;
+    run.progress->StartEntry(archive_entry_pathname(entry));
     if (machine)
       run.report->Line(MachineLine(entry));
     else
@@ -118,8 +119,8 @@ void RunList(const EngineRun &run) {
     run.progress->EntryDone();
   }
   if (!machine)
-    rows.Write(run.report, bytes,
-               EntryCount(entries) + ", archive " + std::to_string(input.fileInfo().st_size) +
-                   " bytes");
+    rows.Write(
+        run.report, bytes,
+        EntryCount(entries) + ", archive " + std::to_string(input.fileInfo().st_size) + " bytes");
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
 }

@@ -1,4 +1,5 @@
-// What only a direct call of the engine shows: the progress callback, the options, double-quoted words.
+// What only a direct call of the engine shows: the progress callback, the options, double-quoted
+// words.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -25,12 +26,13 @@ class EngineDirectTest : public testing::Test {
 
 struct ProgressCall {
   uint64_t entriesDone, entriesTotal, bytesDone, bytesTotal;
+  std::string name;
 };
 
 void RecordProgress(void *context, uint64_t entriesDone, uint64_t entriesTotal, uint64_t bytesDone,
-                    uint64_t bytesTotal) {
+                    uint64_t bytesTotal, const char *name) {
   static_cast<std::vector<ProgressCall> *>(context)->push_back(
-      {entriesDone, entriesTotal, bytesDone, bytesTotal});
+      {entriesDone, entriesTotal, bytesDone, bytesTotal, name});
 }
 
 TEST_F(EngineDirectTest, ProgressComesAfterEachEntryAndEachMegabyteWithTheTotals) {
@@ -55,6 +57,16 @@ TEST_F(EngineDirectTest, ProgressComesAfterEachEntryAndEachMegabyteWithTheTotals
   EXPECT_EQ(3u, calls.back().entriesDone);
   EXPECT_EQ(totalBytes, calls.back().bytesDone);
   EXPECT_GE(calls.size(), 3u + 3u) << "no calls within the 3 MB file";
+  // Each call names the entry at work, as added and as read back.
+  for (const ProgressCall &call : calls)
+    if (call.entriesDone == 1 && call.bytesDone > 0) EXPECT_EQ("big/one.bin", call.name);
+  EXPECT_EQ("big/two.bin", calls.back().name);
+  calls.clear();
+  ASSERT_EQ(0, RunEngine(dir_.path(), "x big.tar.gz -o out", &options).result);
+  size_t namedOne = 0;
+  for (const ProgressCall &call : calls) namedOne += call.name == "big/one.bin" ? 1 : 0;
+  // After its data and within it (the archive file moves on by more than a megabyte).
+  EXPECT_GE(namedOne, 2u) << "the megabytes of big/one.bin are not named";
 }
 
 TEST_F(EngineDirectTest, TheCompressionLevelComesFromTheOptionsUnlessASwitchSetsIt) {
