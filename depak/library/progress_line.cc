@@ -38,7 +38,7 @@ void BytesPart(const ProgressState &state, char *text, size_t size) {
   double scale;
   const char *unit;
   PickUnit(state.bytesTotal > 0 ? total : done, &scale, &unit);
-  char doneText[32], totalText[32];
+  char doneText[24], totalText[24];
   ScaledNumber(doneText, sizeof doneText, done, scale);
   if (state.bytesTotal == 0) {
     snprintf(text, size, "%s %s", doneText, unit);

@@ -58,8 +58,11 @@ TEST_F(EngineDirectTest, ProgressComesAfterEachEntryAndEachMegabyteWithTheTotals
   EXPECT_EQ(totalBytes, calls.back().bytesDone);
   EXPECT_GE(calls.size(), 3u + 3u) << "no calls within the 3 MB file";
   // Each call names the entry at work, as added and as read back.
-  for (const ProgressCall &call : calls)
-    if (call.entriesDone == 1 && call.bytesDone > 0) EXPECT_EQ("big/one.bin", call.name);
+  for (const ProgressCall &call : calls) {
+    if (call.entriesDone == 1 && call.bytesDone > 0) {
+      EXPECT_EQ("big/one.bin", call.name);
+    }
+  }
   EXPECT_EQ("big/two.bin", calls.back().name);
   calls.clear();
   ASSERT_EQ(0, RunEngine(dir_.path(), "x big.tar.gz -o out", &options).result);

@@ -85,7 +85,9 @@ TEST(ProgressLine, NeverTakesTheLastColumnAndStopsAtTheBuffer) {
     SCOPED_TRACE(width);
     std::string line = Line(state, width);
     EXPECT_LE(line.size(), static_cast<size_t>(width > 512 ? 511 : width - 1));
-    if (width >= 60) EXPECT_NE(std::string::npos, line.find("n.bin")) << line;
+    if (width >= 60) {
+      EXPECT_NE(std::string::npos, line.find("n.bin")) << line;
+    }
   }
   char small[9];
   memset(small, 'z', sizeof small);
@@ -137,9 +139,11 @@ TEST_F(ProgressDrawingTest, FitsTheTerminalOnOneLineAndIsErasedAtTheEnd) {
     EXPECT_EQ(0u, drawings[0].find(" 33% ")) << drawings[0];
     EXPECT_NE(std::string::npos, drawings[0].find("1.0/3.0 MB")) << drawings[0];
     EXPECT_EQ(0u, drawings[2].find("100% ")) << drawings[2];
-    if (width == 200)
+    if (width == 200) {
       EXPECT_NE(std::string::npos, drawings[2].find(std::string(kLongName) + "3.bin"));
-    if (width == 80) EXPECT_NE(std::string::npos, drawings[2].find("...")) << drawings[2];
+    } else if (width == 80) {
+      EXPECT_NE(std::string::npos, drawings[2].find("...")) << drawings[2];
+    }
     ASSERT_GE(shown.size(), strlen(kEraseLine));
     EXPECT_EQ(kEraseLine, shown.substr(shown.size() - strlen(kEraseLine))) << shown;
   }
