@@ -90,7 +90,8 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
        "extracted 0 entries to . (kept 1 existing; -y overwrites)"},
       {{"x", "good.zip", "folder"},
        kDepakNothingMatched,
-       "no entry matches: folder (a folder of that name exists; to extract into it, use -o folder)"},
+       "no entry matches: folder (a folder of that name exists; to extract into it, use -o "
+       "folder)"},
   };
   for (const ResultCase &row : cases) {
     std::string joined;
