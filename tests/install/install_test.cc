@@ -159,8 +159,8 @@ TEST_F(PackageTest, TheDebInstallsIntoAScratchRootAndItsOvakWorks) {
     ASSERT_EQ(0, mkdir(root.Join(folder).c_str(), 0755)) << folder;
   WriteFile(root.Join("var/lib/dpkg/status"), "");
   // The scratch root has no libc or libarchive of its own; the system's serve.
-  ProcessResult installed =
-      RunProcess({"/usr/bin/dpkg", "--root=" + root.path(), "--force-depends", "-i", Deb()});
+  ProcessResult installed = RunProcess({"/usr/bin/dpkg", "--root=" + root.path(), "--force-depends",
+                                        "--force-not-root", "-i", Deb()});
   ASSERT_EQ(0, installed.exitStatus) << installed.standardOutput << installed.standardError;
   ProcessResult status = RunProcess({"/usr/bin/dpkg", "--root=" + root.path(), "-s", "ovak"});
   EXPECT_NE(std::string::npos, status.standardOutput.find("Status: install ok installed"))
