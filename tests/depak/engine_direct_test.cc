@@ -1,5 +1,5 @@
-// What only a direct call of the engine shows: the progress callback, the options, double-quoted
-// words.
+// What only a direct call of the engine shows: the progress callback, the
+// options, double-quoted words.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,12 +14,7 @@ namespace {
 
 class EngineDirectTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(0, mkdir(dir_.Join("many").c_str(), 0755));
-    for (int i = 0; i < 40; ++i)
-      WriteFile(dir_.Join("many/file-" + std::to_string(100 + i) + ".txt"), "some text\n");
-    ASSERT_EQ(0, RunEngine(dir_.path(), "a many.zip many").result);
-  }
+  void SetUp() override { ASSERT_TRUE(MakeManyFilesZip(dir_.path())); }
 
   ScopedTempDir dir_;
 };
