@@ -143,7 +143,7 @@ void AddCommand::Run() {
     run_.outcome->Fail(kDepakCannotWrite);
     return;
   }
-  run_.report->Line("added " + EntryCount(newEntriesWritten_) + " to " + archivePath_);
+  run_.report->Line("added " + EntryCount(newEntriesWritten_) + " to " + EscapedName(archivePath_));
 }
 
 }  // namespace

@@ -43,5 +43,5 @@ void RunDelete(const EngineRun &run) {
     run.outcome->Fail(kDepakCannotWrite);
     return;
   }
-  run.report->Line("deleted " + EntryCount(deleted) + " from " + archivePath);
+  run.report->Line("deleted " + EntryCount(deleted) + " from " + EscapedName(archivePath));
 }

@@ -2,9 +2,11 @@
 // -s one tab-separated line per entry for programs. libarchive does not tell
 // the packed size of single entries, so the total gives the archive's.
 #include <archive_entry.h>
-#include <inttypes.h>
 #include <stdio.h>
 #include <time.h>
+
+#include <string>
+#include <vector>
 
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
@@ -55,17 +57,16 @@ std::string TimeText(archive_entry *entry, bool utc) {
 }
 
 // type, mode, size, time, name [, target]: the fields that doc/depak-commands.7 fixes.
-std::string MachineLine(archive_entry *entry) {
-  char fields[96];
+std::vector<std::string> MachineFields(archive_entry *entry) {
+  char mode[8];
+  snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(archive_entry_perm(entry) & 07777));
   std::string size = "-";
   if (archive_entry_size_is_set(entry))
     size = std::to_string(static_cast<int64_t>(archive_entry_size(entry)));
-  snprintf(fields, sizeof fields, "%c\t%04o\t%s\t%s\t", TypeLetter(entry),
-           static_cast<unsigned>(archive_entry_perm(entry) & 07777), size.c_str(),
-           TimeText(entry, true).c_str());
-  std::string line = fields + EscapedName(archive_entry_pathname(entry));
-  if (const char *target = LinkTarget(entry)) line += "\t" + EscapedName(target);
-  return line;
+  std::vector<std::string> fields = {std::string(1, TypeLetter(entry)), mode, size,
+                                     TimeText(entry, true), archive_entry_pathname(entry)};
+  if (const char *target = LinkTarget(entry)) fields.push_back(target);
+  return fields;
 }
 
 // A link's name and target in single quotes when either holds the arrow,
@@ -110,7 +111,7 @@ void RunList(const EngineRun &run) {
     if (!filter.Matches(CleanEntryName(archive_entry_pathname(entry)))) continue;
     run.progress->StartEntry(archive_entry_pathname(entry));
     if (machine)
-      run.report->Line(MachineLine(entry));
+      run.report->Fields(MachineFields(entry));
     else
       rows.Add(PeopleRow(entry));
     ++entries;

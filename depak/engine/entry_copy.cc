@@ -8,6 +8,7 @@
 #include "depak/engine/commands.h"
 #include "depak/engine/entry_name.h"
 #include "depak/engine/entry_writer.h"
+#include "depak/engine/interruption.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/replacement_archive.h"
@@ -53,6 +54,7 @@ bool CopyEntry(ArchiveInput *input, archive_entry *entry, ReplacementArchive *ou
                              WriteZerosTo(writer, &written, archive_entry_size(entry), &problem);
   if (!trailingHoleWritten) result = DataResult::kSinkFailed;
   if (result == DataResult::kRead) return true;
+  if (result == DataResult::kInterrupted) return !StopsForInterruption(run.report, run.outcome);
   bool damaged = result == DataResult::kDamaged;
   run.report->Line(damaged ? "damaged entry" : "cannot copy entry", name, problem);
   run.outcome->Fail(damaged ? kDepakDamagedArchive : kDepakCannotWrite);

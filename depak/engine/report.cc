@@ -5,6 +5,27 @@
 
 namespace {
 
+bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+void AppendHex(unsigned char byte, std::string *text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  *text += "\\x";
+  *text += kDigits[byte >> 4];
+  *text += kDigits[byte & 0x0F];
+}
+
+// Control bytes only: what the engine's own text holds is never escaped twice.
+std::string OneLine(const std::string &text) {
+  std::string line;
+  for (unsigned char byte : text) {
+    if (IsControl(byte))
+      AppendHex(byte, &line);
+    else
+      line += static_cast<char>(byte);
+  }
+  return line;
+}
+
 std::string Marker(uint64_t lines) {
   return "... " + std::to_string(lines) + (lines == 1 ? " line" : " lines") + " left out\n";
 }
@@ -17,22 +38,25 @@ std::string EntryCount(uint64_t count) {
 
 std::string EscapedName(const std::string &name) {
   std::string escaped;
-  escaped.reserve(name.size());
   for (unsigned char byte : name) {
-    if (byte == '\n') {
-      escaped += "\\n";
-    } else if (byte == '\r') {
-      escaped += "\\r";
-    } else if (byte == '\t') {
-      escaped += "\\t";
-    } else if (byte == '\\') {
-      escaped += "\\\\";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char code[8];
-      snprintf(code, sizeof code, "\\x%02X", byte);
-      escaped += code;
-    } else {
-      escaped += static_cast<char>(byte);
+    switch (byte) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        if (IsControl(byte))
+          AppendHex(byte, &escaped);
+        else
+          escaped += static_cast<char>(byte);
     }
   }
   return escaped;
@@ -42,16 +66,22 @@ Report::Report(char *buffer, size_t capacity) : buffer_(buffer), capacity_(buffe
   if (buffer_) buffer_[0] = '\0';
 }
 
-void Report::Line(const std::string &text) { Add(text, false); }
+void Report::Line(const std::string &text) { Add(OneLine(text), false); }
 
 void Report::Line(const char *what, const std::string &name, const std::string &detail) {
-  std::string text = std::string(what) + ": " + name;
-  if (!detail.empty()) text += " (" + detail + ")";
-  Add(text, true);
+  std::string text = std::string(what) + ": " + EscapedName(name);
+  if (!detail.empty()) text += " (" + EscapedName(detail) + ")";
+  Add(OneLine(text), true);
+}
+
+void Report::Fields(const std::vector<std::string> &fields) {
+  std::string text;
+  for (const std::string &field : fields) text += (text.empty() ? "" : "\t") + EscapedName(field);
+  Add(text, false);
 }
 
 void Report::Entry(const char *what, const std::string &name) {
-  if (!quiet_) Add(std::string(what) + ": " + name, false);
+  if (!quiet_) Add(OneLine(std::string(what) + ": " + EscapedName(name)), false);
 }
 
 void Report::LeftOut(uint64_t lines) {

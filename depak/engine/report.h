@@ -17,8 +17,9 @@
 // "1 entry", "2 entries".
 std::string EntryCount(uint64_t count);
 
-// name with the bytes that would break a line or a field made visible:
-// \n, \r, \t, \\ and \xNN for the other bytes below 0x20 and 0x7F.
+// name as a report shows it, on one line whatever it holds: a backslash is
+// "\\", tab, line feed and carriage return are "\t", "\n", "\r", and every
+// other byte below 0x20 and 0x7F is "\xNN". Other bytes stay as they are.
 std::string EscapedName(const std::string &name);
 
 class Report {
@@ -31,10 +32,15 @@ class Report {
   void SetQuiet(bool quiet) { quiet_ = quiet; }
   size_t capacity() const { return capacity_; }
 
+  // text is the engine's own; any byte below 0x20 or 0x7F that a name put
+  // there without escaping still shows as "\xNN", so a line stays one line.
   void Line(const std::string &text);
-  // A problem: "what: name", or "what: name (detail)" when a detail is given.
+  // A problem: "what: name", or "what: name (detail)" when a detail is given;
+  // name and detail are escaped.
   void Line(const char *what, const std::string &name, const std::string &detail = "");
-  // What was done to one entry, "what: name".
+  // One record of tab-separated fields, each escaped (so a field never holds a tab).
+  void Fields(const std::vector<std::string> &fields);
+  // What was done to one entry, "what: name", the name escaped.
   void Entry(const char *what, const std::string &name);
   // Counts lines that the caller made but did not keep, as if left out here.
   void LeftOut(uint64_t lines);

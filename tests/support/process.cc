@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <thread>
+
 extern char **environ;
 
 std::vector<std::string> ChildEnvironment(const ProcessOptions &options) {
@@ -58,6 +60,8 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOpti
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  std::thread watcher;
+  if (options.whileRunning) watcher = std::thread(options.whileRunning, pid);
   signal(SIGPIPE, SIG_IGN);
   size_t written = 0;
   const std::string &input = options.standardInput;
@@ -93,6 +97,7 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOpti
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  if (watcher.joinable()) watcher.join();
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;

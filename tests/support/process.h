@@ -1,6 +1,9 @@
 // Runs a built program as a separate process, as a caller of OVAK would.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,9 @@ struct ProcessOptions {
   std::vector<std::string> unsetVariables;  // removed from the child's environment
   std::string runAsUser;                    // non-empty: run through runuser -u USER --
   std::string standardInput;                // fed to the child, then closed
+  // Called on a thread of its own as soon as the child runs, with its
+  // process number (to watch it or send it a signal); joined before the end.
+  std::function<void(pid_t child)> whileRunning;
 };
 
 struct ProcessResult {
