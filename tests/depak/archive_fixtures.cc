@@ -47,8 +47,10 @@ void ReadFolder(const std::string &root, const std::string &prefix, FileTree *tr
     if (S_ISDIR(info.st_mode)) {
       (*tree)[relative + "/"] = "";
       ReadFolder(root, relative + "/", tree);
-    } else {
+    } else if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
       ReadFile(root + "/" + relative, &(*tree)[relative]);
+    } else {
+      (*tree)[relative] = "";  // never opened: a FIFO would wait for a writer
     }
   }
   closedir(folder);

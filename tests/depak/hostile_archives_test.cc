@@ -86,7 +86,10 @@ const HostileCase kHostileCases[] = {
      {"refused special file: char", "refused special file: block", "refused special file: pipe",
       "extracted: after.txt"},
      [](const ScopedTempDir &dir) {
-       EXPECT_EQ((FileTree{{"after.txt", "after\n"}}), ReadTree(dir.Join("out")));
+       struct stat info;
+       for (const char *name : {"out/char", "out/block", "out/pipe"})
+         EXPECT_NE(0, lstat(dir.Join(name).c_str(), &info)) << name << " was made";
+       EXPECT_EQ("after\n", Content(dir.Join("out/after.txt")));
      }},
     {"names that would forge report lines",
      [](const ScopedTempDir &dir) {
