@@ -31,7 +31,9 @@ class ListingRows {
   void Write(Report *report, uint64_t totalSize, const std::string &extra) const;
 
  private:
-  static size_t BytesOf(const ListingRow &row) { return row.name.size() + row.modified.size() + 32; }
+  static size_t BytesOf(const ListingRow &row) {
+    return row.name.size() + row.modified.size() + 32;
+  }
 
   size_t bytesToHold_;
   size_t sizeWidth_ = 4;  // "size"
