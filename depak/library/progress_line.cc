@@ -7,7 +7,6 @@ namespace {
 
 const int kGaugeCells = 10;
 const int kShortestName = 12;  // a name cut shorter than this is left out
-const int kPartCount = 8;
 const int kMostColumns = 512;  // wider terminals get a line this wide
 const size_t kPartSize = 64;
 
@@ -123,57 +122,64 @@ void FitName(const char *name, int columns, ShownName *shown) {
   shown->columns = left + (cut ? 3 : 0);
 }
 
-}  // namespace
+// The parts in the order shown.
+enum { kPercent, kGauge, kBytes, kRate, kElapsed, kRemaining, kFiles, kName, kPartCount };
 
-void FormatProgressLine(const ProgressState &state, int width, char *line, size_t lineSize) {
-  if (lineSize == 0) return;
-  line[0] = '\0';
-  int room = (width > kMostColumns ? kMostColumns : width) - 1;
+struct Parts {
+  char text[kPartCount][kPartSize];
+  bool wanted[kPartCount];
+};
+
+// Every part that the state has something to say for, the name aside.
+void MakeParts(const ProgressState &state, Parts *parts) {
+  memset(parts, 0, sizeof *parts);
   bool known = state.bytesTotal > 0 || state.entriesTotal > 0;
-  int percent = !known                 ? 0
-                : state.bytesTotal > 0 ? Percent(state.bytesDone, state.bytesTotal)
-                                       : Percent(state.entriesDone, state.entriesTotal);
-  double seconds = static_cast<double>(state.elapsedMs) / 1000.0;
-  bool timed = state.elapsedMs >= 1000 && state.bytesDone > 0;
-  double rate = timed ? static_cast<double>(state.bytesDone) / seconds : 0;
-
-  // The parts in the order shown; rank says which stay first when room is short.
-  enum { kPercent, kGauge, kBytes, kRate, kElapsed, kRemaining, kFiles, kName };
-  char parts[kPartCount][kPartSize] = {};
-  bool wanted[kPartCount] = {};
   if (known) {
-    snprintf(parts[kPercent], kPartSize, "%3d%%", percent);
+    int percent = state.bytesTotal > 0 ? Percent(state.bytesDone, state.bytesTotal)
+                                       : Percent(state.entriesDone, state.entriesTotal);
+    snprintf(parts->text[kPercent], kPartSize, "%3d%%", percent);
     int filled = percent * kGaugeCells / 100;
-    snprintf(parts[kGauge], kPartSize, "[%.*s%.*s]", filled, "##########", kGaugeCells - filled,
-             "..........");
-    wanted[kPercent] = wanted[kGauge] = true;
+    snprintf(parts->text[kGauge], kPartSize, "[%.*s%.*s]", filled, "##########",
+             kGaugeCells - filled, "..........");
+    parts->wanted[kPercent] = parts->wanted[kGauge] = true;
   }
-  BytesPart(state, parts[kBytes], kPartSize);
-  wanted[kBytes] = true;
+  BytesPart(state, parts->text[kBytes], kPartSize);
+  parts->wanted[kBytes] = true;
+  bool timed = state.elapsedMs >= 1000 && state.bytesDone > 0;
+  double rate =
+      timed ? static_cast<double>(state.bytesDone) * 1000.0 / static_cast<double>(state.elapsedMs)
+            : 0;
   if (timed) {
     double scale;
     const char *unit;
     PickUnit(rate, &scale, &unit);
     char number[32];
     ScaledNumber(number, sizeof number, rate, scale);
-    snprintf(parts[kRate], kPartSize, "%s %s/s", number, unit);
-    wanted[kRate] = true;
+    snprintf(parts->text[kRate], kPartSize, "%s %s/s", number, unit);
+    parts->wanted[kRate] = true;
   }
-  TimePart(parts[kElapsed], kPartSize, "", state.elapsedMs / 1000);
-  wanted[kElapsed] = true;
+  TimePart(parts->text[kElapsed], kPartSize, "", state.elapsedMs / 1000);
+  parts->wanted[kElapsed] = true;
   if (timed && state.bytesTotal > state.bytesDone) {
     double left = static_cast<double>(state.bytesTotal - state.bytesDone) / rate;
-    TimePart(parts[kRemaining], kPartSize, "ETA ", static_cast<int64_t>(left + 0.5));
-    wanted[kRemaining] = true;
+    TimePart(parts->text[kRemaining], kPartSize, "ETA ", static_cast<int64_t>(left + 0.5));
+    parts->wanted[kRemaining] = true;
   }
-  if (state.entriesTotal > 0)
-    snprintf(parts[kFiles], kPartSize, "%llu/%llu files",
-             static_cast<unsigned long long>(state.entriesDone),
-             static_cast<unsigned long long>(state.entriesTotal));
+  unsigned long long done = state.entriesDone, total = state.entriesTotal;
+  if (total > 0)
+    snprintf(parts->text[kFiles], kPartSize, "%llu/%llu files", done, total);
   else
-    snprintf(parts[kFiles], kPartSize, "%llu files",
-             static_cast<unsigned long long>(state.entriesDone));
-  wanted[kFiles] = true;
+    snprintf(parts->text[kFiles], kPartSize, "%llu files", done);
+  parts->wanted[kFiles] = true;
+}
+
+}  // namespace
+
+void FormatProgressLine(const ProgressState &state, int width, char *line, size_t lineSize) {
+  if (lineSize == 0) return;
+  int room = (width > kMostColumns ? kMostColumns : width) - 1;
+  Parts parts;
+  MakeParts(state, &parts);
 
   // The fixed parts by rank; the name takes what is left, but the gauge and
   // the files count give way to at least a short name.
@@ -182,8 +188,8 @@ void FormatProgressLine(const ProgressState &state, int width, char *line, size_
   bool shown[kPartCount] = {};
   int used = 0;
   for (int part : kRank) {
-    if (!wanted[part]) continue;
-    int length = static_cast<int>(strlen(parts[part])) + (used > 0 ? 1 : 0);
+    if (!parts.wanted[part]) continue;
+    int length = static_cast<int>(strlen(parts.text[part])) + (used > 0 ? 1 : 0);
     bool yields = part == kGauge || part == kFiles;
     int reserve = yields && hasName ? kShortestName + 1 : 0;
     if (used + length + reserve > room) continue;
@@ -198,9 +204,10 @@ void FormatProgressLine(const ProgressState &state, int width, char *line, size_
   }
 
   size_t at = 0;
+  line[0] = '\0';
   for (int part = 0; part < kPartCount; ++part) {
     if (!shown[part]) continue;
-    const char *text = part == kName ? name.text : parts[part];
+    const char *text = part == kName ? name.text : parts.text[part];
     int length = snprintf(line + at, lineSize - at, "%s%s", at > 0 ? " " : "", text);
     if (length < 0) break;
     at += static_cast<size_t>(length);
