@@ -145,29 +145,35 @@ void Report::AppendMarker(uint64_t from, uint64_t to) {
   if (to > from) Append(Marker(to - from));
 }
 
+// Of the held lines: the last one and the first problem, then the newest
+// ones within half the buffer.
+std::vector<const Report::HeldLine *> Report::ChooseHeld() const {
+  std::vector<const HeldLine *> held;
+  if (firstProblem_) held.push_back(&*firstProblem_);
+  for (const HeldLine &line : tail_) held.push_back(&line);
+  std::vector<bool> keep(held.size(), false);
+  size_t keptBytes = 0;
+  auto mark = [&](size_t i) {
+    keep[i] = true;
+    keptBytes += held[i]->text.size() + 1;
+  };
+  if (!held.empty()) mark(held.size() - 1);
+  if (firstProblem_ && held.size() > 1) mark(0);
+  for (size_t i = held.size(); i-- > 0;) {
+    if (keep[i]) continue;
+    if (keptBytes + held[i]->text.size() + 1 > capacity_ / 2) break;
+    mark(i);
+  }
+  std::vector<const HeldLine *> kept;
+  for (size_t i = 0; i < held.size(); ++i)
+    if (keep[i]) kept.push_back(held[i]);
+  return kept;
+}
+
 void Report::Finish() {
   if (!buffer_) return;
   if (cut_) {
-    std::vector<const HeldLine *> held;
-    if (firstProblem_) held.push_back(&*firstProblem_);
-    for (const HeldLine &line : tail_) held.push_back(&line);
-    // The last line and the first problem, then the newest lines within half the buffer.
-    std::vector<bool> keep(held.size(), false);
-    size_t keptBytes = 0;
-    auto mark = [&](size_t i) {
-      keep[i] = true;
-      keptBytes += held[i]->text.size() + 1;
-    };
-    if (!held.empty()) mark(held.size() - 1);
-    if (firstProblem_ && held.size() > 1) mark(0);
-    for (size_t i = held.size(); i-- > 0;) {
-      if (keep[i]) continue;
-      if (keptBytes + held[i]->text.size() + 1 > capacity_ / 2) break;
-      mark(i);
-    }
-    std::vector<const HeldLine *> kept;
-    for (size_t i = 0; i < held.size(); ++i)
-      if (keep[i]) kept.push_back(held[i]);
+    std::vector<const HeldLine *> kept = ChooseHeld();
     while (CutSize(kept) > capacity_ && headLines_ > 0) DropLastHeadLine();
     // Still too long: give up the older kept lines, the last line last of all.
     while (CutSize(kept) > capacity_ && !kept.empty()) {

@@ -55,6 +55,7 @@ class Report {
   };
   void Add(const std::string &text, bool problem);
   void DropLastHeadLine();
+  std::vector<const HeldLine *> ChooseHeld() const;
   size_t CutSize(const std::vector<const HeldLine *> &kept) const;
   void Append(const std::string &text);
   void AppendMarker(uint64_t from, uint64_t to);
