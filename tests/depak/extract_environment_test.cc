@@ -63,8 +63,9 @@ TEST(ExtractEnvironmentTest, AFullDiskFailsTheEntryAndLeavesNoPartOfAnyFile) {
   ASSERT_EQ(0, mkdir(dir.Join("tree").c_str(), 0755));
   WriteFile(dir.Join("tree/big.bin"), MixedBytes(5 * 1024 * 1024, 11));
   WriteFile(dir.Join("tree/small.txt"), "small\n");
-  for (const char *archive : {"full.zip", "full.tar.gz"}) {
-    SCOPED_TRACE(archive);
+  for (const char *suffix : {".zip", ".7z", ".tar", ".tar.gz", ".tar.bz2", ".tar.xz", ".tar.zst"}) {
+    SCOPED_TRACE(suffix);
+    std::string archive = std::string("full") + suffix;
     ASSERT_EQ(0, RunDePak(dir, {"a", archive, "tree/big.bin", "tree/small.txt"}).exitStatus);
     SmallDisk disk(dir.Join("disk"), "1m");
     ASSERT_TRUE(disk.mounted()) << disk.error();
