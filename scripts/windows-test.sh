@@ -9,21 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-packages=(g++-mingw-w64-x86-64-win32 wine64 wine)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  if ! { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"; } >/dev/null 2>&1; then
-    echo "Windows suite skipped: Wine and mingw-w64 cannot be installed on this machine"
-    exit 0
-  fi
+if ! bash scripts/install-deps.sh g++-mingw-w64-x86-64-win32 wine64 wine >/dev/null 2>&1; then
+  echo "Windows suite skipped: Wine and mingw-w64 cannot be installed on this machine"
+  exit 0
 fi
 bash scripts/install-deps.sh
 

@@ -121,6 +121,7 @@ bool BecomesEntry(const DiskItem &item) {
 AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vector<char> *buffer,
                       uint64_t *bytesDone, const EngineRun &run) {
   if (StopsForInterruption(run.report, run.outcome)) return AddResult::kFailed;
+  run.progress->StartEntry(item.entryName.c_str());
   struct stat info = item.info;
   ScopedFd file;
   if (S_ISREG(item.info.st_mode)) {

@@ -51,7 +51,9 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
   if (error != 0) {
     bool missing = error == ENOENT || error == ENOTDIR;
     report->Line(missing ? "cannot find archive" : "cannot open archive", path,
-                 missing ? "" : error < 0 ? "not a regular file" : strerror(error));
+                 missing     ? ""
+                 : error < 0 ? "not a regular file"
+                             : strerror(error));
     outcome->Fail(missing ? kDepakArchiveNotFound : kDepakCannotOpenArchive);
     return false;
   }
@@ -92,7 +94,10 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
                         : kDepakDamagedArchive);
       return nullptr;
     }
-    if (archive_entry_pathname(entry)) return entry;
+    if (archive_entry_pathname(entry)) {
+      current_ = entry;
+      return entry;
+    }
     report->Line("damaged entry", "(name cannot be read)", LibraryProblem(archive_));
     outcome->Fail(kDepakDamagedArchive);
   }
@@ -101,6 +106,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
 
 DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
                                   std::string *problem) {
+  if (progress && current_) progress->StartEntry(archive_entry_pathname(current_));
   while (!WorkInterrupted()) {
     const void *block = nullptr;
     size_t size = 0;

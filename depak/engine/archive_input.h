@@ -42,7 +42,7 @@ class ArchiveInput {
   archive_entry *Next(Report *report, Outcome *outcome);
 
   // Hands the current entry's data to sink (an empty sink drops it), and
-  // moves progress along the archive file.
+  // moves progress along the archive file, naming the entry.
   DataResult ReadData(const DataSink &sink, ProgressMeter *progress, std::string *problem);
 
   archive *handle() const { return archive_; }
@@ -51,6 +51,7 @@ class ArchiveInput {
 
  private:
   archive *archive_ = nullptr;
+  archive_entry *current_ = nullptr;
   int fd_ = -1;
   std::string path_;
   struct stat info_ = {};

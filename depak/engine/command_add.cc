@@ -16,6 +16,7 @@
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
+#include "depak/engine/split_name_hint.h"
 #include "depak/engine/write_format.h"
 #include "depak/result_codes.h"
 
@@ -108,7 +109,7 @@ bool AddCommand::WriteNewEntries(const std::vector<AddRoot> &roots) {
           if (added != AddResult::kAdded) return added == AddResult::kSkipped;
           planned->second.written = true;
           ++newEntriesWritten_;
-          run_.report->Line(planned->second.replacesOld ? "replaced" : "added", item.entryName);
+          run_.report->Entry(planned->second.replacesOld ? "replaced" : "added", item.entryName);
           run_.progress->EntryDone();
           return true;
         },
@@ -144,9 +145,10 @@ void AddCommand::Run() {
 void RunAdd(const EngineRun &run) {
   const WriteFormat *format = WriteFormatFor(run.command.archive);
   if (!format) {
-    run.report->Line("cannot write this format", run.command.archive);
+    run.report->Line("cannot write this format", run.command.archive, WritableSuffixesHint());
     run.outcome->Fail(kDepakUnknownFormat);
     return;
   }
+  if (!CheckSplitNames(run)) return;
   AddCommand(run, *format).Run();
 }

@@ -27,7 +27,7 @@ void RunDelete(const EngineRun &run) {
   const std::string &archivePath = run.command.archive;
   const WriteFormat *format = WriteFormatFor(archivePath);
   if (!format) {
-    run.report->Line("cannot write this format", archivePath);
+    run.report->Line("cannot write this format", archivePath, WritableSuffixesHint());
     run.outcome->Fail(kDepakUnknownFormat);
     return;
   }
@@ -48,7 +48,7 @@ void RunDelete(const EngineRun &run) {
   uint64_t deleted = 0;
   auto matched = [&](const std::string &name) {
     if (!filter.Matches(name)) return false;
-    run.report->Line("deleted", name);
+    run.report->Entry("deleted", name);
     ++deleted;
     return true;
   };

@@ -9,6 +9,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <set>
 #include <utility>
@@ -47,12 +48,21 @@ bool IsRegularFile(archive_entry *entry) {
 // does not hold is left to the system (the time of extraction).
 void EntryTimes(archive_entry *entry, struct timespec times[2]) {
   times[0].tv_sec = archive_entry_atime(entry);
-  times[0].tv_nsec = archive_entry_atime_is_set(entry) ? archive_entry_atime_nsec(entry) : UTIME_OMIT;
+  times[0].tv_nsec =
+      archive_entry_atime_is_set(entry) ? archive_entry_atime_nsec(entry) : UTIME_OMIT;
   times[1].tv_sec = archive_entry_mtime(entry);
-  times[1].tv_nsec = archive_entry_mtime_is_set(entry) ? archive_entry_mtime_nsec(entry) : UTIME_OMIT;
+  times[1].tv_nsec =
+      archive_entry_mtime_is_set(entry) ? archive_entry_mtime_nsec(entry) : UTIME_OMIT;
 }
 
 bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// "x archive out" where "-o out" was meant: the pattern names a folder here.
+std::string FolderPatternHint(const std::string &pattern) {
+  struct stat info;
+  if (stat(pattern.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "";
+  return "a folder of that name exists; to extract into it, use -o " + pattern;
+}
 
 class ExtractCommand {
  public:
@@ -66,8 +76,7 @@ class ExtractCommand {
                      const std::string &last, Occupant occupant, const struct stat &existing);
   bool MakeItem(archive_entry *entry, const std::string &outName, const std::string &linkName,
                 Occupant occupant, ExtractedItem *item);
-  bool WriteFile(archive_entry *entry, const std::string &outName, bool flush,
-                 ExtractedItem *item);
+  bool WriteFile(archive_entry *entry, const std::string &outName, bool flush, ExtractedItem *item);
   bool LinkTo(const std::string &linkName, const std::string &outName, ExtractedItem *item);
   LinkData RewriteLinkTarget(archive_entry *entry, const std::string &linkName);
   Occupant OccupantOf(int folderFd, const std::string &last, const std::string &outName,
@@ -86,6 +95,7 @@ class ExtractCommand {
   ExtractTree tree_;
   std::set<std::pair<dev_t, ino_t>> madeFiles_;
   uint64_t extracted_ = 0;
+  uint64_t kept_ = 0;
   bool diskFull_ = false;  // nothing more can be written: the extraction stops
 };
 
@@ -102,6 +112,7 @@ void ExtractCommand::CannotWrite(const std::string &name, int error) {
 
 void ExtractCommand::Kept(const std::string &outName) {
   run_.report->Line("kept existing file", outName);
+  ++kept_;
   run_.outcome->Fail(kDepakNotOverwritten);
 }
 
@@ -112,12 +123,13 @@ bool ExtractCommand::MadeHere(const struct stat &info) const {
 void ExtractCommand::Placed(const struct stat &info, const std::string &outName) {
   madeFiles_.emplace(info.st_dev, info.st_ino);
   ++extracted_;
-  run_.report->Line("extracted", outName);
+  run_.report->Entry("extracted", outName);
 }
 
 Occupant ExtractCommand::OccupantOf(int folderFd, const std::string &last,
                                     const std::string &outName, struct stat *existing) {
-  if (fstatat(folderFd, last.c_str(), existing, AT_SYMLINK_NOFOLLOW) != 0) return Occupant::kNothing;
+  if (fstatat(folderFd, last.c_str(), existing, AT_SYMLINK_NOFOLLOW) != 0)
+    return Occupant::kNothing;
   bool made = S_ISDIR(existing->st_mode) ? tree_.MadeHere(outName) : MadeHere(*existing);
   return made ? Occupant::kMadeHere : Occupant::kUsers;
 }
@@ -138,7 +150,7 @@ void ExtractCommand::ExtractFolder(archive_entry *entry, const std::string &outN
   EntryTimes(entry, look.times);
   tree_.SetLook(outName, look);
   ++extracted_;
-  run_.report->Line("extracted", outName);
+  run_.report->Entry("extracted", outName);
 }
 
 bool ExtractCommand::WriteFile(archive_entry *entry, const std::string &outName, bool flush,
@@ -233,8 +245,7 @@ LinkData ExtractCommand::RewriteLinkTarget(archive_entry *entry, const std::stri
 }
 
 bool ExtractCommand::MakeItem(archive_entry *entry, const std::string &outName,
-                              const std::string &linkName, Occupant occupant,
-                              ExtractedItem *item) {
+                              const std::string &linkName, Occupant occupant, ExtractedItem *item) {
   bool replacesUsers = occupant == Occupant::kUsers;
   if (!linkName.empty()) {
     LinkData data = HasData(entry) && linkName != outName ? RewriteLinkTarget(entry, linkName)
@@ -326,9 +337,14 @@ void ExtractCommand::Run() {
   }
   // Patterns that a stopped extraction never reached are not reported as unused.
   bool readToTheEnd = !diskFull_ && !WorkInterrupted();
-  if (readToTheEnd && !filter.ReportUnused(run_.report)) run_.outcome->Fail(kDepakNothingMatched);
+  bool here = run_.command.destination.empty();
+  if (readToTheEnd &&
+      !filter.ReportUnused(run_.report, here ? FolderPatternHint : NameFilter::Hint()))
+    run_.outcome->Fail(kDepakNothingMatched);
+  std::string keptHint =
+      kept_ == 0 ? "" : " (kept " + std::to_string(kept_) + " existing; -y overwrites)";
   run_.report->Line("extracted " + EntryCount(extracted_) + " to " +
-                    EscapedName(DestinationText()));
+                    EscapedName(DestinationText()) + keptHint);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ void RunCommand(const char *commandLine, const DepakEngineOptions &options, Repo
     outcome->Fail(parsed);
     return;
   }
+  report->SetQuiet(command.quiet);
   ProgressMeter progress(options);
   EngineRun run{command, options, report, outcome, &progress};
   switch (command.letter) {
