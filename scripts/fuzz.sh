@@ -12,7 +12,7 @@ targets=(split_fuzzer profile_fuzzer arg_number_fuzzer archive_fuzzer)
 declare -A max_len=([archive_fuzzer]=8192)
 
 bash scripts/install-deps.sh
-cmake -S . -B "$folder" -DOVAK_FUZZ=ON -DOVAK_TESTS=OFF \
+cmake -S . -B "$folder" -DOVAK_FUZZ=ON -DOVAK_TESTS=OFF -DOVAK_WERROR="${OVAK_WERROR:-OFF}" \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 cmake --build "$folder" --target fuzzers -j "$(nproc)"
 
