@@ -12,6 +12,7 @@
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/report.h"
+#include "depak/engine/test_fault.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -92,6 +93,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
                         : kDepakDamagedArchive);
       return nullptr;
     }
+    DEPAK_TEST_FAULT_POINT();
     if (archive_entry_pathname(entry)) return entry;
     report->Line("damaged entry", "(name cannot be read)", LibraryProblem(archive_));
     outcome->Fail(kDepakDamagedArchive);

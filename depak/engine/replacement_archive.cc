@@ -9,6 +9,7 @@
 
 #include "depak/engine/library_problem.h"
 #include "depak/engine/report.h"
+#include "depak/engine/temporary_notice.h"
 #include "depak/engine/write_format.h"
 
 namespace {
@@ -34,7 +35,7 @@ int CreateBeside(const std::string &archivePath, std::string *newPath) {
 ReplacementArchive::~ReplacementArchive() {
   if (writer_) archive_write_free(writer_);
   if (fd_ >= 0) close(fd_);
-  if (!newPath_.empty()) unlink(newPath_.c_str());
+  if (!newPath_.empty() && unlink(newPath_.c_str()) == 0) TemporaryEnded(newPath_);
 }
 
 bool ReplacementArchive::Fail(const char *what, const std::string &problem, Report *report) {
@@ -50,6 +51,7 @@ bool ReplacementArchive::Create(const std::string &archivePath, const WriteForma
   fd_ = CreateBeside(archivePath, &newPath);
   if (fd_ < 0) return Fail("cannot write archive", strerror(errno), report);
   newPath_ = newPath;
+  TemporaryCreated(newPath_);
   fstat(fd_, &info_);
   writer_ = archive_write_new();
   if (!writer_) return Fail("cannot write archive", strerror(ENOMEM), report);
@@ -77,6 +79,7 @@ bool ReplacementArchive::Commit(Report *report) {
   fd_ = -1;
   if (rename(newPath_.c_str(), archivePath_.c_str()) != 0)
     return Fail("cannot replace archive", strerror(errno), report);
+  TemporaryEnded(newPath_);
   newPath_.clear();
   return true;
 }

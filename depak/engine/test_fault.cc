@@ -1,0 +1,40 @@
+#include "depak/engine/test_fault.h"
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace {
+
+const size_t kGrowthStep = 4 * 1024 * 1024;
+
+bool g_struck = false;
+
+[[noreturn]] void GrowWithoutBound() {
+  for (;;) {
+    void *more = malloc(kGrowthStep);
+    if (!more) {
+      const char text[] = "Out of memory\n";
+      ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+      (void)written;
+      exit(1);
+    }
+    memset(more, 1, kGrowthStep);
+  }
+}
+
+}  // namespace
+
+void TestFaultPoint() {
+  const char *fault = getenv("DEPAK_TEST_FAULT");
+  if (g_struck || !fault) return;
+  g_struck = true;
+  if (strcmp(fault, "crash") == 0) raise(SIGSEGV);
+  if (strcmp(fault, "exit") == 0) exit(1);
+  if (strcmp(fault, "loop") == 0)
+    for (volatile unsigned spin = 0;; spin = spin + 1) {
+    }
+  if (strcmp(fault, "memory") == 0) GrowWithoutBound();
+}

@@ -1,0 +1,17 @@
+// Faults of the engine itself, for the tests of the worker process: only a
+// test build (DEPAK_TEST_BUILD) has them. DEPAK_TEST_FAULT in the
+// environment names one, and it strikes at the first fault point reached
+// (the first entry read or done):
+//   crash   a segmentation fault
+//   exit    exit(1) in the middle of the work, as libarchive does at times
+//   loop    an endless loop that reads and writes nothing
+//   memory  memory taken without bound; once refused, exit(1) with
+//           "Out of memory", as libarchive does
+#pragma once
+
+#ifdef DEPAK_TEST_BUILD
+void TestFaultPoint();
+#define DEPAK_TEST_FAULT_POINT() TestFaultPoint()
+#else
+#define DEPAK_TEST_FAULT_POINT() ((void)0)
+#endif
