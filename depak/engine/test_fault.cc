@@ -1,10 +1,14 @@
 #include "depak/engine/test_fault.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#include "depak/engine/interruption.h"
 
 namespace {
 
@@ -32,9 +36,20 @@ void TestFaultPoint() {
   if (g_struck || !fault) return;
   g_struck = true;
   if (strcmp(fault, "crash") == 0) raise(SIGSEGV);
-  if (strcmp(fault, "exit") == 0) exit(1);
+  if (strcmp(fault, "exit") == 0) {
+    errno = 0;
+    exit(1);
+  }
   if (strcmp(fault, "loop") == 0)
     for (volatile unsigned spin = 0;; spin = spin + 1) {
     }
   if (strcmp(fault, "memory") == 0) GrowWithoutBound();
+  if (strcmp(fault, "escape") == 0) {
+    const char *path = getenv("DEPAK_TEST_ESCAPE");
+    if (path) close(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  }
+  if (strcmp(fault, "slow") == 0) {
+    close(open("test-fault-started", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    while (!WorkInterrupted()) usleep(10000);
+  }
 }

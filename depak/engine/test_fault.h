@@ -7,6 +7,9 @@
 //   loop    an endless loop that reads and writes nothing
 //   memory  memory taken without bound; once refused, exit(1) with
 //           "Out of memory", as libarchive does
+//   escape  tries to create the file DEPAK_TEST_ESCAPE names, then goes on
+//   slow    makes the file test-fault-started in the current folder, then
+//           waits for a signal to interrupt the work, as long work would
 #pragma once
 
 #ifdef DEPAK_TEST_BUILD
