@@ -4,14 +4,14 @@
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
 
-int16_t CheckArchive(const char *path, int16_t mode) {
+int16_t CheckArchive(const char *path, int16_t mode, ProgressMeter *progress) {
   Report silent(nullptr, 0);
   Outcome outcome;
   ArchiveInput input;
   if (!input.Open(path, &silent, &outcome)) return 0;
   std::string problem;
   while (input.Next(&silent, &outcome)) {
-    if (mode == 1 && input.ReadData(DataSink(), nullptr, &problem) != DataResult::kRead) return 0;
+    if (mode == 1 && input.ReadData(DataSink(), progress, &problem) != DataResult::kRead) return 0;
   }
   return outcome.failed() ? 0 : 1;
 }

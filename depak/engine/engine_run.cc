@@ -78,8 +78,10 @@ int16_t CheckEngineArchive(const char *archiveName, int16_t mode,
     ScopedInterruptHandling interrupts;
     ScopedThreadLocale utf8("C.UTF-8");
     if (!archiveName) return 0;
-    if (options && options->confine) ConfineToReading(archiveName);
-    return CheckArchive(archiveName, mode);
+    const DepakEngineOptions &chosen = options ? *options : kDefaultOptions;
+    if (chosen.confine) ConfineToReading(archiveName);
+    ProgressMeter progress(chosen);
+    return CheckArchive(archiveName, mode, &progress);
   } catch (...) {
     return 0;
   }

@@ -30,10 +30,11 @@ bool WorkerPath(char *path, size_t pathSize) {
 
 #if defined(__SANITIZE_ADDRESS__)
 // A sanitizer build cannot bound the address space (the shadow alone is
-// terabytes); its allocator refuses memory past the bound instead.
+// terabytes); its allocator refuses memory past the bound instead, and what
+// the sanitizer finds ends the worker by a signal, as a crash does.
 char **WorkerEnvironment(uint64_t memoryBytes, char *setting, size_t settingSize) {
   const char *old = getenv("ASAN_OPTIONS");
-  snprintf(setting, settingSize, "ASAN_OPTIONS=%s%ssoft_rss_limit_mb=%llu:allocator_may_return_null=1",
+  snprintf(setting, settingSize, "ASAN_OPTIONS=%s%ssoft_rss_limit_mb=%llu:allocator_may_return_null=1:abort_on_error=1",
            old ? old : "", old && *old ? ":" : "",
            static_cast<unsigned long long>(memoryBytes >> 20));
   size_t count = 0;

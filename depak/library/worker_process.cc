@@ -19,6 +19,9 @@
 namespace {
 
 const int kTickMs = 250;
+// Less than this read and written in one tick is no progress: a sanitizer's
+// allocator, for one, reads /proc/self/statm all the time.
+const uint64_t kProgressBytesPerTick = 1024;
 // After a signal was passed on, the worker has this long to stop cleanly.
 const int64_t kSignalGraceMs = 10000;
 // Descriptors handed to the worker sit above its 3 and 4, so that placing
@@ -126,20 +129,21 @@ bool ReadChannel(WorkerWatch *watch) {
 void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
   int64_t lastProgress = NowMs();
   int64_t signalSeen = -1;
-  uint64_t lastBytes = InputOutputBytes(watch->pid);
+  uint64_t lastBytes = 0;
   bool killed = false;
-  for (;;) {
+  // The result is the last message: from there, only the worker's end is awaited.
+  while (!watch->hasResult) {
     struct pollfd channel = {watch->channelFd, POLLIN, 0};
     int ready = poll(&channel, 1, kTickMs);
+    int64_t now = NowMs();
     if (ready > 0) {
       if (!ReadChannel(watch)) break;
-      lastProgress = NowMs();
-    }
-    int64_t now = NowMs();
-    uint64_t bytes = InputOutputBytes(watch->pid);
-    if (bytes != lastBytes) {
-      lastBytes = bytes;
       lastProgress = now;
+    } else {
+      // A quiet tick: did the worker read or write meanwhile?
+      uint64_t bytes = InputOutputBytes(watch->pid);
+      if (bytes >= lastBytes + kProgressBytesPerTick) lastProgress = now;
+      lastBytes = bytes;
     }
     if (ForwardedSignal() != 0 && signalSeen < 0) signalSeen = now;
     if (killed) continue;
@@ -302,7 +306,8 @@ int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const Worker
   char memory[24], modeText[8];
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
   snprintf(modeText, sizeof modeText, "%d", mode);
-  const char *arguments[] = {kWorkerCheck, memory, modeText, archiveName, nullptr};
+  const char *progress = ProcIoReadable() ? "0" : "1";
+  const char *arguments[] = {kWorkerCheck, memory, progress, modeText, archiveName, nullptr};
   WorkerWatch watch;
   char problem[4096 + 128];
   bool ran = RunWorker(arguments, -1, nullptr, limits, &watch, problem, sizeof problem);

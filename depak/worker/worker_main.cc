@@ -27,7 +27,7 @@
 namespace {
 
 const int kRunArguments = 8;
-const int kCheckArguments = 5;
+const int kCheckArguments = 6;
 
 // Temporaries that exist now, for the worker's own cleanup on exit().
 std::vector<std::string> g_temporaries;
@@ -91,7 +91,7 @@ void *LoadEngine() {
   self[length] = '\0';
   std::string path(self, static_cast<size_t>(strrchr(self, '/') - self));
   path += "/" DEPAK_ENGINE_FILE_NAME;
-  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  return dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
 }
 
 // The report file of a run, OUTPUTSIZE + 1 bytes; null when it cannot be mapped.
@@ -125,7 +125,8 @@ int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
 int16_t Check(void *engine, char **argv, DepakEngineOptions *options) {
   auto check =
       engine ? reinterpret_cast<DepakEngineCheckProc>(dlsym(engine, "DepakEngineCheck")) : nullptr;
-  return check ? check(argv[4], static_cast<int16_t>(atoi(argv[3])), options) : 0;
+  if (atoi(argv[3]) != 0) options->progress = TellProgress;
+  return check ? check(argv[5], static_cast<int16_t>(atoi(argv[4])), options) : 0;
 }
 
 }  // namespace
@@ -150,5 +151,7 @@ int main(int argc, char **argv) {
   int16_t result = running ? Run(engine, argv, &options) : Check(engine, argv, &options);
   g_finished = true;
   SendResult(kResultMessage, result);
-  return 0;
+  // Everything is said and written: tearing down libarchive and its
+  // libraries one by one would only keep the caller waiting.
+  _exit(0);
 }
