@@ -173,10 +173,9 @@ DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
     // A warning on data is a bad checksum or the like: the entry is damaged.
     if (status != ARCHIVE_OK) {
       *problem = LibraryProblem(archive_);
-      if (status == ARCHIVE_FATAL) {
-        unusable_ = true;
-        outOfMemory_ = archive_errno(archive_) == ENOMEM;
-      }
+      // Short of memory, the next entries would fare no better.
+      outOfMemory_ = archive_errno(archive_) == ENOMEM;
+      unusable_ = status == ARCHIVE_FATAL || outOfMemory_;
       return DataResult::kDamaged;
     }
     if (sink && !sink(block, size, offset, problem)) return DataResult::kSinkFailed;

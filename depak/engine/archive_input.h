@@ -53,7 +53,8 @@ class ArchiveInput {
   // Hands the current entry's data to sink (an empty sink drops it), and
   // moves progress along the archive file. Only regular files have data:
   // for every other entry this reads nothing and answers kRead. A warning
-  // on the data (a bad checksum) makes the entry damaged.
+  // on the data (a bad checksum) makes the entry damaged. A refused
+  // allocation ends the reading: the next Next reports it as out of memory.
   DataResult ReadData(const DataSink &sink, ProgressMeter *progress, std::string *problem);
 
   static const int kMaxRetries = 10000;

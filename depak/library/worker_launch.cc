@@ -34,9 +34,11 @@ bool WorkerPath(char *path, size_t pathSize) {
 // the sanitizer finds ends the worker by a signal, as a crash does.
 char **WorkerEnvironment(uint64_t memoryBytes, char *setting, size_t settingSize) {
   const char *old = getenv("ASAN_OPTIONS");
-  snprintf(setting, settingSize, "ASAN_OPTIONS=%s%ssoft_rss_limit_mb=%llu:allocator_may_return_null=1:abort_on_error=1",
-           old ? old : "", old && *old ? ":" : "",
-           static_cast<unsigned long long>(memoryBytes >> 20));
+  unsigned long long megabytes = memoryBytes >> 20;
+  snprintf(setting, settingSize,
+           "ASAN_OPTIONS=%s%ssoft_rss_limit_mb=%llu:max_allocation_size_mb=%llu:"
+           "allocator_may_return_null=1:abort_on_error=1",
+           old ? old : "", old && *old ? ":" : "", megabytes, megabytes);
   size_t count = 0;
   while (environ[count]) ++count;
   char **copy = static_cast<char **>(calloc(count + 2, sizeof *copy));

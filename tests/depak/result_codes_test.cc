@@ -7,6 +7,7 @@
 
 #include "tests/depak/archive_fixtures.h"
 #include "tests/depak/depak_runner.h"
+#include "tests/depak/wild_fixtures.h"
 
 namespace {
 
@@ -20,6 +21,12 @@ class ResultCodeTest : public testing::Test {
     std::string bytes;
     ASSERT_TRUE(ReadFile(dir_.Join("good.zip"), &bytes));
     WriteFile(dir_.Join("cut.zip"), bytes.substr(0, bytes.size() / 2));
+    WriteFile(dir_.Join("folder.rar"), Rar5WithFolder());
+    WriteFile(dir_.Join("unreadable-first.zip"), ZipWithUnreadableFirstEntry());
+    WriteFile(dir_.Join("broken-link.lzh"), LhaWithBrokenSymlink());
+    WriteFile(dir_.Join("damaged-header.tar"), TarWithDamagedHeader());
+    WriteFile(dir_.Join("empty-name.tar"), TarWithEmptyName());
+    WriteFile(dir_.Join("undecodable.tar"), PaxWithUndecodableName());
   }
 
   ScopedTempDir dir_;
@@ -68,6 +75,23 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
        "cannot read list file: nolist (No such file or directory)"},
       {{"l", "good.zip", "nothing*"}, kDepakNothingMatched, "no entry matches: nothing*"},
       {{"x", "good.zip"}, kDepakNotOverwritten, "kept existing file: file.txt"},
+      // Archives from the wild: folders have no data to read, a bad entry is
+      // passed over, warnings and names that are no names are reported.
+      {{"t", "folder.rar"}, kDepakOk, "tested 2 entries: no errors"},
+      {{"x", "folder.rar", "-o", "wild1"}, kDepakOk, "extracted: testdir/a.txt"},
+      {{"t", "unreadable-first.zip"},
+       kDepakDamagedArchive,
+       "damaged entry: bad.txt (Unsupported ZIP compression method (6: imploded))"},
+      {{"x", "unreadable-first.zip", "-o", "wild2"}, kDepakDamagedArchive, "extracted: good.txt"},
+      {{"l", "broken-link.lzh"}, kDepakDamagedArchive, "damaged entry: entry 1 (Unknown symlink-name)"},
+      {{"x", "broken-link.lzh", "-o", "wild3"}, kDepakDamagedArchive, "extracted: good.txt"},
+      {{"t", "damaged-header.tar"},
+       kDepakWarnings,
+       "warning: damaged-header.tar (Damaged tar archive; read on from the next header)"},
+      {{"l", "empty-name.tar"}, kDepakRefusedPath, "refused entry with an empty name: entry 1"},
+      {{"t", "undecodable.tar"},
+       kDepakWarnings,
+       "warning: caf\xE9.txt (Pathname can't be converted from UTF-8 to current locale.)"},
   };
   for (const ResultCase &row : cases) {
     std::string joined;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "depak/result_codes.h"
+#include "tests/depak/wild_fixtures.h"
 #include "tests/faults/test_engine_install.h"
 #include "tests/support/process.h"
 
@@ -102,6 +103,23 @@ TEST_F(WorkerFaultTest, AFaultHalfWayThroughAnAddLeavesTheArchiveAndNoTemporary)
     }
     EXPECT_TRUE(madeTemporary) << "the fault struck before the new archive was begun";
   }
+}
+
+// libarchive refused memory under the worker's bound: out of memory, also
+// when it happens as the archive is opened.
+TEST_F(WorkerFaultTest, MemoryThatLibarchiveIsRefusedIsOutOfMemory) {
+  WriteFile(work_ + "/big.tar.xz", TarXzWithHugeDictionary());
+  for (const char *letter : {"l", "t", "x"}) {
+    SCOPED_TRACE(letter);
+    ProcessResult run = Ovak("", {"fDePak", "work.txt", letter, "big.tar.xz"});
+    EXPECT_EQ(kDepakOutOfMemory, run.exitStatus) << Report();
+    EXPECT_EQ(std::to_string(kDepakOutOfMemory), RetCode());
+    EXPECT_NE(std::string::npos,
+              Report().find("out of memory while opening: big.tar.xz (Lzma library error: "
+                            "Cannot allocate memory)"))
+        << Report();
+  }
+  EXPECT_EQ(0, Ovak("", {"DePakCheckArchive", "work.txt", "big.tar.xz", "1"}).exitStatus);
 }
 
 TEST_F(WorkerFaultTest, ACheckWhoseWorkerFailsAnswersNotReadable) {
