@@ -142,8 +142,9 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
       continue;
     }
     if (!name || IsEmptyName(name)) {
-      report->Line(name ? "refused entry with an empty name" : "refused entry whose name cannot be read",
-                   which, name ? "" : LibraryProblem(archive_));
+      report->Line(
+          name ? "refused entry with an empty name" : "refused entry whose name cannot be read",
+          which, name ? "" : LibraryProblem(archive_));
       outcome->Fail(kDepakRefusedPath);
       continue;
     }

@@ -70,8 +70,8 @@ class ArchiveInput {
   int fd_ = -1;
   std::string path_;
   struct stat info_ = {};
-  bool unusable_ = false;  // a fatal data error: nothing more can be read
+  bool unusable_ = false;     // a fatal data error: nothing more can be read
   bool outOfMemory_ = false;  // the fatal error was a refused allocation
   archive_entry *current_ = nullptr;
-  uint64_t headers_ = 0;     // entries met so far, the refused ones too
+  uint64_t headers_ = 0;  // entries met so far, the refused ones too
 };

@@ -115,8 +115,8 @@ bool TakeMessages(WorkerWatch *watch) {
 
 // False once the channel is closed: the worker has ended.
 bool ReadChannel(WorkerWatch *watch) {
-  ssize_t got = read(watch->channelFd, watch->buffer + watch->used,
-                     sizeof watch->buffer - watch->used);
+  ssize_t got =
+      read(watch->channelFd, watch->buffer + watch->used, sizeof watch->buffer - watch->used);
   if (got < 0) return errno == EINTR || errno == EAGAIN;
   if (got == 0) return false;
   watch->used += static_cast<size_t>(got);
@@ -279,8 +279,8 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
   FormatNumber(size, sizeof size, outputSize);
   // Without /proc, progress messages are what the watchdog sees.
   bool progress = options->progress != nullptr || !ProcIoReadable();
-  const char *arguments[] = {kWorkerRun, memory, level,       overwrite,
-                             progress ? "1" : "0", size, commandLine, nullptr};
+  const char *arguments[] = {kWorkerRun,           memory, level,       overwrite,
+                             progress ? "1" : "0", size,   commandLine, nullptr};
   WorkerWatch watch;
   char problem[4096 + 128];
   if (!RunWorker(arguments, reportFd, options, limits, &watch, problem, sizeof problem)) {

@@ -138,8 +138,10 @@ int main(int argc, char **argv) {
     fprintf(stderr, "%s is started by DEPAK.DLL only\n", argv[0]);
     return 2;
   }
-  // A caller that dies takes its worker along, through a clean stop.
+  // A caller that dies takes its worker along, through a clean stop, which
+  // must not be cut short by the channel that has no reader any more.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
+  signal(SIGPIPE, SIG_IGN);
   // Programs that libarchive starts (external filters) must not hold the
   // channel open: the library learns of the worker's end by its closing.
   fcntl(kWorkerChannelFd, F_SETFD, FD_CLOEXEC);

@@ -21,12 +21,7 @@ class ResultCodeTest : public testing::Test {
     std::string bytes;
     ASSERT_TRUE(ReadFile(dir_.Join("good.zip"), &bytes));
     WriteFile(dir_.Join("cut.zip"), bytes.substr(0, bytes.size() / 2));
-    WriteFile(dir_.Join("folder.rar"), Rar5WithFolder());
-    WriteFile(dir_.Join("unreadable-first.zip"), ZipWithUnreadableFirstEntry());
-    WriteFile(dir_.Join("broken-link.lzh"), LhaWithBrokenSymlink());
-    WriteFile(dir_.Join("damaged-header.tar"), TarWithDamagedHeader());
-    WriteFile(dir_.Join("empty-name.tar"), TarWithEmptyName());
-    WriteFile(dir_.Join("undecodable.tar"), PaxWithUndecodableName());
+    WriteWildArchives(dir_.path());
   }
 
   ScopedTempDir dir_;
@@ -83,7 +78,9 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
        kDepakDamagedArchive,
        "damaged entry: bad.txt (Unsupported ZIP compression method (6: imploded))"},
       {{"x", "unreadable-first.zip", "-o", "wild2"}, kDepakDamagedArchive, "extracted: good.txt"},
-      {{"l", "broken-link.lzh"}, kDepakDamagedArchive, "damaged entry: entry 1 (Unknown symlink-name)"},
+      {{"l", "broken-link.lzh"},
+       kDepakDamagedArchive,
+       "damaged entry: entry 1 (Unknown symlink-name)"},
       {{"x", "broken-link.lzh", "-o", "wild3"}, kDepakDamagedArchive, "extracted: good.txt"},
       {{"t", "damaged-header.tar"},
        kDepakWarnings,

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 void AppendLittle(std::string *out, uint64_t value, int bytes) {
@@ -103,7 +105,7 @@ std::string ZipArchive(const std::vector<ZipMember> &members) {
   for (const ZipMember &member : members) {
     std::string fields;
     AppendLittle(&fields, 20, 2);  // version needed
-    AppendLittle(&fields, 0, 2);                              // flags
+    AppendLittle(&fields, 0, 2);   // flags
     AppendLittle(&fields, member.method, 2);
     AppendLittle(&fields, 0x5821, 4);  // time and date
     AppendLittle(&fields, Crc32(member.plain), 4);
@@ -246,4 +248,13 @@ std::string PaxWithUndecodableName() {
   std::string records = PaxRecord("path", "caf\xE9.txt");
   return UstarHeader("PaxHeader", records.size(), 'x') + Padded(records) +
          UstarMember("plain", "name\n") + UstarMember("after.txt", "after\n") + kTarEnd;
+}
+
+void WriteWildArchives(const std::string &folder) {
+  WriteFile(folder + "/folder.rar", Rar5WithFolder());
+  WriteFile(folder + "/broken-link.lzh", LhaWithBrokenSymlink());
+  WriteFile(folder + "/unreadable-first.zip", ZipWithUnreadableFirstEntry());
+  WriteFile(folder + "/damaged-header.tar", TarWithDamagedHeader());
+  WriteFile(folder + "/empty-name.tar", TarWithEmptyName());
+  WriteFile(folder + "/undecodable.tar", PaxWithUndecodableName());
 }

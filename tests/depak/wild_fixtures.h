@@ -31,3 +31,8 @@ std::string TarWithEmptyName();
 // A pax archive of "caf\xE9.txt", a name that is not UTF-8 in a header that
 // says it is, then after.txt.
 std::string PaxWithUndecodableName();
+
+// Writes the archives above into folder as folder.rar, broken-link.lzh,
+// unreadable-first.zip, damaged-header.tar, empty-name.tar and
+// undecodable.tar.
+void WriteWildArchives(const std::string &folder);

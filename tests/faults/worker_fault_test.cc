@@ -3,8 +3,8 @@
 // folder): whatever the engine does, ovak ends with the documented result as
 // its exit status and RetCode, the report says why, and no temporary file
 // is left behind.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -139,8 +139,8 @@ TEST_F(WorkerFaultTest, CtrlCDuringTheWorkGivesTheInterruptedResultAndOvakLives)
   ProcessOptions options = Options("slow");
   std::vector<std::string> environment = ChildEnvironment(options);
   std::vector<char *> envp = NullTerminatedPointers(environment);
-  std::vector<std::string> args = {dir_.Join("bin/ovak"), "fDePak", "work.txt", "x", "arc.zip",
-                                   "-o", "out"};
+  std::vector<std::string> args = {
+      dir_.Join("bin/ovak"), "fDePak", "work.txt", "x", "arc.zip", "-o", "out"};
   std::vector<char *> argv = NullTerminatedPointers(args);
   pid_t ovak = fork();
   ASSERT_GE(ovak, 0);
