@@ -157,6 +157,7 @@ void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
     kill(watch->pid, SIGKILL);
     killed = true;
   }
+  StopForwarding();
   pid_t waited;
   do {
     waited = waitpid(watch->pid, &watch->status, 0);

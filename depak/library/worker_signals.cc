@@ -33,6 +33,8 @@ void ForwardSignalsTo(pid_t worker) {
   if (noted != 0) kill(worker, noted);
 }
 
+void StopForwarding(void) { workerPid = 0; }
+
 void EndSignalForwarding(const SignalForwarding *forwarding) {
   workerPid = 0;
   for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &forwarding->previous[i], nullptr);

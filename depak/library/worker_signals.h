@@ -16,6 +16,9 @@ struct SignalForwarding {
 void BeginSignalForwarding(SignalForwarding *forwarding);
 // From now on, signals noted go on to worker (one noted before goes now).
 void ForwardSignalsTo(pid_t worker);
+// Signals are only noted again: before the worker is reaped, whose pid may
+// then name another process.
+void StopForwarding(void);
 void EndSignalForwarding(const SignalForwarding *forwarding);
 
 // The last of the three signals noted since BeginSignalForwarding, else 0.

@@ -84,12 +84,19 @@ void LimitMemory(const char *bytesText) {
 }
 
 // The engine beside this program, or null (with the reason in dlerror()).
-void *LoadEngine() {
+// The library starts the worker by its full path, which stands in for
+// /proc/self/exe where /proc is missing.
+void *LoadEngine(const char *invokedAs) {
   char self[PATH_MAX];
   ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return nullptr;
-  self[length] = '\0';
-  std::string path(self, static_cast<size_t>(strrchr(self, '/') - self));
+  if (length > 0) {
+    self[length] = '\0';
+  } else if (snprintf(self, sizeof self, "%s", invokedAs) >= static_cast<int>(sizeof self)) {
+    return nullptr;
+  }
+  const char *slash = strrchr(self, '/');
+  if (!slash) return nullptr;
+  std::string path(self, static_cast<size_t>(slash - self));
   path += "/" DEPAK_ENGINE_FILE_NAME;
   return dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
 }
@@ -147,7 +154,7 @@ int main(int argc, char **argv) {
   fcntl(kWorkerChannelFd, F_SETFD, FD_CLOEXEC);
   fcntl(kWorkerReportFd, F_SETFD, FD_CLOEXEC);
   LimitMemory(argv[2]);
-  void *engine = LoadEngine();
+  void *engine = LoadEngine(argv[0]);
   atexit(OnEarlyExit);
   DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1};
   int16_t result = running ? Run(engine, argv, &options) : Check(engine, argv, &options);
