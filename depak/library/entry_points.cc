@@ -16,12 +16,12 @@ namespace {
 
 const uint16_t kDefaultCursorIntervalMs = 500;
 
-int16_t backgroundMode;
-int16_t cursorMode;
-uint16_t cursorIntervalMs = kDefaultCursorIntervalMs;
+int16_t g_backgroundMode;
+int16_t g_cursorMode;
+uint16_t g_cursorIntervalMs = kDefaultCursorIntervalMs;
 
 WorkModes CurrentModes(void) {
-  WorkModes modes = {backgroundMode, cursorMode, cursorIntervalMs};
+  WorkModes modes = {g_backgroundMode, g_cursorMode, g_cursorIntervalMs};
   return modes;
 }
 
@@ -56,27 +56,27 @@ int16_t DePakConfigDialog(uint16_t, char *output, int16_t mode) {
 }
 
 int16_t DePakSetCursorMode(int16_t mode) {
-  int16_t previous = cursorMode;
-  cursorMode = mode;
+  int16_t previous = g_cursorMode;
+  g_cursorMode = mode;
   return previous;
 }
 
-int16_t DePakGetCursorMode(void) { return cursorMode; }
+int16_t DePakGetCursorMode(void) { return g_cursorMode; }
 
 int16_t DePakSetBackGroundMode(int16_t mode) {
-  int16_t previous = backgroundMode;
-  backgroundMode = mode;
+  int16_t previous = g_backgroundMode;
+  g_backgroundMode = mode;
   return previous;
 }
 
-int16_t DePakGetBackGroundMode(void) { return backgroundMode; }
+int16_t DePakGetBackGroundMode(void) { return g_backgroundMode; }
 
 int16_t DePakSetCursorInterval(uint16_t interval) {
-  uint16_t previous = cursorIntervalMs;
-  cursorIntervalMs = interval == 0 ? kDefaultCursorIntervalMs : interval;
+  uint16_t previous = g_cursorIntervalMs;
+  g_cursorIntervalMs = interval == 0 ? kDefaultCursorIntervalMs : interval;
   return static_cast<int16_t>(previous);
 }
 
-uint16_t DePakGetCursorInterval(void) { return cursorIntervalMs; }
+uint16_t DePakGetCursorInterval(void) { return g_cursorIntervalMs; }
 
 int16_t DePakGetRunning(void) { return IsArchiveWorkRunning(); }
