@@ -4,7 +4,7 @@
 #include "archiver/library_command_line.h"
 #include "archiver/stored_modes.h"
 #include "archiver/work_file.h"
-#include "bridge/archiver_binding.h"
+#include "archiver/archiver_binding.h"
 #include "common/checked_alloc.h"
 #include "settings/arg_number.h"
 

@@ -1,7 +1,7 @@
 // The three commands that hand arguments to the archiver library.
 #pragma once
 
-#include "bridge/command_line.h"
+#include "common/arg_list.h"
 #include "common/command_result.h"
 
 // DePak: joins elements 2 onwards with blanks into the library's command

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "bridge/command_line.h"
+#include "common/arg_list.h"
 
 const uint16_t kCommandLineBlockSize = 32769;
 

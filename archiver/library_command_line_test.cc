@@ -3,40 +3,52 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "common/checked_alloc.h"
 #include "tests/support/recording_platform.h"
 
 namespace {
 
-// Joins the elements of a command line of "DePak work" followed by tail.
-bool Join(const std::string &tail, std::string *line) {
-  std::string text = "DePak work " + tail;
-  ArgList args = SplitCommandLine(text.c_str());
-  char *joined = JoinLibraryCommandLine(args);
+// The split command line "DePak work" followed by the elements of tail.
+class ArgsOf {
+ public:
+  explicit ArgsOf(const std::vector<std::string> &tail) : texts_{"DePak", "work"} {
+    texts_.insert(texts_.end(), tail.begin(), tail.end());
+    for (std::string &text : texts_) elements_.push_back(&text[0]);
+  }
+  ArgList args() { return ArgList{static_cast<int16_t>(elements_.size()), elements_.data(), true}; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<char *> elements_;
+};
+
+bool Join(const std::vector<std::string> &tail, std::string *line) {
+  ArgsOf args(tail);
+  char *joined = JoinLibraryCommandLine(args.args());
   if (joined) *line = joined;
   FreeBlock(joined);
-  FreeArgList(args.elements, args.count);
   return joined != nullptr;
 }
 
 struct JoinCase {
-  std::string tail;
+  std::vector<std::string> tail;
   std::string line;
 };
 
 TEST(LibraryCommandLineTest, JoinsElementsWithSingleBlanksAndNoQuotes) {
   ResetRecordingPlatform();
   const JoinCase cases[] = {
-      {"", ""},
-      {"x", "x"},
-      {"x \"\" y", "x  y"},
-      {"a   b\tc", "a b c"},
-      {"x \"a b.txt\"", "x a b.txt"},
-      {"\"\"", ""},
+      {{}, ""},
+      {{"x"}, "x"},
+      {{"x", "", "y"}, "x  y"},
+      {{"a", "b", "c"}, "a b c"},
+      {{"x", "a b.txt"}, "x a b.txt"},
+      {{""}, ""},
   };
   for (const JoinCase &c : cases) {
-    SCOPED_TRACE(c.tail);
+    SCOPED_TRACE(c.line);
     std::string line;
     ASSERT_TRUE(Join(c.tail, &line));
     EXPECT_EQ(line, c.line);
@@ -49,22 +61,20 @@ TEST(LibraryCommandLineTest, ALineThatWouldNotFitIsRefusedNotCut) {
   std::string word(16383, 'w');
   std::string line;
   // Two words and their blank: 32767 bytes, 32768 with a third byte.
-  ASSERT_TRUE(Join(word + " " + word + "x", &line));
+  ASSERT_TRUE(Join({word, word + "x"}, &line));
   EXPECT_EQ(line.size(), 32768u);
-  EXPECT_FALSE(Join(word + " " + word + "xy", &line));
-  EXPECT_FALSE(Join(std::string(40000, 'z'), &line));
+  EXPECT_FALSE(Join({word, word + "xy"}, &line));
+  EXPECT_FALSE(Join({std::string(40000, 'z')}, &line));
   EXPECT_TRUE(g_recording.messages.empty());
   EXPECT_EQ(g_recording.liveBlocks, 0);
 }
 
 TEST(LibraryCommandLineTest, ABlockThatCannotBeAllocatedGivesNull) {
   ResetRecordingPlatform();
-  std::string text = "DePak work x";
-  ArgList args = SplitCommandLine(text.c_str());
+  ArgsOf args({"x"});
   g_recording.failRequest = g_recording.requests + 1;
-  EXPECT_EQ(JoinLibraryCommandLine(args), nullptr);
+  EXPECT_EQ(JoinLibraryCommandLine(args.args()), nullptr);
   EXPECT_EQ(g_recording.messages.size(), 1u);
-  FreeArgList(args.elements, args.count);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "archiver/stored_modes.h"
 
 #include "archiver/depak_entry_points.h"
-#include "bridge/archiver_binding.h"
+#include "archiver/archiver_binding.h"
 #include "settings/settings_file.h"
 
 void ApplyStoredModes() {

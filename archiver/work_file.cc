@@ -4,11 +4,19 @@
 #include <string.h>
 
 #include "archiver/depak_entry_points.h"
+#include "common/checked_alloc.h"
 #include "common/messages.h"
 #include "common/show_error.h"
 #include "platform/platform.h"
 
 char *g_workBuffer;
+
+void AllocateWorkBuffer() { g_workBuffer = static_cast<char *>(CheckedAlloc(kWorkBufferSize)); }
+
+void FreeWorkBuffer() {
+  FreeBlock(g_workBuffer);
+  g_workBuffer = nullptr;
+}
 
 void ClearWorkBuffer() { memset(g_workBuffer, 0, kWorkBufferSize); }
 

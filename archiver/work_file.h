@@ -4,8 +4,14 @@
 #include "common/command_result.h"
 
 // The run's buffer of kWorkBufferSize bytes for the library's text output;
-// null when it could not be allocated.
+// null until AllocateWorkBuffer and after FreeWorkBuffer, and when it could
+// not be allocated. Only those two change it.
 extern char *g_workBuffer;
+
+// Allocates the buffer through CheckedAlloc (which tells the user when the
+// heap has no room; the run then goes on without it).
+void AllocateWorkBuffer();
+void FreeWorkBuffer();
 
 // Clears the buffer so that only bytes the library writes can reach the file.
 void ClearWorkBuffer();

@@ -1,11 +1,9 @@
 #include "bridge/app_main.h"
 
-#include "archiver/depak_entry_points.h"
+#include "archiver/archiver_binding.h"
 #include "archiver/work_file.h"
-#include "bridge/archiver_binding.h"
 #include "bridge/command_line.h"
 #include "bridge/dispatch.h"
-#include "common/checked_alloc.h"
 #include "common/messages.h"
 #include "common/show_error.h"
 #include "settings/record_result.h"
@@ -17,11 +15,11 @@ CommandResult AppMain(AppInstance, AppInstance, const char *commandLine, int) {
     ShowError(kLibraryNotLoadedText, kLibraryNotLoadedTitle);
     result = kResultFailed;
   } else {
-    g_workBuffer = static_cast<char *>(CheckedAlloc(kWorkBufferSize));
-    result = DispatchCommand(args);
-    RecordResult(result);
-    FreeBlock(g_workBuffer);
-    g_workBuffer = nullptr;
+    AllocateWorkBuffer();
+    uint16_t reportFlag;
+    result = DispatchCommand(args, &reportFlag);
+    RecordResult(result, reportFlag);
+    FreeWorkBuffer();
     ReleaseArchiver();
   }
   FreeArgList(args.elements, args.count);

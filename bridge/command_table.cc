@@ -1,20 +1,5 @@
 #include "bridge/command_table.h"
 
-// In row order: a word's position is its CommandRow.
-const char *const kCommandTable[kCommandCount] = {
-    "DePakGetVersion",         // 0
-    "DePakGetRunning",         // 1
-    "DePakGetBackGroundMode",  // 2
-    "DePakSetBackGroundMode",  // 3
-    "DePakGetCursorMode",      // 4
-    "DePakSetCursorMode",      // 5
-    "DePakGetCursorInterval",  // 6
-    "DePakSetCursorInterval",  // 7
-    "DePak",                   // 8
-    "DePakCheckArchive",       // 9
-    "DePakConfigDialog",       // 10
-};
-
 namespace {
 
 unsigned char FoldToUpper(unsigned char byte) {

@@ -1,24 +1,7 @@
-// The command words. A word's row number selects its action, and the words
-// of rows 1 to 10 are also the names of the library's entry points.
+// Looking a command word up in the command table (archiver/command_rows.h).
 #pragma once
 
-enum CommandRow {
-  kRowGetVersion = 0,
-  kRowGetRunning,
-  kRowGetBackGroundMode,
-  kRowSetBackGroundMode,
-  kRowGetCursorMode,
-  kRowSetCursorMode,
-  kRowGetCursorInterval,
-  kRowSetCursorInterval,
-  kRowArchiveCommand,
-  kRowCheckArchive,
-  kRowConfigDialog,
-  kCommandCount,
-  kNoRow = -1,
-};
-
-extern const char *const kCommandTable[kCommandCount];
+#include "archiver/command_rows.h"
 
 // The row whose word matches word whole, ASCII letters compared without
 // regard to case; kNoRow when none does.

@@ -2,11 +2,9 @@
 
 #include "archiver/archive_operations.h"
 #include "archiver/depak_entry_points.h"
-#include "bridge/archiver_binding.h"
+#include "archiver/archiver_binding.h"
 #include "bridge/command_table.h"
 #include "settings/settings_commands.h"
-
-uint16_t g_reportFlag;
 
 namespace {
 
@@ -28,7 +26,7 @@ struct CommandRowAction {
 };
 
 // Indexed by CommandRow.
-const CommandRowAction kRowActions[kCommandCount] = {
+const CommandRowAction kRowActions[] = {
     {GetVersionCommand, 1},         // DePakGetVersion
     {GetRunningCommand, 1},         // DePakGetRunning
     {GetBackGroundModeCommand, 1},  // DePakGetBackGroundMode
@@ -41,12 +39,13 @@ const CommandRowAction kRowActions[kCommandCount] = {
     {RunArchiveCheck, 4},           // DePakCheckArchive WORKFILE ARCHIVE MODE
     {ConfigDialogCommand, 3},       // DePakConfigDialog WORKFILE MODE
 };
+static_assert(sizeof kRowActions / sizeof kRowActions[0] == kCommandCount, "one action per row");
 
 // Drops a leading f or F from word, setting the report flag.
-const char *TakeReportPrefix(const char *word) {
+const char *TakeReportPrefix(const char *word, uint16_t *reportFlag) {
   unsigned char first = static_cast<unsigned char>(word[0]);
   if (first == 'f' || first == 'F') {
-    g_reportFlag = 1;
+    *reportFlag = 1;
     return word + 1;
   }
   return word;
@@ -54,10 +53,10 @@ const char *TakeReportPrefix(const char *word) {
 
 }  // namespace
 
-CommandResult DispatchCommand(const ArgList &args) {
-  g_reportFlag = 0;
+CommandResult DispatchCommand(const ArgList &args, uint16_t *reportFlag) {
+  *reportFlag = 0;
   if (args.count < 1 || args.elements[0] == nullptr) return kResultFailed;
-  CommandRow row = FindCommand(TakeReportPrefix(args.elements[0]));
+  CommandRow row = FindCommand(TakeReportPrefix(args.elements[0], reportFlag));
   if (row == kNoRow || !args.complete) return kResultFailed;
   const CommandRowAction &action = kRowActions[row];
   if (args.count < action.elementsRead) return kResultFailed;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "bridge/archiver_binding.h"
+#include "archiver/archiver_binding.h"
 #include "bridge/command_table.h"
 #include "tests/support/recording_platform.h"
 
@@ -54,15 +54,17 @@ class DispatchTest : public testing::Test {
   void SetUp() override {
     ResetRecordingPlatform();
     g_archiver = ArchiverBinding();
-    g_reportFlag = 7;  // the dispatch must clear whatever it finds
+    reportFlag_ = 7;  // the dispatch must clear whatever it finds
   }
 
   CommandResult Dispatch(const std::string &text) {
     ArgList args = SplitCommandLine(text.c_str());
-    CommandResult result = DispatchCommand(args);
+    CommandResult result = DispatchCommand(args, &reportFlag_);
     FreeArgList(args.elements, args.count);
     return result;
   }
+
+  uint16_t reportFlag_;
 };
 
 struct PrefixCase {
@@ -86,7 +88,7 @@ TEST_F(DispatchTest, TakesOneLeadingFAsTheReportPrefix) {
   for (const PrefixCase &c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Dispatch(c.text), c.result);
-    EXPECT_EQ(g_reportFlag, c.reportFlag);
+    EXPECT_EQ(reportFlag_, c.reportFlag);
   }
 }
 
@@ -115,7 +117,7 @@ TEST_F(DispatchTest, ARowWhoseEntryPointIsMissingFails) {
 TEST_F(DispatchTest, AnIncompleteCommandLineIsNeverCarriedOut) {
   g_recording.failRequest = 3;  // the array, element 0, then element 1 fails
   EXPECT_EQ(Dispatch("fDePakGetVersion lost"), kResultFailed);
-  EXPECT_EQ(g_reportFlag, 1);
+  EXPECT_EQ(reportFlag_, 1);
 }
 
 int16_t RunningAnswer() { return -5; }

@@ -1,6 +1,8 @@
 // Every call that the core makes on the operating system. The core sees only
 // this header; one half of platform/ implements it for the system it is
-// built for, in the manner of the Windows interfaces it stands in for.
+// built for, in the manner of the Windows interfaces it stands in for. The
+// one call the other way, each half's entry file calling AppMain, is the
+// system's start-up starting the program.
 #pragma once
 
 #include <stddef.h>

@@ -1,8 +1,7 @@
 #include "settings/record_result.h"
 
-#include "bridge/dispatch.h"
 #include "settings/settings_file.h"
 
-void RecordResult(CommandResult result) {
-  if (g_reportFlag) WriteSetting(kSettingsSection, kRetCodeKey, result);
+void RecordResult(CommandResult result, uint16_t reportFlag) {
+  if (reportFlag) WriteSetting(kSettingsSection, kRetCodeKey, result);
 }

@@ -3,5 +3,8 @@
 
 #include "common/command_result.h"
 
-// Writes result under RetCode when the command word carried the report prefix.
-void RecordResult(CommandResult result);
+#include <stdint.h>
+
+// Writes result under RetCode when reportFlag is set (the command word
+// carried the report prefix).
+void RecordResult(CommandResult result, uint16_t reportFlag);

@@ -2,7 +2,7 @@
 // call the library; a set command reads its value from element 2.
 #pragma once
 
-#include "bridge/command_line.h"
+#include "common/arg_list.h"
 #include "common/command_result.h"
 
 CommandResult GetBackGroundModeCommand(const ArgList &args);

@@ -1,4 +1,4 @@
-#include "bridge/archiver_binding.h"
+#include "archiver/archiver_binding.h"
 
 ArchiverBinding g_archiver;
 
@@ -12,6 +12,8 @@ const CommandRow kLookupOrder[] = {
     kRowGetCursorMode,     kRowSetBackGroundMode, kRowGetBackGroundMode, kRowSetCursorInterval,
     kRowGetCursorInterval, kRowGetRunning,
 };
+static_assert(sizeof kLookupOrder / sizeof kLookupOrder[0] == kCommandCount - 1,
+              "every row but DePakGetVersion names an entry point");
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 
 #include <stdint.h>
 
-#include "bridge/command_table.h"
+#include "archiver/command_rows.h"
 #include "platform/platform.h"
 
 struct ArchiverBinding {
