@@ -4,6 +4,7 @@
 #include "archiver/depak_entry_points.h"
 #include "bridge/archiver_binding.h"
 #include "bridge/command_table.h"
+#include "platform/entry_point_call.h"
 #include "settings/settings_commands.h"
 
 uint16_t g_reportFlag;
@@ -15,7 +16,7 @@ CommandResult GetVersionCommand(const ArgList &) { return 1; }
 CommandResult GetRunningCommand(const ArgList &) {
   DePakGetRunningProc getRunning = BoundEntryPoint<DePakGetRunningProc>(kRowGetRunning);
   if (getRunning == nullptr) return kResultFailed;
-  return getRunning();
+  return CallEntryPoint(getRunning);
 }
 
 CommandResult ConfigDialogCommand(const ArgList &args) {

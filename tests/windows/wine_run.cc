@@ -58,6 +58,12 @@ std::string WindowsBuildPath(const std::string &name) {
   return Variable("OVAK_WINDOWS_BUILD_DIR") + "/" + name;
 }
 
+std::string WindowsFakeLibrary(bool partial) {
+  std::string kind = Variable("OVAK_FAKE_DEPAK_KIND");
+  return WindowsBuildPath("tests/fake_depak/libfake_depak" + (kind.empty() ? "" : "_" + kind) +
+                          (partial ? "_partial" : "") + ".dll");
+}
+
 std::string WindowsPath(const std::string &unixPath) {
   std::string path = "Z:" + unixPath;
   for (char &c : path)
