@@ -15,9 +15,11 @@ void ClearWorkBuffer() { memset(g_workBuffer, 0, kWorkBufferSize); }
 CommandResult WriteWorkFile(const char *path, CommandResult libraryResult) {
   FILE *file = fopen(path, "wb");
   if (file == nullptr) return ReportWorkFileError(path);
-  fwrite(g_workBuffer, 1, strnlen(g_workBuffer, kWorkBufferSize), file);
-  fclose(file);
-  return libraryResult;
+  size_t length = strnlen(g_workBuffer, kWorkBufferSize);
+  bool written = fwrite(g_workBuffer, 1, length, file) == length;
+  // The close flushes the buffered text: a full disk shows only there.
+  bool closed = fclose(file) == 0;
+  return written && closed ? libraryResult : ReportWorkFileError(path);
 }
 
 CommandResult ReportWorkFileError(const char *path) {

@@ -11,8 +11,10 @@ extern char *g_workBuffer;
 void ClearWorkBuffer();
 
 // Creates or empties the file at path and writes the buffer's text into it,
-// up to its first NUL or the buffer's end. Returns libraryResult, or
-// kResultWorkFileError when the file cannot be opened.
+// up to its first NUL or the buffer's end. Returns libraryResult, or, with
+// the work-file message, kResultWorkFileError when the file cannot be opened
+// or the text cannot be written and closed whole: a caller never reads a cut
+// report as complete.
 CommandResult WriteWorkFile(const char *path, CommandResult libraryResult);
 
 // Shows the work-file message with the path; returns kResultWorkFileError.

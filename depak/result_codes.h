@@ -19,3 +19,6 @@ const int16_t kDepakOutOfMemory = 10;
 const int16_t kDepakEngineUnavailable = 11;  // the archive engine could not be loaded
 const int16_t kDepakCannotOpenArchive = 12;  // it exists but cannot be read: a folder, no access
 const int16_t kDepakInternalError = 13;      // a fault of the engine itself
+const int16_t kDepakDiskFull = 14;           // a write ran out of space or quota part-way
+const int16_t kDepakInterrupted = 15;        // SIGINT, SIGTERM or SIGHUP stopped the work
+const int16_t kDepakArchiveBusy = 16;        // another process kept the archive locked too long

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bridge/command_line.h"
-#include "fuzz/counting_heap.h"
+#include "tests/support/recording_platform.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_text.h"
 #include "fuzz/reference_split.h"
@@ -28,10 +28,11 @@ int FailingRequestAfterText(const uint8_t *data, size_t size, size_t textLength)
 
 // Element i is the block of request i + 2, made for its length plus one.
 void CheckElement(char **elements, int i, const ReferenceElement &expected) {
-  const HeapRequest &request = g_heap.requests[i + 1];
+  uint16_t size = g_recording.requestedSizes[i + 1];
+  void *block = g_recording.blocks[i + 1];
   size_t length = expected.bytes.size();
-  FuzzRequire(request.size == length + 1, "an element's block is its length plus one");
-  FuzzRequire(elements[i] == request.block, "each element has a block of its own, in text order");
+  FuzzRequire(size == length + 1, "an element's block is its length plus one");
+  FuzzRequire(elements[i] == block, "each element has a block of its own, in text order");
   const char *element = elements[i];
   if (element == nullptr) return;
   FuzzRequire(memcmp(element, expected.bytes.data(), length) == 0 && element[length] == '\0',
@@ -47,25 +48,26 @@ void CheckElement(char **elements, int i, const ReferenceElement &expected) {
 void CheckAgainstReference(const ArgList &args, const std::vector<ReferenceElement> &expected,
                            int failRequest) {
   FuzzRequire(args.count >= 0 && args.count <= kMaxArguments, "the count is 0 to 1024");
-  FuzzRequire(!g_heap.requests.empty() && g_heap.requests[0].size == kMaxArguments * sizeof(char *),
+  FuzzRequire(!g_recording.blocks.empty() &&
+                  g_recording.requestedSizes[0] == kMaxArguments * sizeof(char *),
               "the array, asked for first, has room for 1024 elements");
   if (failRequest == 1) {
     FuzzRequire(args.elements == nullptr && args.count == 0 && !args.complete,
                 "a missing array gives an empty, incomplete list");
-    FuzzRequire(g_heap.messages == 1, "a missing array is reported once");
+    FuzzRequire(g_recording.messages.size() == 1, "a missing array is reported once");
     return;
   }
-  FuzzRequire(args.elements != nullptr && args.elements == g_heap.requests[0].block,
+  FuzzRequire(args.elements != nullptr && args.elements == g_recording.blocks[0],
               "the array is the first block");
   bool tooMany = expected.size() > static_cast<size_t>(kMaxArguments);
   size_t kept = tooMany ? kMaxArguments : expected.size();
   FuzzRequire(static_cast<size_t>(args.count) == kept, "every argument is counted, up to 1024");
-  FuzzRequire(g_heap.requests.size() == kept + 1, "one block per kept argument");
+  FuzzRequire(g_recording.blocks.size() == kept + 1, "one block per kept argument");
   int failedSlot = failRequest - 2;
   bool slotFailed = failedSlot >= 0 && failedSlot < args.count;
   FuzzRequire(args.complete == (!tooMany && !slotFailed),
               "the list is complete unless an argument was lost");
-  FuzzRequire(g_heap.messages == (slotFailed ? 1 : 0), "each failed block is reported once");
+  FuzzRequire(g_recording.messages.size() == (slotFailed ? 1u : 0u), "each failed block is reported once");
   for (int i = 0; i < args.count; ++i) CheckElement(args.elements, i, expected[i]);
 }
 
@@ -87,8 +89,8 @@ void CheckRelease(char **elements, int16_t count) {
     if (elements[i] != nullptr) order.push_back(elements[i]);
   if (elements != nullptr) order.push_back(elements);
   FreeArgList(elements, count);
-  FuzzRequire(g_heap.liveBlocks == 0, "everything allocated is released");
-  FuzzRequire(g_heap.released == order, "elements are released last first, then the array");
+  FuzzRequire(g_recording.liveBlocks == 0, "everything allocated is released");
+  FuzzRequire(g_recording.freed == order, "elements are released last first, then the array");
 }
 
 }  // namespace
@@ -99,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<char> cText = ExactCText(text);
   int failRequest = FailingRequestAfterText(data, size, textLength);
 
-  ResetCountingHeap(failRequest);
+  ResetRecordingPlatform();
+  g_recording.failRequest = failRequest;
   ArgList args = SplitCommandLine(cText.data());
   FuzzRequire(memcmp(cText.data(), text.c_str(), textLength + 1) == 0, "the text is only read");
   CheckAgainstReference(args, ReferenceSplit(text), failRequest);

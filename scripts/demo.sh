@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The whole road on a fresh machine: installs what the build needs, builds
-# ovak and our DEPAK.DLL, then packs a sample folder through ovak and lists
-# the archive, showing each work file and exit status.
+# The first command on a fresh machine: installs only what the build needs,
+# builds ovak and our DEPAK.DLL without the tests (build-demo/), then packs a
+# sample folder through ovak, lists, extracts and checks the archive, showing
+# each work file and exit status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh build
-ovak=$PWD/build/ovak
+bash scripts/install-deps.sh cmake g++ make pkg-config libarchive-dev
+bash scripts/build.sh build-demo -DOVAK_TESTS=OFF
+ovak=$PWD/build-demo/ovak
 
 demo=$(mktemp -d /tmp/ovak-demo-XXXXXX)
 export XDG_CONFIG_HOME=$demo/config
@@ -24,10 +25,18 @@ run() {
   echo "exit status: $status"
 }
 
+show_work_file() {
+  echo "--- work.txt"
+  cat work.txt
+  echo
+}
+
 run fDePak work.txt a sample.zip sample
-echo "--- work.txt"; cat work.txt; echo
+show_work_file
 run DePak work.txt l sample.zip
-echo "--- work.txt"; cat work.txt; echo
+show_work_file
+run DePak work.txt x sample.zip -o out
+show_work_file
 run DePakCheckArchive work.txt sample.zip 1
 echo "--- $XDG_CONFIG_HOME/ARCHIVER.INI (RetCode of the prefixed run)"
 cat "$XDG_CONFIG_HOME/ARCHIVER.INI"

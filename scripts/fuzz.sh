@@ -7,10 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 folder=build-fuzz
-targets=(split_fuzzer profile_fuzzer arg_number_fuzzer)
+targets=(split_fuzzer profile_fuzzer arg_number_fuzzer archive_fuzzer)
+# Archives need room for a few entries; every other input stays short.
+declare -A max_len=([archive_fuzzer]=8192)
 
 bash scripts/install-deps.sh
-cmake -S . -B "$folder" -DOVAK_FUZZ=ON -DOVAK_TESTS=OFF \
+cmake -S . -B "$folder" -DOVAK_FUZZ=ON -DOVAK_TESTS=OFF -DOVAK_WERROR="${OVAK_WERROR:-OFF}" \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 cmake --build "$folder" --target fuzzers -j "$(nproc)"
 
@@ -21,8 +23,10 @@ failed=0
 for target in "${targets[@]}"; do
   cp -r "fuzz/corpus/$target" "$work/$target"
   log="$work/$target.log"
-  # The profile fuzzer's file lives under TMPDIR, which goes with the work folder.
-  if TMPDIR="$work" "$folder/$target" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
+  # The profile fuzzer's file and the archive fuzzer's sandbox live under
+  # TMPDIR, which goes with the work folder.
+  if TMPDIR="$work" "$folder/$target" -max_total_time="$seconds" -timeout=10 \
+    -max_len="${max_len[$target]:-4096}" \
     -print_final_stats=1 -artifact_prefix="$PWD/$folder/artifacts/$target-" \
     "$work/$target" >"$log" 2>&1; then
     echo "$target: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$log")"

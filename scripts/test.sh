@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once plainly, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then the fuzzers for a minute each, and the
-# Windows build's suite under Wine.
+# Windows build's suite under Wine. Installs the packages it needs unless
+# OVAK_NO_INSTALL=1; OVAK_WERROR=ON (as CI sets it) makes warnings errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,7 +10,7 @@ bash scripts/install-deps.sh
 run_suite() {
   local folder=$1
   shift
-  bash scripts/build.sh "$folder" "$@"
+  bash scripts/build.sh "$folder" -DOVAK_WERROR="${OVAK_WERROR:-OFF}" "$@"
   ctest --test-dir "$folder" --output-on-failure -j "$(nproc)" --timeout 300
 }
 

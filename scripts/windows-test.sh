@@ -12,34 +12,30 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# 32-bit Wine comes from the i386 half of the archive.
-packages=(g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine64 wine wine32:i386)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+skip() {
+  echo "Windows suite skipped: Wine and mingw-w64 cannot be installed on this machine"
+  exit 0
+}
+# 32-bit Wine comes from the i386 half of the archive, which dpkg must take first.
+if [ "${OVAK_NO_INSTALL:-0}" != 1 ] &&
+  ! dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  if ! { { dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386; } &&
-    $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"; } >/dev/null 2>&1; then
-    echo "Windows suite skipped: Wine and mingw-w64 cannot be installed on this machine"
-    exit 0
-  fi
+  $sudo dpkg --add-architecture i386 >/dev/null 2>&1 || skip
 fi
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine64 wine \
+  wine32:i386 >/dev/null 2>&1 || skip
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+werror=-DOVAK_WERROR="${OVAK_WERROR:-OFF}"
 for build in "build-windows mingw-w64-x86_64" "build-windows32 mingw-w64-i686"; do
   read -r folder toolchain <<<"$build"
-  cmake -S . -B "$folder" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" >/dev/null
+  cmake -S . -B "$folder" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" "$werror" >/dev/null
   cmake --build "$folder" -j "$jobs"
 done
 cmake -S . -B build-winlinux -DOVAK_WINDOWS_BUILD_DIR="$root/build-windows" \
-  -DOVAK_WINDOWS32_BUILD_DIR="$root/build-windows32" >/dev/null
+  -DOVAK_WINDOWS32_BUILD_DIR="$root/build-windows32" "$werror" >/dev/null
 cmake --build build-winlinux -j "$jobs" --target e2e_tests settings_agreement_tests windows_e2e_tests
 
 # The suites and the prefixes they run in, as the driver's build lists them.

@@ -12,10 +12,12 @@
 #include "depak/engine/commands.h"
 #include "depak/engine/disk_tree.h"
 #include "depak/engine/entry_name.h"
-#include "depak/engine/entry_writer.h"
+#include "depak/engine/interruption.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
+#include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
+#include "depak/engine/scoped_fd.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -48,28 +50,45 @@ bool FillLinkTarget(archive_entry *entry, const DiskItem &item, const EngineRun 
 }
 
 // Copies exactly the size that the entry's header announced.
-bool AddFileData(archive *writer, const DiskItem &item, std::vector<char> *buffer,
-                 uint64_t *bytesDone, const EngineRun &run) {
-  int fd = open(item.diskPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return CannotRead(item, strerror(errno), run);
-  uint64_t left = static_cast<uint64_t>(item.info.st_size);
-  bool copied = true;
-  while (copied && left > 0) {
+bool AddFileData(ReplacementArchive *output, const DiskItem &item, int fd, uint64_t size,
+                 std::vector<char> *buffer, uint64_t *bytesDone, const EngineRun &run) {
+  uint64_t left = size;
+  while (left > 0) {
+    if (StopsForInterruption(run.report, run.outcome)) return false;
     size_t want = left < buffer->size() ? static_cast<size_t>(left) : buffer->size();
     ssize_t got = read(fd, buffer->data(), want);
     std::string problem;
-    if (got <= 0) {
-      copied = CannotRead(item, got < 0 ? strerror(errno) : "file shrank while read", run);
-    } else if (!WriteEntryData(writer, buffer->data(), static_cast<size_t>(got), &problem)) {
-      copied = CannotWrite(item, problem, run);
-    } else {
-      left -= static_cast<uint64_t>(got);
-      *bytesDone += static_cast<uint64_t>(got);
-      run.progress->BytesAt(*bytesDone);
-    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0)
+      return CannotRead(item, got < 0 ? strerror(errno) : "file shrank while read", run);
+    if (!output->WriteData(buffer->data(), static_cast<size_t>(got), &problem))
+      return CannotWrite(item, problem, run);
+    left -= static_cast<uint64_t>(got);
+    *bytesDone += static_cast<uint64_t>(got);
+    run.progress->BytesAt(*bytesDone);
   }
-  close(fd);
-  return copied;
+  return true;
+}
+
+// The walked regular file, opened without waiting; -1 when it is skipped or cannot be read
+// (reported). Whatever took its place since the walk (a FIFO or a device would block or have
+// effects of their own) is left out.
+int OpenWalkedFile(const DiskItem &item, struct stat *info, bool *skipped, const EngineRun &run) {
+  int fd = open(item.diskPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  int error = fd < 0 ? errno : fstat(fd, info) != 0 ? errno : 0;
+  // ENXIO: a socket.
+  *skipped = error == ENXIO || (error == 0 && !S_ISREG(info->st_mode));
+  if (*skipped) {
+    run.report->Line("skipped special file", item.diskPath);
+  } else if (error != 0) {
+    CannotRead(item, strerror(error), run);
+  } else if (!SameFile(*info, item.info)) {
+    CannotRead(item, "replaced while read", run);
+  } else {
+    return fd;
+  }
+  if (fd >= 0) close(fd);
+  return -1;
 }
 
 }  // namespace
@@ -90,22 +109,44 @@ bool PrepareAddRoots(const std::vector<CommandName> &names, std::vector<AddRoot>
   return allUsable;
 }
 
+bool SameFile(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool BecomesEntry(const DiskItem &item) {
   mode_t type = item.info.st_mode & S_IFMT;
   return !item.entryName.empty() && (type == S_IFREG || type == S_IFDIR || type == S_IFLNK);
 }
 
-bool AddDiskItem(archive *writer, const WriteFormat &format, const DiskItem &item,
-                 std::vector<char> *buffer, uint64_t *bytesDone, const EngineRun &run) {
+AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vector<char> *buffer,
+                      uint64_t *bytesDone, const EngineRun &run) {
+  if (StopsForInterruption(run.report, run.outcome)) return AddResult::kFailed;
+  run.progress->StartEntry(item.entryName.c_str());
+  struct stat info = item.info;
+  ScopedFd file;
+  if (S_ISREG(item.info.st_mode)) {
+    bool skipped = false;
+    file.Reset(OpenWalkedFile(item, &info, &skipped, run));
+    if (skipped) return AddResult::kSkipped;
+    if (file.get() < 0) return AddResult::kFailed;
+  }
   EntryPointer entry(archive_entry_new());
-  if (!entry) return CannotWrite(item, strerror(ENOMEM), run);
-  archive_entry_copy_stat(entry.get(), &item.info);
-  bool folder = S_ISDIR(item.info.st_mode);
+  if (!entry) {
+    CannotWrite(item, strerror(ENOMEM), run);
+    return AddResult::kFailed;
+  }
+  archive_entry_copy_stat(entry.get(), &info);
+  bool folder = S_ISDIR(info.st_mode);
   archive_entry_copy_pathname(entry.get(), (item.entryName + (folder ? "/" : "")).c_str());
-  if (!S_ISREG(item.info.st_mode)) archive_entry_set_size(entry.get(), 0);
-  if (S_ISLNK(item.info.st_mode) && !FillLinkTarget(entry.get(), item, run)) return false;
+  if (!S_ISREG(info.st_mode)) archive_entry_set_size(entry.get(), 0);
+  if (S_ISLNK(info.st_mode) && !FillLinkTarget(entry.get(), item, run)) return AddResult::kFailed;
   std::string problem;
-  if (!WriteEntryHeader(writer, format, entry.get(), &problem))
-    return CannotWrite(item, problem, run);
-  return !S_ISREG(item.info.st_mode) || AddFileData(writer, item, buffer, bytesDone, run);
+  if (!output->WriteHeader(entry.get(), &problem)) {
+    CannotWrite(item, problem, run);
+    return AddResult::kFailed;
+  }
+  bool dataAdded = !S_ISREG(info.st_mode) ||
+                   AddFileData(output, item, file.get(), static_cast<uint64_t>(info.st_size),
+                               buffer, bytesDone, run);
+  return dataAdded ? AddResult::kAdded : AddResult::kFailed;
 }

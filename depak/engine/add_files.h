@@ -2,16 +2,16 @@
 #pragma once
 
 #include <stdint.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "depak/engine/command_line.h"
 
-struct archive;
+class ReplacementArchive;
 struct DiskItem;
 struct EngineRun;
-struct WriteFormat;
 
 struct AddRoot {
   std::string diskPath;   // as named on the command line
@@ -23,11 +23,19 @@ struct AddRoot {
 bool PrepareAddRoots(const std::vector<CommandName> &names, std::vector<AddRoot> *roots,
                      const EngineRun &run);
 
+// True when a and b are the status of one file.
+bool SameFile(const struct stat &a, const struct stat &b);
+
 // True for what becomes an entry: files, folders and symbolic links with a
 // name (a folder named "." gives its contents, not itself).
 bool BecomesEntry(const DiskItem &item);
 
-// Writes the entry for item, data included, read in fixed-size blocks.
-// False when it cannot be read or written (reported, given to outcome).
-bool AddDiskItem(archive *writer, const WriteFormat &format, const DiskItem &item,
-                 std::vector<char> *buffer, uint64_t *bytesDone, const EngineRun &run);
+enum class AddResult { kAdded, kSkipped, kFailed };
+
+// Writes the entry for item to output, data included, read in fixed-size
+// blocks. A file to add is opened without waiting and must be the one that
+// was walked: a FIFO, socket, device or folder in its place is skipped
+// (reported). kFailed when it cannot be read or written, or when the work was
+// interrupted (reported, given to outcome).
+AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vector<char> *buffer,
+                      uint64_t *bytesDone, const EngineRun &run);

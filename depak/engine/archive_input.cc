@@ -7,6 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "depak/engine/interruption.h"
 #include "depak/engine/library_problem.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
@@ -42,12 +43,17 @@ ArchiveInput::~ArchiveInput() {
 
 bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcome) {
   path_ = path;
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0 || fstat(fd_, &info_) != 0 || S_ISDIR(info_.st_mode)) {
-    int error = fd_ < 0 ? errno : EISDIR;
+  // Opening a FIFO or a device must not wait for a writer: only a regular
+  // file is read, whatever the name is.
+  fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int error = fd_ < 0 ? errno : fstat(fd_, &info_) != 0 ? errno : 0;
+  if (error == 0 && !S_ISREG(info_.st_mode)) error = S_ISDIR(info_.st_mode) ? EISDIR : -1;
+  if (error != 0) {
     bool missing = error == ENOENT || error == ENOTDIR;
     report->Line(missing ? "cannot find archive" : "cannot open archive", path,
-                 missing ? "" : strerror(error));
+                 missing     ? ""
+                 : error < 0 ? "not a regular file"
+                             : strerror(error));
     outcome->Fail(missing ? kDepakArchiveNotFound : kDepakCannotOpenArchive);
     return false;
   }
@@ -77,7 +83,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
     outcome->Fail(kDepakDamagedArchive);
     return nullptr;
   }
-  while (true) {
+  while (!StopsForInterruption(report, outcome)) {
     archive_entry *entry = nullptr;
     int status = archive_read_next_header(archive_, &entry);
     if (status == ARCHIVE_EOF) return nullptr;
@@ -88,15 +94,20 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
                         : kDepakDamagedArchive);
       return nullptr;
     }
-    if (archive_entry_pathname(entry)) return entry;
+    if (archive_entry_pathname(entry)) {
+      current_ = entry;
+      return entry;
+    }
     report->Line("damaged entry", "(name cannot be read)", LibraryProblem(archive_));
     outcome->Fail(kDepakDamagedArchive);
   }
+  return nullptr;
 }
 
 DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
                                   std::string *problem) {
-  while (true) {
+  if (progress && current_) progress->StartEntry(archive_entry_pathname(current_));
+  while (!WorkInterrupted()) {
     const void *block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
@@ -110,6 +121,7 @@ DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
     if (sink && !sink(block, size, offset, problem)) return DataResult::kSinkFailed;
     if (progress) progress->BytesAt(position());
   }
+  return DataResult::kInterrupted;
 }
 
 uint64_t ArchiveInput::position() const {

@@ -20,7 +20,8 @@ class Report;
 using DataSink =
     std::function<bool(const void *block, size_t size, int64_t offset, std::string *problem)>;
 
-enum class DataResult { kRead, kDamaged, kSinkFailed };
+// kInterrupted: a signal stopped the work (see interruption.h); nothing is reported yet.
+enum class DataResult { kRead, kDamaged, kSinkFailed, kInterrupted };
 
 class ArchiveInput {
  public:
@@ -30,17 +31,18 @@ class ArchiveInput {
   ArchiveInput &operator=(const ArchiveInput &) = delete;
 
   // Opens the archive at path; false when it cannot be read, with the
-  // failure reported and given to outcome (not found, cannot be opened,
-  // unknown format or damaged).
+  // failure reported and given to outcome (not found, cannot be opened or
+  // not a regular file, unknown format or damaged).
   bool Open(const std::string &path, Report *report, Outcome *outcome);
 
-  // The next entry, or null at the end or when the archive cannot be read
-  // further (reported and given to outcome). Entries whose name cannot be
-  // read are reported as damaged and passed over.
+  // The next entry, or null at the end, when the archive cannot be read
+  // further or when the work was interrupted (reported and given to
+  // outcome). Entries whose name cannot be read are reported as damaged and
+  // passed over.
   archive_entry *Next(Report *report, Outcome *outcome);
 
   // Hands the current entry's data to sink (an empty sink drops it), and
-  // moves progress along the archive file.
+  // moves progress along the archive file, naming the entry.
   DataResult ReadData(const DataSink &sink, ProgressMeter *progress, std::string *problem);
 
   archive *handle() const { return archive_; }
@@ -49,6 +51,7 @@ class ArchiveInput {
 
  private:
   archive *archive_ = nullptr;
+  archive_entry *current_ = nullptr;
   int fd_ = -1;
   std::string path_;
   struct stat info_ = {};

@@ -11,10 +11,12 @@
 #include "depak/engine/commands.h"
 #include "depak/engine/disk_tree.h"
 #include "depak/engine/entry_copy.h"
+#include "depak/engine/interruption.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
+#include "depak/engine/split_name_hint.h"
 #include "depak/engine/write_format.h"
 #include "depak/result_codes.h"
 
@@ -35,13 +37,10 @@ struct AddPlan {
   uint64_t bytes = 0;
 };
 
-bool SameFile(const struct stat &a, const struct stat &b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 class AddCommand {
  public:
-  AddCommand(const EngineRun &run, const WriteFormat &format) : run_(run), format_(format) {}
+  AddCommand(const EngineRun &run, const WriteFormat &format)
+      : run_(run), format_(format), newArchive_(run.report, run.outcome) {}
   void Run();
 
  private:
@@ -53,18 +52,18 @@ class AddCommand {
   const EngineRun &run_;
   const WriteFormat &format_;
   const std::string &archivePath_ = run_.command.archive;
+  ReplacementArchive newArchive_;
   ArchiveInput oldArchive_;
   bool hasOldArchive_ = false;
-  ReplacementArchive newArchive_;
   AddPlan plan_;
   uint64_t newEntriesWritten_ = 0;
 };
 
 bool AddCommand::OpenOldArchive() {
   struct stat info;
-  if (lstat(archivePath_.c_str(), &info) != 0 && errno == ENOENT) return true;
+  if (lstat(newArchive_.path().c_str(), &info) != 0 && errno == ENOENT) return true;
   hasOldArchive_ = true;
-  return oldArchive_.Open(archivePath_, run_.report, run_.outcome);
+  return oldArchive_.Open(newArchive_.path(), run_.report, run_.outcome);
 }
 
 bool AddCommand::IsArchiveItself(const DiskItem &item) const {
@@ -77,6 +76,7 @@ bool AddCommand::Plan(const std::vector<AddRoot> &roots) {
     bool walked = WalkDiskTree(
         root.diskPath, root.entryName,
         [&](const DiskItem &item) {
+          if (StopsForInterruption(run_.report, run_.outcome)) return false;
           if (!BecomesEntry(item) || IsArchiveItself(item)) return true;
           if (plan_.entries.emplace(item.entryName, NewEntry()).second &&
               S_ISREG(item.info.st_mode))
@@ -105,11 +105,11 @@ bool AddCommand::WriteNewEntries(const std::vector<AddRoot> &roots) {
           auto planned = plan_.entries.find(item.entryName);
           // Gone from the plan: it appeared after the first walk.
           if (planned == plan_.entries.end() || planned->second.written) return true;
-          if (!AddDiskItem(newArchive_.writer(), format_, item, &buffer, &bytesDone, run_))
-            return false;
+          AddResult added = AddDiskItem(&newArchive_, item, &buffer, &bytesDone, run_);
+          if (added != AddResult::kAdded) return added == AddResult::kSkipped;
           planned->second.written = true;
           ++newEntriesWritten_;
-          run_.report->Line(planned->second.replacesOld ? "replaced" : "added", item.entryName);
+          run_.report->Entry(planned->second.replacesOld ? "replaced" : "added", item.entryName);
           run_.progress->EntryDone();
           return true;
         },
@@ -121,28 +121,23 @@ bool AddCommand::WriteNewEntries(const std::vector<AddRoot> &roots) {
 
 void AddCommand::Run() {
   std::vector<AddRoot> roots;
-  if (!PrepareAddRoots(run_.command.names, &roots, run_) || !OpenOldArchive() || !Plan(roots))
+  if (!PrepareAddRoots(run_.command.names, &roots, run_) || !newArchive_.Lock(archivePath_) ||
+      !OpenOldArchive() || !Plan(roots))
     return;
   uint64_t oldBytes = hasOldArchive_ ? static_cast<uint64_t>(oldArchive_.fileInfo().st_size) : 0;
   run_.progress->SetTotals(hasOldArchive_ ? 0 : plan_.entries.size(), plan_.bytes + oldBytes);
-  mode_t mode = hasOldArchive_ ? oldArchive_.fileInfo().st_mode : 0;
-  if (!newArchive_.Create(archivePath_, format_, CompressionLevelOf(run_), mode, run_.report)) {
-    run_.outcome->Fail(kDepakCannotWrite);
+  if (!newArchive_.Create(format_, CompressionLevelOf(run_),
+                          hasOldArchive_ ? &oldArchive_.fileInfo() : nullptr))
     return;
-  }
   auto replaced = [&](const std::string &name) {
     auto planned = plan_.entries.find(name);
     if (planned == plan_.entries.end()) return false;
     planned->second.replacesOld = true;
     return true;
   };
-  if (hasOldArchive_ && !CopyEntries(&oldArchive_, &newArchive_, format_, replaced, run_)) return;
-  if (!WriteNewEntries(roots)) return;
-  if (!newArchive_.Commit(run_.report)) {
-    run_.outcome->Fail(kDepakCannotWrite);
-    return;
-  }
-  run_.report->Line("added " + EntryCount(newEntriesWritten_) + " to " + archivePath_);
+  if (hasOldArchive_ && !CopyEntries(&oldArchive_, &newArchive_, replaced, run_)) return;
+  if (!WriteNewEntries(roots) || !newArchive_.Commit()) return;
+  run_.report->Line("added " + EntryCount(newEntriesWritten_) + " to " + EscapedName(archivePath_));
 }
 
 }  // namespace
@@ -150,9 +145,10 @@ void AddCommand::Run() {
 void RunAdd(const EngineRun &run) {
   const WriteFormat *format = WriteFormatFor(run.command.archive);
   if (!format) {
-    run.report->Line("cannot write this format", run.command.archive);
+    run.report->Line("cannot write this format", run.command.archive, WritableSuffixesHint());
     run.outcome->Fail(kDepakUnknownFormat);
     return;
   }
+  if (!CheckSplitNames(run)) return;
   AddCommand(run, *format).Run();
 }

@@ -1,5 +1,8 @@
 // d ARCHIVE PATTERN...: the archive is written anew without the entries that
 // match; when none does, it is left untouched.
+#include <errno.h>
+#include <sys/stat.h>
+
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
 #include "depak/engine/entry_copy.h"
@@ -11,37 +14,46 @@
 #include "depak/engine/write_format.h"
 #include "depak/result_codes.h"
 
+namespace {
+
+bool IsMissing(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+}  // namespace
+
 void RunDelete(const EngineRun &run) {
   const std::string &archivePath = run.command.archive;
   const WriteFormat *format = WriteFormatFor(archivePath);
   if (!format) {
-    run.report->Line("cannot write this format", archivePath);
+    run.report->Line("cannot write this format", archivePath, WritableSuffixesHint());
     run.outcome->Fail(kDepakUnknownFormat);
     return;
   }
+  ReplacementArchive newArchive(run.report, run.outcome);
   ArchiveInput oldArchive;
-  if (!oldArchive.Open(archivePath, run.report, run.outcome)) return;
-  ReplacementArchive newArchive;
-  if (!newArchive.Create(archivePath, *format, CompressionLevelOf(run),
-                         oldArchive.fileInfo().st_mode, run.report)) {
-    run.outcome->Fail(kDepakCannotWrite);
+  // A missing archive has nothing to lock (nor, perhaps, a folder for the lock): Open says it
+  // is missing. Any other is read only once its lock is held.
+  if (IsMissing(archivePath)) {
+    oldArchive.Open(archivePath, run.report, run.outcome);
     return;
   }
+  if (!newArchive.Lock(archivePath) ||
+      !oldArchive.Open(newArchive.path(), run.report, run.outcome) ||
+      !newArchive.Create(*format, CompressionLevelOf(run), &oldArchive.fileInfo()))
+    return;
   run.progress->SetTotals(0, static_cast<uint64_t>(oldArchive.fileInfo().st_size));
   NameFilter filter(run.command.names);
   uint64_t deleted = 0;
   auto matched = [&](const std::string &name) {
     if (!filter.Matches(name)) return false;
-    run.report->Line("deleted", name);
+    run.report->Entry("deleted", name);
     ++deleted;
     return true;
   };
-  if (!CopyEntries(&oldArchive, &newArchive, *format, matched, run)) return;
+  if (!CopyEntries(&oldArchive, &newArchive, matched, run)) return;
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
-  if (deleted == 0) return;
-  if (!newArchive.Commit(run.report)) {
-    run.outcome->Fail(kDepakCannotWrite);
-    return;
-  }
-  run.report->Line("deleted " + EntryCount(deleted) + " from " + archivePath);
+  if (deleted == 0 || !newArchive.Commit()) return;
+  run.report->Line("deleted " + EntryCount(deleted) + " from " + EscapedName(archivePath));
 }

@@ -1,15 +1,26 @@
 // x ARCHIVE [PATTERN...] extracts with paths, e without them (each entry
 // under the last part of its name, folders left out).
-#include <archive.h>
+//
+// What existed before the command began is the user's: without -y it is
+// kept, and the system's no-replace rename makes sure of it. What this
+// extraction itself made is the archive's, so a later entry of the same
+// name replaces it: the archive's last copy wins, as an appended tar means.
 #include <archive_entry.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
+
+#include <set>
+#include <utility>
 
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
 #include "depak/engine/entry_name.h"
-#include "depak/engine/extract_destination.h"
 #include "depak/engine/extract_guard.h"
-#include "depak/engine/library_problem.h"
+#include "depak/engine/extract_tree.h"
+#include "depak/engine/extracted_item.h"
+#include "depak/engine/interruption.h"
 #include "depak/engine/name_filter.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
@@ -18,56 +29,237 @@
 
 namespace {
 
-const int kSecureExtraction = ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                              ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS;
+// What became of the data that a hard link carries.
+enum class LinkData { kNotForTarget, kWritten, kFailed };
+
+// What a name holds before an entry is extracted there.
+enum class Occupant { kNothing, kMadeHere, kUsers };
+
+bool HasData(archive_entry *entry) {
+  return archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0;
+}
+
+bool IsRegularFile(archive_entry *entry) {
+  mode_t type = archive_entry_filetype(entry);
+  return type == AE_IFREG || type == 0;
+}
+
+// Access and modification times as futimens takes them; one the archive
+// does not hold is left to the system (the time of extraction).
+void EntryTimes(archive_entry *entry, struct timespec times[2]) {
+  times[0].tv_sec = archive_entry_atime(entry);
+  times[0].tv_nsec =
+      archive_entry_atime_is_set(entry) ? archive_entry_atime_nsec(entry) : UTIME_OMIT;
+  times[1].tv_sec = archive_entry_mtime(entry);
+  times[1].tv_nsec =
+      archive_entry_mtime_is_set(entry) ? archive_entry_mtime_nsec(entry) : UTIME_OMIT;
+}
+
+bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// "x archive out" where "-o out" was meant: the pattern names a folder here.
+std::string FolderPatternHint(const std::string &pattern) {
+  struct stat info;
+  if (stat(pattern.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "";
+  return "a folder of that name exists; to extract into it, use -o " + pattern;
+}
 
 class ExtractCommand {
  public:
   explicit ExtractCommand(const EngineRun &run)
       : run_(run), flatten_(run.command.letter == 'e'), overwrite_(OverwritesExisting(run)) {}
-  ~ExtractCommand() {
-    if (disk_) archive_write_free(disk_);
-  }
   void Run();
 
  private:
-  bool KeepsExisting(const std::string &name, archive_entry *entry);
   void Extract(archive_entry *entry, const std::string &name);
-  bool WriteData(const std::string &name);
+  void ExtractFolder(archive_entry *entry, const std::string &outName, int folderFd,
+                     const std::string &last, Occupant occupant, const struct stat &existing);
+  bool MakeItem(archive_entry *entry, const std::string &outName, const std::string &linkName,
+                Occupant occupant, ExtractedItem *item);
+  bool WriteFile(archive_entry *entry, const std::string &outName, bool flush, ExtractedItem *item);
+  bool LinkTo(const std::string &linkName, const std::string &outName, ExtractedItem *item);
+  LinkData RewriteLinkTarget(archive_entry *entry, const std::string &linkName);
+  Occupant OccupantOf(int folderFd, const std::string &last, const std::string &outName,
+                      struct stat *existing);
+  bool MadeHere(const struct stat &info) const;
+  void Placed(const struct stat &info, const std::string &outName);
+  void Kept(const std::string &outName);
+  void Refuse(const char *why, archive_entry *entry);
+  void CannotWrite(const std::string &name, int error);
+  std::string DestinationText() const;
 
   const EngineRun &run_;
   const bool flatten_;
   const bool overwrite_;
   ArchiveInput input_;
-  archive *disk_ = nullptr;
+  ExtractTree tree_;
+  std::set<std::pair<dev_t, ino_t>> madeFiles_;
   uint64_t extracted_ = 0;
+  uint64_t kept_ = 0;
+  bool diskFull_ = false;  // nothing more can be written: the extraction stops
 };
 
-bool ExtractCommand::KeepsExisting(const std::string &name, archive_entry *entry) {
-  struct stat existing;
-  if (lstat(name.c_str(), &existing) != 0) return false;
-  // Extracting into a folder that is already there is not overwriting it.
-  if (S_ISDIR(existing.st_mode) && archive_entry_filetype(entry) == AE_IFDIR) return false;
-  if (overwrite_) return false;
-  run_.report->Line("kept existing file", name);
-  run_.outcome->Fail(kDepakNotOverwritten);
-  return true;
+void ExtractCommand::Refuse(const char *why, archive_entry *entry) {
+  run_.report->Line(why, archive_entry_pathname(entry));
+  run_.outcome->Fail(kDepakRefusedPath);
 }
 
-bool ExtractCommand::WriteData(const std::string &name) {
+void ExtractCommand::CannotWrite(const std::string &name, int error) {
+  run_.report->Line("cannot write file", name, strerror(error));
+  diskFull_ = diskFull_ || IsDiskFull(error);
+  run_.outcome->Fail(IsDiskFull(error) ? kDepakDiskFull : kDepakCannotWrite);
+}
+
+void ExtractCommand::Kept(const std::string &outName) {
+  run_.report->Line("kept existing file", outName);
+  ++kept_;
+  run_.outcome->Fail(kDepakNotOverwritten);
+}
+
+bool ExtractCommand::MadeHere(const struct stat &info) const {
+  return madeFiles_.count(std::make_pair(info.st_dev, info.st_ino)) != 0;
+}
+
+void ExtractCommand::Placed(const struct stat &info, const std::string &outName) {
+  madeFiles_.emplace(info.st_dev, info.st_ino);
+  ++extracted_;
+  run_.report->Entry("extracted", outName);
+}
+
+Occupant ExtractCommand::OccupantOf(int folderFd, const std::string &last,
+                                    const std::string &outName, struct stat *existing) {
+  if (fstatat(folderFd, last.c_str(), existing, AT_SYMLINK_NOFOLLOW) != 0)
+    return Occupant::kNothing;
+  bool made = S_ISDIR(existing->st_mode) ? tree_.MadeHere(outName) : MadeHere(*existing);
+  return made ? Occupant::kMadeHere : Occupant::kUsers;
+}
+
+void ExtractCommand::ExtractFolder(archive_entry *entry, const std::string &outName, int folderFd,
+                                   const std::string &last, Occupant occupant,
+                                   const struct stat &existing) {
+  if (occupant != Occupant::kNothing && !S_ISDIR(existing.st_mode)) {
+    // A file where the folder belongs goes only when it is not the user's to keep.
+    if (occupant == Occupant::kUsers && !overwrite_) return Kept(outName);
+    if (unlinkat(folderFd, last.c_str(), 0) != 0) return CannotWrite(outName, errno);
+    occupant = Occupant::kNothing;
+  }
+  if (occupant == Occupant::kNothing && !tree_.MakeFolder(folderFd, last, outName))
+    return CannotWrite(outName, errno);
+  FolderLook look;
+  look.mode = archive_entry_perm(entry);
+  EntryTimes(entry, look.times);
+  tree_.SetLook(outName, look);
+  ++extracted_;
+  run_.report->Entry("extracted", outName);
+}
+
+bool ExtractCommand::WriteFile(archive_entry *entry, const std::string &outName, bool flush,
+                               ExtractedItem *item) {
+  if (!item->CreateFile()) {
+    CannotWrite(outName, errno);
+    return false;
+  }
+  int writeError = 0;
   std::string problem;
   DataResult result = input_.ReadData(
-      [&](const void *block, size_t size, int64_t offset, std::string *sinkProblem) {
-        if (archive_write_data_block(disk_, block, size, offset) >= ARCHIVE_WARN) return true;
-        *sinkProblem = LibraryProblem(disk_);
+      [&](const void *block, size_t size, int64_t offset, std::string *) {
+        if (item->WriteAt(block, size, offset)) return true;
+        writeError = errno;
         return false;
       },
       run_.progress, &problem);
-  if (result == DataResult::kRead && archive_write_finish_entry(disk_) >= ARCHIVE_WARN) return true;
-  bool damaged = result == DataResult::kDamaged;
-  if (result == DataResult::kRead) problem = LibraryProblem(disk_);
-  run_.report->Line(damaged ? "damaged entry" : "cannot write file", name, problem);
-  run_.outcome->Fail(damaged ? kDepakDamagedArchive : kDepakCannotWrite);
+  if (result == DataResult::kInterrupted) {
+    StopsForInterruption(run_.report, run_.outcome);
+    return false;
+  }
+  if (result == DataResult::kDamaged) {
+    run_.report->Line("damaged entry", outName, problem);
+    run_.outcome->Fail(kDepakDamagedArchive);
+    return false;
+  }
+  struct timespec times[2];
+  EntryTimes(entry, times);
+  if (result == DataResult::kSinkFailed ||
+      !item->FinishFile(archive_entry_size(entry), ExtractedMode(archive_entry_perm(entry)), times,
+                        flush)) {
+    CannotWrite(outName, writeError != 0 ? writeError : errno);
+    return false;
+  }
+  return true;
+}
+
+bool ExtractCommand::LinkTo(const std::string &linkName, const std::string &outName,
+                            ExtractedItem *item) {
+  ScopedFd targetFolder;
+  std::string targetLast;
+  WalkStatus walk = tree_.OpenParent(linkName, false, &targetFolder, &targetLast);
+  struct stat target;
+  if (walk == WalkStatus::kOpened &&
+      fstatat(targetFolder.get(), targetLast.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0)
+    walk = WalkStatus::kMissing;
+  if (walk == WalkStatus::kOpened && !S_ISREG(target.st_mode))
+    walk = S_ISLNK(target.st_mode) ? WalkStatus::kThroughLink : WalkStatus::kNotFolder;
+  switch (walk) {
+    case WalkStatus::kOpened:
+      if (item->CreateHardLink(targetFolder.get(), targetLast)) return true;
+      CannotWrite(outName, errno);
+      return false;
+    case WalkStatus::kThroughLink:
+      run_.report->Line("refused hard link to outside", outName);
+      run_.outcome->Fail(kDepakRefusedPath);
+      return false;
+    case WalkStatus::kNotFolder:
+      run_.report->Line("refused hard link to what is not a file", outName);
+      run_.outcome->Fail(kDepakRefusedPath);
+      return false;
+    case WalkStatus::kMissing:
+      run_.report->Line("cannot write file", outName, "the file it links to is not there");
+      run_.outcome->Fail(kDepakCannotWrite);
+      return false;
+    case WalkStatus::kFailed:
+      break;
+  }
+  CannotWrite(outName, errno);
+  return false;
+}
+
+// A hard link that carries the data of its file (as cpio's last link does)
+// gives that data to the file it links to, but only when this extraction
+// made that file: a file kept for the user is never written through a link.
+LinkData ExtractCommand::RewriteLinkTarget(archive_entry *entry, const std::string &linkName) {
+  ScopedFd folder;
+  std::string last;
+  struct stat target;
+  if (tree_.OpenParent(linkName, false, &folder, &last) != WalkStatus::kOpened ||
+      fstatat(folder.get(), last.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(target.st_mode) || !MadeHere(target))
+    return LinkData::kNotForTarget;
+  ExtractedItem item(folder.get());
+  if (!WriteFile(entry, linkName, false, &item)) return LinkData::kFailed;
+  if (item.Place(last, true) != PlaceResult::kPlaced) {
+    CannotWrite(linkName, errno);
+    return LinkData::kFailed;
+  }
+  madeFiles_.emplace(item.info().st_dev, item.info().st_ino);
+  return LinkData::kWritten;
+}
+
+bool ExtractCommand::MakeItem(archive_entry *entry, const std::string &outName,
+                              const std::string &linkName, Occupant occupant, ExtractedItem *item) {
+  bool replacesUsers = occupant == Occupant::kUsers;
+  if (!linkName.empty()) {
+    LinkData data = HasData(entry) && linkName != outName ? RewriteLinkTarget(entry, linkName)
+                                                          : LinkData::kWritten;
+    if (data == LinkData::kNotForTarget) return WriteFile(entry, outName, replacesUsers, item);
+    return data == LinkData::kWritten && LinkTo(linkName, outName, item);
+  }
+  if (archive_entry_filetype(entry) != AE_IFLNK)
+    return WriteFile(entry, outName, replacesUsers, item);
+  struct timespec times[2];
+  EntryTimes(entry, times);
+  const char *target = archive_entry_symlink(entry);
+  if (item->CreateSymlink(target ? target : "", times)) return true;
+  CannotWrite(outName, errno);
   return false;
 }
 
@@ -79,38 +271,54 @@ void ExtractCommand::Extract(archive_entry *entry, const std::string &name) {
   const char *hardlink = archive_entry_hardlink(entry);
   std::string linkName = hardlink ? CleanEntryName(hardlink) : std::string();
   if (flatten_) linkName = LastComponent(linkName);
-  const char *refusal = NameRefusal(name, hardlink);
-  if (!refusal) refusal = DiskRefusal(outName, hardlink ? &linkName : nullptr);
-  if (refusal) {
-    run_.report->Line(refusal, archive_entry_pathname(entry));
-    run_.outcome->Fail(kDepakRefusedPath);
-    return;
+  if (const char *refusal = NameRefusal(name, hardlink)) return Refuse(refusal, entry);
+  if (!hardlink && !folder && !IsRegularFile(entry) && archive_entry_filetype(entry) != AE_IFLNK)
+    return Refuse("refused special file", entry);
+
+  ScopedFd folderFd;
+  std::string last;
+  switch (tree_.OpenParent(outName, true, &folderFd, &last)) {
+    case WalkStatus::kOpened:
+      break;
+    case WalkStatus::kThroughLink:
+      return Refuse("refused path through a symbolic link", entry);
+    case WalkStatus::kNotFolder:
+      return CannotWrite(outName, ENOTDIR);
+    case WalkStatus::kMissing:
+    case WalkStatus::kFailed:
+      return CannotWrite(outName, errno);
   }
-  if (KeepsExisting(outName, entry)) return;
-  archive_entry_copy_pathname(entry, outName.c_str());
-  if (hardlink) archive_entry_copy_hardlink(entry, linkName.c_str());
-  if (archive_write_header(disk_, entry) < ARCHIVE_WARN) {
-    run_.report->Line("cannot write file", outName, LibraryProblem(disk_));
-    run_.outcome->Fail(kDepakCannotWrite);
-    return;
+  struct stat existing;
+  Occupant occupant = OccupantOf(folderFd.get(), last, outName, &existing);
+  if (folder) return ExtractFolder(entry, outName, folderFd.get(), last, occupant, existing);
+  if (occupant == Occupant::kUsers && !overwrite_) return Kept(outName);
+  if (occupant != Occupant::kNothing && S_ISDIR(existing.st_mode))
+    return CannotWrite(outName, EISDIR);
+
+  ExtractedItem item(folderFd.get());
+  if (!MakeItem(entry, outName, linkName, occupant, &item)) return;
+  switch (item.Place(last, occupant != Occupant::kNothing)) {
+    case PlaceResult::kPlaced:
+      return Placed(item.info(), outName);
+    case PlaceResult::kExists:
+      // Made by someone else since it was looked at: still the user's.
+      return Kept(outName);
+    case PlaceResult::kFailed:
+      return CannotWrite(outName, errno);
   }
-  if (!WriteData(outName)) return;
-  ++extracted_;
-  run_.report->Line("extracted", outName);
+}
+
+std::string ExtractCommand::DestinationText() const {
+  return run_.command.destination.empty() ? "." : run_.command.destination;
 }
 
 void ExtractCommand::Run() {
   if (!input_.Open(run_.command.archive, run_.report, run_.outcome)) return;
-  ExtractDestination destination;
-  if (!destination.Enter(run_.command.destination, run_.report, run_.outcome)) return;
-  disk_ = archive_write_disk_new();
-  if (!disk_) {
-    run_.outcome->Fail(kDepakOutOfMemory);
+  if (!tree_.Open(run_.command.destination)) {
+    run_.report->Line("cannot enter destination folder", DestinationText(), strerror(errno));
+    run_.outcome->Fail(IsDiskFull(errno) ? kDepakDiskFull : kDepakCannotWrite);
     return;
   }
-  int flags = ARCHIVE_EXTRACT_TIME | kSecureExtraction |
-              (overwrite_ ? ARCHIVE_EXTRACT_UNLINK : ARCHIVE_EXTRACT_NO_OVERWRITE);
-  archive_write_disk_set_options(disk_, flags);
   run_.progress->SetTotals(0, static_cast<uint64_t>(input_.fileInfo().st_size));
   NameFilter filter(run_.command.names);
   while (archive_entry *entry = input_.Next(run_.report, run_.outcome)) {
@@ -118,17 +326,25 @@ void ExtractCommand::Run() {
     if (!filter.Matches(name)) continue;
     Extract(entry, name);
     run_.progress->EntryDone();
+    if (diskFull_) {
+      run_.report->Line("extraction stopped: the disk is full");
+      break;
+    }
   }
-  // Folder times are set here, once their contents are in place.
-  if (archive_write_close(disk_) < ARCHIVE_WARN) {
-    run_.report->Line("cannot finish extracting into",
-                      run_.command.destination.empty() ? "." : run_.command.destination,
-                      LibraryProblem(disk_));
+  if (!tree_.Finish()) {
+    run_.report->Line("cannot set the mode and times of the folders made in", DestinationText());
     run_.outcome->Fail(kDepakCannotWrite);
   }
-  if (!filter.ReportUnused(run_.report)) run_.outcome->Fail(kDepakNothingMatched);
+  // Patterns that a stopped extraction never reached are not reported as unused.
+  bool readToTheEnd = !diskFull_ && !WorkInterrupted();
+  bool here = run_.command.destination.empty();
+  if (readToTheEnd &&
+      !filter.ReportUnused(run_.report, here ? FolderPatternHint : NameFilter::Hint()))
+    run_.outcome->Fail(kDepakNothingMatched);
+  std::string keptHint =
+      kept_ == 0 ? "" : " (kept " + std::to_string(kept_) + " existing; -y overwrites)";
   run_.report->Line("extracted " + EntryCount(extracted_) + " to " +
-                    (run_.command.destination.empty() ? "." : run_.command.destination));
+                    EscapedName(DestinationText()) + keptHint);
 }
 
 }  // namespace

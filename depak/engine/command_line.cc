@@ -14,9 +14,27 @@ const char kCommandLetters[] = "axeltd";
 bool IsExtraction(char letter) { return letter == 'x' || letter == 'e'; }
 bool IsRewrite(char letter) { return letter == 'a' || letter == 'd'; }
 
-int16_t BadLine(Report *report, const char *what, const std::string &word) {
-  report->Line(what, word);
+int16_t BadLine(Report *report, const char *what, const std::string &word,
+                const std::string &hint = "") {
+  report->Line(what, word, hint);
   return kDepakBadCommandLine;
+}
+
+bool SwitchApplies(char name, char letter) {
+  switch (name) {
+    case 'o':
+    case 'y':
+    case 'n':
+      return IsExtraction(letter);
+    case 'm':
+      return IsRewrite(letter);
+    case 'q':
+      return letter != 'l';
+    case 's':
+      return letter == 'l';
+    default:
+      return true;
+  }
 }
 
 // Reads one switch; next is the word after it, for switches that take one.
@@ -24,10 +42,8 @@ int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &word
                    Command *command, Report *report) {
   char name = word.size() > 1 ? word[1] : '\0';
   std::string value = word.substr(word.size() > 1 ? 2 : 1);
-  bool applies = (name == 'o' || name == 'y' || name == 'n') ? IsExtraction(command->letter)
-                 : name == 'm'                               ? IsRewrite(command->letter)
-                                                             : true;
-  if (!applies) return BadLine(report, "switch does not apply to this command", word);
+  if (!SwitchApplies(name, command->letter))
+    return BadLine(report, "switch does not apply to this command", word);
   if (name == 'o') {
     if (value.empty()) {
       if (*next >= words.size()) return BadLine(report, "missing folder after switch", word);
@@ -39,6 +55,12 @@ int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &word
     command->overwrite = name == 'y' ? OverwriteChoice::kAlways : OverwriteChoice::kNever;
   } else if (name == 'm' && value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
     command->compressionLevel = value[0] - '0';
+  } else if (name == 'm') {
+    return BadLine(report, "unknown switch", word, "the level is one digit, -m0 to -m9");
+  } else if (name == 'q' && value.empty()) {
+    command->quiet = true;
+  } else if (name == 's' && value.empty()) {
+    command->machineListing = true;
   } else {
     return BadLine(report, "unknown switch", word);
   }

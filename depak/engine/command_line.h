@@ -23,6 +23,8 @@ struct Command {
   std::string destination;         // -o: where x and e extract; empty for the current folder
   OverwriteChoice overwrite = OverwriteChoice::kFromOptions;  // -y and -n
   int compressionLevel = -1;                                  // -m0 to -m9; -1 for the options'
+  bool quiet = false;           // -q: the report names no entry done, only problems and the summary
+  bool machineListing = false;  // -s: l lists one tab-separated entry per line
 };
 
 // Fills command from the line. On a fault reports it and returns its code

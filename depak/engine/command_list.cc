@@ -1,13 +1,17 @@
-// l ARCHIVE [PATTERN...]: one line per entry and a total. libarchive does not
-// tell the packed size of single entries, so the total gives the archive's.
+// l ARCHIVE [PATTERN...]: one line per entry and a total for people, or with
+// -s one tab-separated line per entry for programs. libarchive does not tell
+// the packed size of single entries, so the total gives the archive's.
 #include <archive_entry.h>
-#include <inttypes.h>
 #include <stdio.h>
 #include <time.h>
+
+#include <string>
+#include <vector>
 
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
 #include "depak/engine/entry_name.h"
+#include "depak/engine/listing_rows.h"
 #include "depak/engine/name_filter.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
@@ -16,34 +20,80 @@
 
 namespace {
 
-const char kRule[] = "----------  ---------- -----  ----";
-
-std::string SizeText(archive_entry *entry) {
-  char text[32];
-  if (archive_entry_size_is_set(entry))
-    snprintf(text, sizeof text, "%10" PRId64, static_cast<int64_t>(archive_entry_size(entry)));
-  else
-    snprintf(text, sizeof text, "%10s", "-");
-  return text;
+// The letters of find -type, and h for a hard link.
+char TypeLetter(archive_entry *entry) {
+  if (archive_entry_hardlink(entry)) return 'h';
+  switch (archive_entry_filetype(entry)) {
+    case AE_IFDIR:
+      return 'd';
+    case AE_IFLNK:
+      return 'l';
+    case AE_IFCHR:
+      return 'c';
+    case AE_IFBLK:
+      return 'b';
+    case AE_IFIFO:
+      return 'p';
+    case AE_IFSOCK:
+      return 's';
+    default:
+      return 'f';
+  }
 }
 
-std::string TimeText(archive_entry *entry) {
+const char *LinkTarget(archive_entry *entry) {
+  if (const char *target = archive_entry_hardlink(entry)) return target;
+  return archive_entry_filetype(entry) == AE_IFLNK ? archive_entry_symlink(entry) : nullptr;
+}
+
+std::string TimeText(archive_entry *entry, bool utc) {
   time_t when = archive_entry_mtime(entry);
-  struct tm local;
-  char text[32];
-  if (!archive_entry_mtime_is_set(entry) || !localtime_r(&when, &local) ||
-      !strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local))
-    return "-                ";
+  struct tm parts;
+  char text[40];
+  if (!archive_entry_mtime_is_set(entry) || !(utc ? gmtime_r : localtime_r)(&when, &parts) ||
+      !strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M %z", &parts))
+    return "-";
   return text;
 }
 
-std::string NameText(archive_entry *entry) {
-  std::string text = archive_entry_pathname(entry);
-  if (archive_entry_filetype(entry) == AE_IFDIR && (text.empty() || text.back() != '/'))
-    text += '/';
-  if (const char *target = archive_entry_symlink(entry)) text += std::string(" -> ") + target;
-  if (const char *target = archive_entry_hardlink(entry)) text += std::string(" link to ") + target;
-  return text;
+// type, mode, size, time, name [, target]: the fields that doc/depak-commands.7 fixes.
+std::vector<std::string> MachineFields(archive_entry *entry) {
+  char mode[8];
+  snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(archive_entry_perm(entry) & 07777));
+  std::string size = "-";
+  if (archive_entry_size_is_set(entry))
+    size = std::to_string(static_cast<int64_t>(archive_entry_size(entry)));
+  std::vector<std::string> fields = {std::string(1, TypeLetter(entry)), mode, size,
+                                     TimeText(entry, true), archive_entry_pathname(entry)};
+  if (const char *target = LinkTarget(entry)) fields.push_back(target);
+  return fields;
+}
+
+// A link's name and target in single quotes when either holds the arrow,
+// so that "a -> b" as a name cannot pass for a link.
+std::string PeopleName(archive_entry *entry) {
+  std::string name = EscapedName(archive_entry_pathname(entry));
+  if (archive_entry_filetype(entry) == AE_IFDIR && (name.empty() || name.back() != '/'))
+    name += '/';
+  const char *rawTarget = LinkTarget(entry);
+  if (!rawTarget) return name;
+  std::string target = EscapedName(rawTarget);
+  const char kArrow[] = " -> ";
+  if (name.find(kArrow) == std::string::npos && target.find(kArrow) == std::string::npos &&
+      name.find('\'') == std::string::npos && target.find('\'') == std::string::npos)
+    return name + kArrow + target;
+  auto quoted = [](const std::string &text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("\\'") : std::string(1, c);
+    return out + "'";
+  };
+  return quoted(name) + kArrow + quoted(target);
+}
+
+ListingRow PeopleRow(archive_entry *entry) {
+  bool sizeKnown = archive_entry_size_is_set(entry) != 0;
+  uint64_t size = sizeKnown ? static_cast<uint64_t>(archive_entry_size(entry)) : 0;
+  return ListingRow{TypeLetter(entry), sizeKnown, size, TimeText(entry, false), PeopleName(entry)};
 }
 
 }  // namespace
@@ -53,22 +103,25 @@ void RunList(const EngineRun &run) {
   if (!input.Open(run.command.archive, run.report, run.outcome)) return;
   run.progress->SetTotals(0, static_cast<uint64_t>(input.fileInfo().st_size));
   NameFilter filter(run.command.names);
+  bool machine = run.command.machineListing;
+  ListingRows rows(run.report->capacity());
   uint64_t entries = 0;
   uint64_t bytes = 0;
-  run.report->Line("      size  date       time   name");
-  run.report->Line(kRule);
   while (archive_entry *entry = input.Next(run.report, run.outcome)) {
     if (!filter.Matches(CleanEntryName(archive_entry_pathname(entry)))) continue;
-    run.report->Line(SizeText(entry) + "  " + TimeText(entry) + "  " + NameText(entry));
+    run.progress->StartEntry(archive_entry_pathname(entry));
+    if (machine)
+      run.report->Fields(MachineFields(entry));
+    else
+      rows.Add(PeopleRow(entry));
     ++entries;
     if (archive_entry_size_is_set(entry)) bytes += static_cast<uint64_t>(archive_entry_size(entry));
     run.progress->BytesAt(input.position());
     run.progress->EntryDone();
   }
-  run.report->Line(kRule);
-  char size[32];
-  snprintf(size, sizeof size, "%10" PRIu64, bytes);
-  run.report->Line(std::string(size) + "                     " + EntryCount(entries) +
-                   ", archive " + std::to_string(input.fileInfo().st_size) + " bytes");
+  if (!machine)
+    rows.Write(
+        run.report, bytes,
+        EntryCount(entries) + ", archive " + std::to_string(input.fileInfo().st_size) + " bytes");
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
 }

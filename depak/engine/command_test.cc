@@ -22,7 +22,9 @@ void RunTest(const EngineRun &run) {
     if (!filter.Matches(CleanEntryName(archive_entry_pathname(entry)))) continue;
     std::string problem;
     ++tested;
-    if (input.ReadData(DataSink(), run.progress, &problem) != DataResult::kRead) {
+    DataResult result = input.ReadData(DataSink(), run.progress, &problem);
+    // An interruption is reported by the next look for an entry.
+    if (result != DataResult::kRead && result != DataResult::kInterrupted) {
       run.report->Line("damaged entry", archive_entry_pathname(entry), problem);
       damage.Fail(kDepakDamagedArchive);
     }

@@ -1,79 +1,16 @@
 // The engine's two C entry points. Nothing thrown inside gets past them.
-#include <new>
-
-#include "depak/engine/archive_check.h"
-#include "depak/engine/command_line.h"
-#include "depak/engine/commands.h"
 #include "depak/engine/engine_api.h"
-#include "depak/engine/outcome.h"
-#include "depak/engine/progress_meter.h"
-#include "depak/engine/report.h"
-#include "depak/engine/thread_locale.h"
-#include "depak/result_codes.h"
+#include "depak/engine/engine_run.h"
 
 // The engine is built with hidden symbols; these two are its interface.
 #define DEPAK_ENGINE_EXPORT __attribute__((visibility("default")))
 
-namespace {
-
-const DepakEngineOptions kDefaultOptions = {-1, 0, nullptr, nullptr};
-
-void RunCommand(const char *commandLine, const DepakEngineOptions &options, Report *report,
-                Outcome *outcome) {
-  Command command;
-  int16_t parsed = ParseCommandLine(commandLine ? commandLine : "", &command, report);
-  if (parsed != kDepakOk) {
-    outcome->Fail(parsed);
-    return;
-  }
-  ProgressMeter progress(options);
-  EngineRun run{command, options, report, outcome, &progress};
-  switch (command.letter) {
-    case 'a':
-      RunAdd(run);
-      break;
-    case 'd':
-      RunDelete(run);
-      break;
-    case 'l':
-      RunList(run);
-      break;
-    case 't':
-      RunTest(run);
-      break;
-    case 'x':
-    case 'e':
-      RunExtract(run);
-      break;
-  }
-}
-
-}  // namespace
-
 DEPAK_ENGINE_EXPORT int16_t DepakEngineRun(const char *commandLine, char *output,
                                            uint16_t outputSize, const DepakEngineOptions *options) {
-  Report report(output, outputSize);
-  Outcome outcome;
-  try {
-    ScopedThreadLocale utf8("C.UTF-8");
-    RunCommand(commandLine, options ? *options : kDefaultOptions, &report, &outcome);
-  } catch (const std::bad_alloc &) {
-    report.Line("out of memory");
-    outcome.Fail(kDepakOutOfMemory);
-  } catch (...) {
-    report.Line("internal failure");
-    outcome.Fail(kDepakInternalError);
-  }
-  report.Finish();
-  return outcome.result();
+  return RunEngineCommand(commandLine, output, outputSize, options);
 }
 
 DEPAK_ENGINE_EXPORT int16_t DepakEngineCheck(const char *archiveName, int16_t mode,
                                              const DepakEngineOptions *) {
-  try {
-    ScopedThreadLocale utf8("C.UTF-8");
-    return archiveName ? CheckArchive(archiveName, mode) : 0;
-  } catch (...) {
-    return 0;
-  }
+  return CheckEngineArchive(archiveName, mode);
 }

@@ -7,7 +7,7 @@
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
 #include "depak/engine/entry_name.h"
-#include "depak/engine/entry_writer.h"
+#include "depak/engine/interruption.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/replacement_archive.h"
@@ -20,23 +20,23 @@ const char kZeros[64 * 1024] = {};
 
 // Sparse entries come in blocks with holes between them; the new archive
 // gets the holes as zeros.
-bool WriteZerosTo(archive *writer, int64_t *written, int64_t offset, std::string *problem) {
+bool WriteZerosTo(ReplacementArchive *output, int64_t *written, int64_t offset,
+                  std::string *problem) {
   while (*written < offset) {
     int64_t gap = offset - *written;
     size_t size =
         gap < static_cast<int64_t>(sizeof kZeros) ? static_cast<size_t>(gap) : sizeof kZeros;
-    if (!WriteEntryData(writer, kZeros, size, problem)) return false;
+    if (!output->WriteData(kZeros, size, problem)) return false;
     *written += static_cast<int64_t>(size);
   }
   return true;
 }
 
 bool CopyEntry(ArchiveInput *input, archive_entry *entry, ReplacementArchive *output,
-               const WriteFormat &format, const EngineRun &run) {
-  archive *writer = output->writer();
+               const EngineRun &run) {
   std::string name = archive_entry_pathname(entry);
   std::string problem;
-  if (!WriteEntryHeader(writer, format, entry, &problem)) {
+  if (!output->WriteHeader(entry, &problem)) {
     run.report->Line("cannot copy entry", name, problem);
     run.outcome->Fail(kDepakCannotWrite);
     return false;
@@ -44,15 +44,16 @@ bool CopyEntry(ArchiveInput *input, archive_entry *entry, ReplacementArchive *ou
   int64_t written = 0;
   DataResult result = input->ReadData(
       [&](const void *block, size_t size, int64_t offset, std::string *sinkProblem) {
-        if (!WriteZerosTo(writer, &written, offset, sinkProblem)) return false;
+        if (!WriteZerosTo(output, &written, offset, sinkProblem)) return false;
         written = offset + static_cast<int64_t>(size);
-        return WriteEntryData(writer, block, size, sinkProblem);
+        return output->WriteData(block, size, sinkProblem);
       },
       run.progress, &problem);
   bool trailingHoleWritten = result != DataResult::kRead || !archive_entry_size_is_set(entry) ||
-                             WriteZerosTo(writer, &written, archive_entry_size(entry), &problem);
+                             WriteZerosTo(output, &written, archive_entry_size(entry), &problem);
   if (!trailingHoleWritten) result = DataResult::kSinkFailed;
   if (result == DataResult::kRead) return true;
+  if (result == DataResult::kInterrupted) return !StopsForInterruption(run.report, run.outcome);
   bool damaged = result == DataResult::kDamaged;
   run.report->Line(damaged ? "damaged entry" : "cannot copy entry", name, problem);
   run.outcome->Fail(damaged ? kDepakDamagedArchive : kDepakCannotWrite);
@@ -61,13 +62,13 @@ bool CopyEntry(ArchiveInput *input, archive_entry *entry, ReplacementArchive *ou
 
 }  // namespace
 
-bool CopyEntries(ArchiveInput *input, ReplacementArchive *output, const WriteFormat &format,
+bool CopyEntries(ArchiveInput *input, ReplacementArchive *output,
                  const std::function<bool(const std::string &name)> &leaveOut,
                  const EngineRun &run) {
   Outcome readOutcome;
   while (archive_entry *entry = input->Next(run.report, &readOutcome)) {
     if (leaveOut(CleanEntryName(archive_entry_pathname(entry)))) continue;
-    if (!CopyEntry(input, entry, output, format, run)) return false;
+    if (!CopyEntry(input, entry, output, run)) return false;
     run.progress->EntryDone();
   }
   if (!readOutcome.failed()) return true;

@@ -7,11 +7,10 @@
 class ArchiveInput;
 class ReplacementArchive;
 struct EngineRun;
-struct WriteFormat;
 
 // Copies every entry of input to output except those for which leaveOut,
 // given the entry's cleaned name, says true. False when an entry cannot be
 // read or written (reported, and given to the run's outcome).
-bool CopyEntries(ArchiveInput *input, ReplacementArchive *output, const WriteFormat &format,
+bool CopyEntries(ArchiveInput *input, ReplacementArchive *output,
                  const std::function<bool(const std::string &name)> &leaveOut,
                  const EngineRun &run);

@@ -1,27 +1,58 @@
 #include "depak/engine/list_file.h"
 
 #include <errno.h>
-#include <stdio.h>
-#include <stdlib.h>
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "depak/engine/scoped_fd.h"
+
+namespace {
+
+const off_t kLargestListFile = 64 * 1024 * 1024;
+
+bool Refuse(const char *reason, std::string *problem) {
+  *problem = reason;
+  return false;
+}
+
+// The whole file, read with the bound that its size at opening gave.
+bool ReadWhole(int fd, std::string *text, std::string *problem) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return Refuse(strerror(errno), problem);
+  if (S_ISDIR(info.st_mode)) return Refuse(strerror(EISDIR), problem);
+  if (!S_ISREG(info.st_mode)) return Refuse("not a regular file", problem);
+  if (info.st_size > kLargestListFile) return Refuse("larger than 64 MiB", problem);
+  // One byte more than announced shows a file that grew while read.
+  text->resize(static_cast<size_t>(info.st_size) + 1);
+  size_t used = 0;
+  while (used < text->size()) {
+    ssize_t got = read(fd, &(*text)[used], text->size() - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Refuse(strerror(errno), problem);
+    if (got == 0) break;
+    used += static_cast<size_t>(got);
+  }
+  if (used > static_cast<size_t>(info.st_size)) return Refuse("changed while read", problem);
+  text->resize(used);
+  return true;
+}
+
+}  // namespace
 
 bool ReadListFile(const std::string &path, std::vector<std::string> *names, std::string *problem) {
-  FILE *file = fopen(path.c_str(), "rbe");
-  if (!file) {
-    *problem = strerror(errno);
-    return false;
+  ScopedFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return Refuse(strerror(errno), problem);
+  std::string text;
+  if (!ReadWhole(fd.get(), &text, problem)) return false;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t length = end - start;
+    if (length > 0 && text[start + length - 1] == '\r') --length;
+    if (length > 0) names->emplace_back(text, start, length);
+    start = end + 1;
   }
-  char *line = nullptr;
-  size_t lineSize = 0;
-  ssize_t length;
-  while ((length = getline(&line, &lineSize, file)) >= 0) {
-    if (length > 0 && line[length - 1] == '\n') --length;
-    if (length > 0 && line[length - 1] == '\r') --length;
-    if (length > 0) names->emplace_back(line, static_cast<size_t>(length));
-  }
-  bool failed = ferror(file) != 0;
-  if (failed) *problem = strerror(errno);
-  free(line);
-  fclose(file);
-  return !failed;
+  return true;
 }

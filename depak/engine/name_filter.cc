@@ -31,11 +31,11 @@ bool NameFilter::Matches(const std::string &name) {
   return matched;
 }
 
-bool NameFilter::ReportUnused(Report *report) const {
+bool NameFilter::ReportUnused(Report *report, const Hint &hint) const {
   bool allUsed = true;
   for (const Pattern &pattern : patterns_) {
     if (pattern.used) continue;
-    report->Line("no entry matches", pattern.text);
+    report->Line("no entry matches", pattern.text, hint ? hint(pattern.text) : "");
     allUsed = false;
   }
   return allUsed;

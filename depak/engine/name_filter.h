@@ -1,6 +1,7 @@
 // Which entries a command works on: those that one of its patterns matches.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ class NameFilter {
   // exactly. Every pattern that matches is marked as used.
   bool Matches(const std::string &name);
 
-  // Reports each pattern that matched nothing; false when there was one.
-  bool ReportUnused(Report *report) const;
+  // Reports each pattern that matched nothing, with what hint says of it
+  // (may be empty) as the detail; false when there was one.
+  using Hint = std::function<std::string(const std::string &pattern)>;
+  bool ReportUnused(Report *report, const Hint &hint = nullptr) const;
 
  private:
   struct Pattern {

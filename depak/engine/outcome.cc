@@ -9,9 +9,10 @@ namespace {
 // Most serious first: failures that stop the whole command, then lost or
 // damaged data, then entries that were left out on purpose.
 const int16_t kPrecedence[] = {
-    kDepakOutOfMemory,       kDepakInternalError, kDepakBadCommandLine, kDepakArchiveNotFound,
-    kDepakCannotOpenArchive, kDepakUnknownFormat, kDepakDamagedArchive, kDepakCannotWrite,
-    kDepakCannotReadInput,   kDepakRefusedPath,   kDepakNotOverwritten, kDepakNothingMatched,
+    kDepakInterrupted,    kDepakOutOfMemory,       kDepakInternalError, kDepakBadCommandLine,
+    kDepakArchiveBusy,    kDepakArchiveNotFound,   kDepakCannotOpenArchive, kDepakUnknownFormat,
+    kDepakDamagedArchive, kDepakDiskFull,          kDepakCannotWrite,   kDepakCannotReadInput,
+    kDepakRefusedPath,    kDepakNotOverwritten,    kDepakNothingMatched,
 };
 
 size_t Rank(int16_t code) {

@@ -26,5 +26,6 @@ void ProgressMeter::EntryDone() {
 
 void ProgressMeter::Tell() {
   bytesTold_ = bytesDone_;
-  if (progress_) progress_(context_, entriesDone_, entriesTotal_, bytesDone_, bytesTotal_);
+  if (progress_)
+    progress_(context_, entriesDone_, entriesTotal_, bytesDone_, bytesTotal_, name_.c_str());
 }

@@ -1,45 +1,83 @@
-// A new archive is written to a file of its own beside the one it replaces
-// and renamed over it only when complete, so a failure half-way leaves the
-// old archive (or no archive) exactly as it was.
+// The update of an archive (a and d): under the archive's lock, a new archive
+// is written to a file of its own beside the one it replaces and renamed over
+// it only when complete and flushed, so a failure or a signal half-way leaves
+// the old archive (or no archive) exactly as it was. The new file has no name
+// until then where the file system allows (O_TMPFILE), so not even a killed
+// process leaves it behind; it is private (0600) until it has the old
+// archive's owner, group and mode, never wider than the old archive's.
 #pragma once
 
-#include <stdint.h>
+#include <stddef.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <string>
 
+#include "depak/engine/archive_lock.h"
+
 struct archive;
+struct archive_entry;
 struct WriteFormat;
+class Outcome;
 class Report;
 
 class ReplacementArchive {
  public:
-  ReplacementArchive() = default;
-  ~ReplacementArchive();  // removes the file unless Commit succeeded
+  // Failures are reported to report and given to outcome.
+  ReplacementArchive(Report *report, Outcome *outcome) : report_(report), outcome_(outcome) {}
+  ~ReplacementArchive();  // drops the new file unless Commit succeeded, then unlocks
   ReplacementArchive(const ReplacementArchive &) = delete;
   ReplacementArchive &operator=(const ReplacementArchive &) = delete;
 
-  // Starts "ARCHIVE.new-XXXXXX" in format at level. The new archive gets
-  // mode, or the usual mode for a new file when mode is 0. False when it
-  // cannot be started (reported).
-  bool Create(const std::string &archivePath, const WriteFormat &format, int level, mode_t mode,
-              Report *report);
+  // Follows archiveName's symbolic links to the file to update and takes its
+  // lock, waiting a bounded time. False when it cannot (reported: busy,
+  // interrupted, or the lock cannot be made).
+  bool Lock(const std::string &archiveName);
+  // The file that the update replaces: the archive's name, its links followed.
+  const std::string &path() const { return path_; }
 
-  archive *writer() const { return writer_; }
-  // True for the file being written, which a folder being added may hold.
+  // Starts the new archive in format at level. old is the archive's status,
+  // or null when there is none yet. False when it cannot be started (reported).
+  bool Create(const WriteFormat &format, int level, const struct stat *old);
+
+  // An entry's header and data; false with the reason in problem (a full
+  // disk is also given to the outcome as such).
+  bool WriteHeader(archive_entry *entry, std::string *problem);
+  bool WriteData(const void *data, size_t size, std::string *problem);
+
+  // True for the file being written or the lock, which a folder being added may hold.
   bool IsOwnFile(const struct stat &info) const;
 
-  // Finishes the archive and renames it over archivePath; false when that
-  // fails (reported), and the old archive is left as it was.
-  bool Commit(Report *report);
+  // Finishes the archive, flushes it and renames it over path(); false when
+  // that fails or the work was interrupted (reported), and the old archive is
+  // left as it was.
+  bool Commit();
 
  private:
-  bool Fail(const char *what, const std::string &problem, Report *report);
+  // libarchive's write callback: the bytes go to the file; after a failed
+  // write, and while a failed update is dropped, they are discarded, so that
+  // libarchive never sees a fatal error (it would then leak its compressors).
+  static ssize_t Output(archive *writer, void *self, const void *data, size_t size);
+  bool CreateFile(mode_t mode);
+  void KeepOwnerAndMode(const struct stat &old);
+  bool Publish();
+  // True when a write failed; problem says why, and a full disk is given to the outcome.
+  bool WriteFailed(std::string *problem);
+  bool Fail(const char *what, const std::string &problem);
+  bool FailWith(const char *what, int error);
 
+  Report *report_;
+  Outcome *outcome_;
+  ArchiveLock lock_;
+  std::string path_;
   archive *writer_ = nullptr;
   int fd_ = -1;
-  std::string archivePath_;
-  std::string newPath_;
+  bool unnamed_ = false;  // an O_TMPFILE file, linked to newPath_ only at the commit
+  std::string newPath_;   // the new file's name beside path_, while it has one
   struct stat info_ = {};
-  mode_t mode_ = 0;
+  const WriteFormat *format_ = nullptr;
+  bool keepsOldMode_ = false;  // false: a new archive keeps the mode that it was created with
+  mode_t finalMode_ = 0;
+  int writeError_ = 0;
+  bool discarding_ = false;
 };

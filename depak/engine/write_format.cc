@@ -46,6 +46,13 @@ const WriteFormat *WriteFormatFor(const std::string &archiveName) {
   return nullptr;
 }
 
+std::string WritableSuffixesHint() {
+  std::string hint = "the name must end in";
+  for (const WriteFormat &format : kWriteFormats)
+    hint += std::string(&format == kWriteFormats ? " " : ", ") + format.suffix;
+  return hint;
+}
+
 bool SetUpWriter(archive *writer, const WriteFormat &format, int level, std::string *problem) {
   bool ready = archive_write_set_format(writer, format.format) == ARCHIVE_OK &&
                archive_write_add_filter(writer, format.filter) == ARCHIVE_OK;

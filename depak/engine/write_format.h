@@ -17,6 +17,9 @@ struct WriteFormat {
 // .tar.bz2 or .tbz2, .tar.xz or .txz, .tar.zst or .tzst; null for any other.
 const WriteFormat *WriteFormatFor(const std::string &archiveName);
 
+// "the name must end in .zip, .7z, ...": the suffixes that can be written.
+std::string WritableSuffixesHint();
+
 // Sets writer up for format at level: -1 for the format's default, 0 to
 // store (or the fastest level where storing is not possible), up to 9.
 // False with the library's reason in problem.

@@ -14,8 +14,8 @@ void BeginArchiveWork(const WorkModes *modes, ArchiveWork *work) {
   ReadLibraryOptions(&options);
   work->engineOptions.compressionLevel = options.compressionLevel;
   work->engineOptions.overwriteByDefault = options.overwriteByDefault;
-  ProgressBarStart(&work->progressBar, STDERR_FILENO, modes->cursorIntervalMs);
   bool drawProgress = modes->cursorMode != 0 && isatty(STDERR_FILENO);
+  ProgressBarStart(&work->progressBar, STDERR_FILENO, modes->cursorIntervalMs, drawProgress);
   work->engineOptions.progress = drawProgress ? ProgressBarUpdate : nullptr;
   work->engineOptions.progressContext = drawProgress ? &work->progressBar : nullptr;
 }

@@ -23,7 +23,8 @@ void Say(const char *format, ...) {
 }
 
 // One line from stdin without its line end or surrounding blanks; the rest of
-// a line too long for the buffer is dropped. False at the end of input.
+// a line too long for the buffer is dropped. False at the end of input,
+// which also ends the prompt's line, so that what follows starts clean.
 bool ReadAnswer(char *answer, size_t answerSize) {
   size_t length = 0;
   bool readAny = false;
@@ -32,6 +33,7 @@ bool ReadAnswer(char *answer, size_t answerSize) {
     ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
+      Say("\n");
       if (!readAny) return false;
       break;
     }
@@ -75,14 +77,29 @@ void AskCompressionLevel(LibraryOptions *options) {
   }
 }
 
+bool SameOptions(const LibraryOptions *a, const LibraryOptions *b) {
+  return a->compressionLevel == b->compressionLevel &&
+         a->overwriteByDefault == b->overwriteByDefault;
+}
+
+// True to quit: the answer y, or the end of input.
+bool QuitWithoutSaving(void) {
+  Say("the changes are not saved; quit anyway? (y/n): ");
+  char answer[64];
+  return !ReadAnswer(answer, sizeof answer) || strcmp(answer, "y") == 0;
+}
+
 int16_t RunMenu(void) {
-  LibraryOptions options;
-  ReadLibraryOptions(&options);
+  LibraryOptions stored;
+  ReadLibraryOptions(&stored);
+  LibraryOptions options = stored;
   for (;;) {
     ShowMenu(&options);
     char answer[64];
-    if (!ReadAnswer(answer, sizeof answer) || strcmp(answer, "q") == 0) return kDialogNotSaved;
-    if (strcmp(answer, "1") == 0) {
+    if (!ReadAnswer(answer, sizeof answer)) return kDialogNotSaved;
+    if (strcmp(answer, "q") == 0) {
+      if (SameOptions(&options, &stored) || QuitWithoutSaving()) return kDialogNotSaved;
+    } else if (strcmp(answer, "1") == 0) {
       AskCompressionLevel(&options);
     } else if (strcmp(answer, "2") == 0) {
       options.overwriteByDefault = !options.overwriteByDefault;

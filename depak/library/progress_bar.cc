@@ -1,17 +1,28 @@
 #include "depak/library/progress_bar.h"
 
 #include <errno.h>
-#include <stdarg.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "depak/library/progress_line.h"
 
 namespace {
 
-const int kGaugeCells = 10;
-const double kBytesPerMegabyte = 1e6;
+const int kDefaultWidth = 80;
 // Back to the start of the line; erase from the cursor to the line's end.
 #define LINE_START "\r"
 #define ERASE_TO_END "\033[K"
+const char kErase[] = LINE_START ERASE_TO_END;
+
+// What the signal handlers see: the terminal with a bar on it, or -1.
+volatile sig_atomic_t drawnOnFd = -1;
+volatile sig_atomic_t resized = 0;
+
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction savedEnding[sizeof kEndingSignals / sizeof kEndingSignals[0]];
+struct sigaction savedResize;
 
 void WriteAll(int fd, const char *text, size_t length) {
   while (length > 0) {
@@ -23,84 +34,105 @@ void WriteAll(int fd, const char *text, size_t length) {
   }
 }
 
-int Percent(uint64_t done, uint64_t total) {
-  if (done >= total) return 100;
-  return static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
+// Erases the bar, then lets the signal do what it did before.
+void EraseAndPassOn(int signalNumber) {
+  int fd = drawnOnFd;
+  if (fd >= 0) {
+    ssize_t ignored = write(fd, kErase, sizeof kErase - 1);
+    (void)ignored;
+  }
+  drawnOnFd = -1;
+  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i)
+    if (kEndingSignals[i] == signalNumber) sigaction(signalNumber, &savedEnding[i], nullptr);
+  raise(signalNumber);
+}
+
+void NoteResize(int signalNumber) {
+  resized = 1;
+  if (savedResize.sa_handler != SIG_DFL && savedResize.sa_handler != SIG_IGN &&
+      !(savedResize.sa_flags & SA_SIGINFO))
+    savedResize.sa_handler(signalNumber);
+}
+
+void InstallHandlers(void) {
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = NoteResize;
+  sigaction(SIGWINCH, &action, &savedResize);
+  action.sa_handler = EraseAndPassOn;
+  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
+    sigaction(kEndingSignals[i], nullptr, &savedEnding[i]);
+    // A signal the process ignores stays ignored.
+    if (savedEnding[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
+  }
+}
+
+void RestoreHandlers(void) {
+  sigaction(SIGWINCH, &savedResize, nullptr);
+  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i)
+    sigaction(kEndingSignals[i], &savedEnding[i], nullptr);
+}
+
+int TerminalWidth(int fd) {
+  struct winsize size;
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return kDefaultWidth;
+  return size.ws_col;
 }
 
 int64_t MillisecondsBetween(const struct timespec &from, const struct timespec &to) {
   return (to.tv_sec - from.tv_sec) * 1000 + (to.tv_nsec - from.tv_nsec) / 1000000;
 }
 
-// Appends to line at *used, never past lineSize, keeping it terminated.
-void Append(char *line, size_t lineSize, size_t *used, const char *format, ...)
-    __attribute__((format(printf, 4, 5)));
-
-void Append(char *line, size_t lineSize, size_t *used, const char *format, ...) {
-  if (*used >= lineSize) return;
-  va_list arguments;
-  va_start(arguments, format);
-  int length = vsnprintf(line + *used, lineSize - *used, format, arguments);
-  va_end(arguments);
-  if (length < 0) return;
-  *used += static_cast<size_t>(length);
-  if (*used >= lineSize) *used = lineSize - 1;
-}
-
 }  // namespace
 
-void FormatProgressLine(char *line, size_t lineSize, uint64_t entriesDone, uint64_t entriesTotal,
-                        uint64_t bytesDone, uint64_t bytesTotal) {
-  if (lineSize == 0) return;
-  line[0] = '\0';
-  size_t used = 0;
-  if (bytesTotal > 0 || entriesTotal > 0) {
-    int percent =
-        bytesTotal > 0 ? Percent(bytesDone, bytesTotal) : Percent(entriesDone, entriesTotal);
-    int filled = percent * kGaugeCells / 100;
-    Append(line, lineSize, &used, "[%.*s%.*s] %d%% ", filled, "##########", kGaugeCells - filled,
-           "..........", percent);
-  }
-  unsigned long long entries = entriesDone;
-  if (entriesTotal > 0)
-    Append(line, lineSize, &used, "%llu/%llu files ", entries,
-           static_cast<unsigned long long>(entriesTotal));
-  else
-    Append(line, lineSize, &used, "%llu files ", entries);
-  double megabytes = static_cast<double>(bytesDone) / kBytesPerMegabyte;
-  if (bytesTotal > 0)
-    Append(line, lineSize, &used, "%.1f/%.1f MB", megabytes,
-           static_cast<double>(bytesTotal) / kBytesPerMegabyte);
-  else
-    Append(line, lineSize, &used, "%.1f MB", megabytes);
-}
-
-void ProgressBarStart(ProgressBar *bar, int fd, uint16_t intervalMs) {
+void ProgressBarStart(ProgressBar *bar, int fd, uint16_t intervalMs, bool active) {
   bar->fd = fd;
   bar->intervalMs = intervalMs;
+  bar->active = active;
   bar->drawn = false;
-  bar->lastDrawn.tv_sec = 0;
-  bar->lastDrawn.tv_nsec = 0;
+  bar->width = active ? TerminalWidth(fd) : kDefaultWidth;
+  clock_gettime(CLOCK_MONOTONIC, &bar->started);
+  bar->lastDrawn = bar->started;
+  if (!active) return;
+  resized = 0;
+  InstallHandlers();
 }
 
 void ProgressBarUpdate(void *context, uint64_t entriesDone, uint64_t entriesTotal,
-                       uint64_t bytesDone, uint64_t bytesTotal) {
+                       uint64_t bytesDone, uint64_t bytesTotal, const char *name) {
   ProgressBar *bar = static_cast<ProgressBar *>(context);
+  if (!bar->active) return;
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  if (bar->drawn && MillisecondsBetween(bar->lastDrawn, now) < bar->intervalMs) return;
-  char line[160];
-  FormatProgressLine(line, sizeof line, entriesDone, entriesTotal, bytesDone, bytesTotal);
-  char text[sizeof line + 8];
+  bool resizedNow = resized != 0;
+  if (bar->drawn && !resizedNow && MillisecondsBetween(bar->lastDrawn, now) < bar->intervalMs)
+    return;
+  if (resizedNow) {
+    resized = 0;
+    bar->width = TerminalWidth(bar->fd);
+  }
+  ProgressState state = {
+      entriesDone, entriesTotal, bytesDone, bytesTotal, MillisecondsBetween(bar->started, now),
+      name};
+  char line[2048];
+  FormatProgressLine(state, bar->width, line, sizeof line);
+  char text[sizeof line + 16];
   int length = snprintf(text, sizeof text, LINE_START "%s" ERASE_TO_END, line);
+  if (length < 0) return;
+  if (static_cast<size_t>(length) >= sizeof text) length = static_cast<int>(sizeof text - 1);
   WriteAll(bar->fd, text, static_cast<size_t>(length));
   bar->drawn = true;
+  drawnOnFd = bar->fd;
   bar->lastDrawn = now;
 }
 
 void ProgressBarFinish(ProgressBar *bar) {
+  if (!bar->active) return;
+  RestoreHandlers();
+  drawnOnFd = -1;
+  bar->active = false;
   if (!bar->drawn) return;
-  const char erase[] = LINE_START ERASE_TO_END;
-  WriteAll(bar->fd, erase, sizeof erase - 1);
+  WriteAll(bar->fd, kErase, sizeof kErase - 1);
   bar->drawn = false;
 }

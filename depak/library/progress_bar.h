@@ -1,5 +1,7 @@
-// The one-line progress bar drawn on a terminal while archive work runs, e.g.
-// "[####......] 42% 120/300 files 12.3/40.0 MB".
+// The one-line progress bar drawn on a terminal while archive work runs (its
+// text: depak/library/progress_line.h). It fits the terminal's width, read
+// again after each SIGWINCH, and is erased when the work ends or when
+// SIGINT, SIGTERM or SIGHUP interrupts it.
 #pragma once
 
 #include <stddef.h>
@@ -9,22 +11,21 @@
 struct ProgressBar {
   int fd;
   uint16_t intervalMs;  // least time between two drawings
+  bool active;          // drawing, with the signal handlers in place
   bool drawn;
+  int width;
+  struct timespec started;
   struct timespec lastDrawn;
 };
 
-void ProgressBarStart(ProgressBar *bar, int fd, uint16_t intervalMs);
+// An inactive bar draws nothing and touches no signal.
+void ProgressBarStart(ProgressBar *bar, int fd, uint16_t intervalMs, bool active);
 
 // The engine's progress callback; context is the ProgressBar. Draws at once
 // the first time, then only when intervalMs have passed since the last time.
 void ProgressBarUpdate(void *context, uint64_t entriesDone, uint64_t entriesTotal,
-                       uint64_t bytesDone, uint64_t bytesTotal);
+                       uint64_t bytesDone, uint64_t bytesTotal, const char *name);
 
-// Erases the bar, if one was drawn, leaving the cursor at the line's start.
+// Erases the bar, if one was drawn, leaving the cursor at the line's start,
+// and puts back the signal handlers.
 void ProgressBarFinish(ProgressBar *bar);
-
-// The text of the bar, without the carriage return and erasing around it.
-// The gauge and percentage appear only when a total is known (bytes before
-// entries); megabytes are 1,000,000 bytes, shown with one decimal.
-void FormatProgressLine(char *line, size_t lineSize, uint64_t entriesDone, uint64_t entriesTotal,
-                        uint64_t bytesDone, uint64_t bytesTotal);

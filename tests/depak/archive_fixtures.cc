@@ -47,8 +47,10 @@ void ReadFolder(const std::string &root, const std::string &prefix, FileTree *tr
     if (S_ISDIR(info.st_mode)) {
       (*tree)[relative + "/"] = "";
       ReadFolder(root, relative + "/", tree);
-    } else {
+    } else if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
       ReadFile(root + "/" + relative, &(*tree)[relative]);
+    } else {
+      (*tree)[relative] = "";  // never opened: a FIFO would wait for a writer
     }
   }
   closedir(folder);
@@ -63,34 +65,67 @@ FileTree ReadTree(const std::string &root) {
 }
 
 void WriteTarFixture(const std::string &path, const std::vector<FixtureEntry> &entries) {
+  WriteArchiveFixture(path, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED, entries);
+}
+
+namespace {
+
+void SetKind(archive_entry *entry, const FixtureEntry &fixture, std::string *data) {
+  switch (fixture.kind) {
+    case FixtureEntry::kFile:
+      archive_entry_set_filetype(entry, AE_IFREG);
+      *data = fixture.contentOrTarget;
+      break;
+    case FixtureEntry::kFolder:
+      archive_entry_set_filetype(entry, AE_IFDIR);
+      break;
+    case FixtureEntry::kSymlink:
+      archive_entry_set_filetype(entry, AE_IFLNK);
+      archive_entry_copy_symlink(entry, fixture.contentOrTarget.c_str());
+      break;
+    case FixtureEntry::kHardlink: {
+      archive_entry_set_filetype(entry, AE_IFREG);
+      size_t end = fixture.contentOrTarget.find('\0');
+      archive_entry_copy_hardlink(entry, fixture.contentOrTarget.substr(0, end).c_str());
+      if (end != std::string::npos) *data = fixture.contentOrTarget.substr(end + 1);
+      break;
+    }
+    case FixtureEntry::kCharDevice:
+    case FixtureEntry::kBlockDevice:
+      archive_entry_set_filetype(entry,
+                                 fixture.kind == FixtureEntry::kCharDevice ? AE_IFCHR : AE_IFBLK);
+      archive_entry_set_rdevmajor(entry, 1);
+      archive_entry_set_rdevminor(entry, 3);
+      break;
+    case FixtureEntry::kFifo:
+      archive_entry_set_filetype(entry, AE_IFIFO);
+      break;
+  }
+}
+
+}  // namespace
+
+void WriteArchiveFixture(const std::string &path, int format,
+                         const std::vector<FixtureEntry> &entries) {
   archive *writer = archive_write_new();
-  archive_write_set_format_pax_restricted(writer);
+  ASSERT_EQ(ARCHIVE_OK, archive_write_set_format(writer, format));
   ASSERT_EQ(ARCHIVE_OK, archive_write_open_filename(writer, path.c_str()));
   for (const FixtureEntry &fixture : entries) {
     archive_entry *entry = archive_entry_new();
     archive_entry_copy_pathname(entry, fixture.name.c_str());
-    archive_entry_set_perm(entry, fixture.kind == FixtureEntry::kFolder ? 0755 : 0644);
-    archive_entry_set_mtime(entry, 1700000000, 0);
-    switch (fixture.kind) {
-      case FixtureEntry::kFile:
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_size(entry, static_cast<la_int64_t>(fixture.contentOrTarget.size()));
-        break;
-      case FixtureEntry::kFolder:
-        archive_entry_set_filetype(entry, AE_IFDIR);
-        break;
-      case FixtureEntry::kSymlink:
-        archive_entry_set_filetype(entry, AE_IFLNK);
-        archive_entry_copy_symlink(entry, fixture.contentOrTarget.c_str());
-        break;
-      case FixtureEntry::kHardlink:
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_copy_hardlink(entry, fixture.contentOrTarget.c_str());
-        break;
+    int mode = fixture.mode >= 0 ? fixture.mode : fixture.kind == FixtureEntry::kFolder ? 0755 : 0644;
+    archive_entry_set_perm(entry, static_cast<mode_t>(mode));
+    archive_entry_set_mtime(entry, fixture.mtime, 0);
+    if (fixture.inode != 0) {
+      archive_entry_set_ino(entry, fixture.inode);
+      archive_entry_set_dev(entry, 1);
+      archive_entry_set_nlink(entry, 2);
     }
+    std::string data;
+    SetKind(entry, fixture, &data);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(data.size()));
     ASSERT_EQ(ARCHIVE_OK, archive_write_header(writer, entry)) << fixture.name;
-    if (fixture.kind == FixtureEntry::kFile)
-      archive_write_data(writer, fixture.contentOrTarget.data(), fixture.contentOrTarget.size());
+    if (!data.empty()) archive_write_data(writer, data.data(), data.size());
     archive_entry_free(entry);
   }
   ASSERT_EQ(ARCHIVE_OK, archive_write_close(writer));

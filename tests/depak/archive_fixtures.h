@@ -19,15 +19,21 @@ void MakeTree(const std::string &root, const FileTree &tree);
 FileTree ReadTree(const std::string &root);
 
 struct FixtureEntry {
-  enum Kind { kFile, kFolder, kSymlink, kHardlink };
+  enum Kind { kFile, kFolder, kSymlink, kHardlink, kCharDevice, kBlockDevice, kFifo };
   Kind kind;
   std::string name;
-  std::string contentOrTarget;
+  std::string contentOrTarget;  // a hard link's data follows its target after a NUL
+  int mode = -1;                // -1: 0644 for files, 0755 for folders
+  long mtime = 1700000000;
+  int inode = 0;  // non-zero: entries with the same number are links of one file
 };
 
-// A pax tar archive holding exactly entries, written with libarchive, for
-// entries that our own writer would never make.
+// An archive holding exactly entries, written with libarchive, for entries
+// that our own writer would never make: pax tar, or another of libarchive's
+// ARCHIVE_FORMAT_* values.
 void WriteTarFixture(const std::string &path, const std::vector<FixtureEntry> &entries);
+void WriteArchiveFixture(const std::string &path, int format,
+                         const std::vector<FixtureEntry> &entries);
 
 // Deterministic bytes that deflate can shrink a little but not to nothing.
 std::string MixedBytes(size_t size, unsigned seed);

@@ -1,6 +1,10 @@
 // Every command on every format that archives are written in, through ovak.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "tests/depak/archive_fixtures.h"
 #include "tests/depak/depak_runner.h"
@@ -42,12 +46,14 @@ TEST_P(ArchiveFormatTest, ExtractsTheTreeThatWasAdded) {
 TEST_P(ArchiveFormatTest, ListsEveryEntryWithItsSizeAndATotal) {
   DePakResult list = RunDePak(dir_, {"l", archive_});
   ASSERT_EQ(0, list.exitStatus) << list.report;
-  EXPECT_NE(std::string::npos, list.report.find("    307200  ")) << list.report;
-  EXPECT_NE(std::string::npos, list.report.find("  tree/big.bin\n")) << list.report;
+  // The size column is as wide as the total; times are local, with the zone (TZ=UTC here).
+  EXPECT_NE(std::string::npos, list.report.find("\nf     307200  ")) << list.report;
+  EXPECT_NE(std::string::npos, list.report.find(" +0000  tree/big.bin\n")) << list.report;
+  EXPECT_NE(std::string::npos, list.report.find("\nd          0  ")) << list.report;
   EXPECT_NE(std::string::npos, list.report.find("  tree/docs/deep/\n")) << list.report;
   EXPECT_NE(std::string::npos, list.report.find("  tree/with blank.txt\n")) << list.report;
   EXPECT_NE(std::string::npos,
-            list.report.find("    307222                     9 entries, archive "))
+            list.report.find("\n      307222                          9 entries, archive "))
       << list.report;
 }
 
@@ -110,6 +116,38 @@ TEST_P(ArchiveFormatTest, DeleteRemovesMatchingEntriesAndWhatIsBelowThem) {
                            "tree/docs/deep/notes.md", "tree/empty.dat"})
     expected.erase(gone);
   EXPECT_EQ(expected, Extracted({}, "out"));
+}
+
+// Lines of text in byte order, for formats that keep entries in an order of their own.
+std::vector<std::string> SortedLines(const std::string &text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST_P(ArchiveFormatTest, TheMachineListingHasFixedFieldsAndEscapedNames) {
+  const std::string odd = "tab\there\nnew\x01-\xc3\xa9.txt";
+  ASSERT_EQ(0, mkdir(dir_.Join("odd").c_str(), 0755));
+  ASSERT_EQ(0, chmod(dir_.Join("odd").c_str(), 0755));
+  WriteFile(dir_.Join("odd/" + odd), "hello");
+  ASSERT_EQ(0, chmod(dir_.Join("odd/" + odd).c_str(), 0640));
+  ASSERT_EQ(0, symlink("tab\there", dir_.Join("odd/link").c_str()));
+  const struct timespec when[2] = {{981173106, 0}, {981173106, 0}};  // 2001-02-03T04:05:06Z
+  for (const std::string &name : {"odd/" + odd, std::string("odd/link"), std::string("odd")})
+    ASSERT_EQ(0, utimensat(AT_FDCWD, dir_.Join(name).c_str(), when, AT_SYMLINK_NOFOLLOW)) << name;
+  std::string archive = std::string("odd") + GetParam();
+  ASSERT_EQ(0, RunDePak(dir_, {"a", archive, "odd"}).exitStatus);
+  DePakResult list = RunDePak(dir_, {"l", "-s", archive});
+  ASSERT_EQ(0, list.exitStatus) << list.report;
+  EXPECT_EQ((std::vector<std::string>{
+                "d\t0755\t0\t2001-02-03T04:05:06Z\todd/",
+                "f\t0640\t5\t2001-02-03T04:05:06Z\todd/tab\\there\\nnew\\x01-\xc3\xa9.txt",
+                "l\t0777\t0\t2001-02-03T04:05:06Z\todd/link\ttab\\there",
+            }),
+            SortedLines(list.report))
+      << list.report;
 }
 
 INSTANTIATE_TEST_SUITE_P(WriteFormats, ArchiveFormatTest,

@@ -17,12 +17,18 @@ ProcessOptions InTestFolder(const ScopedTempDir &dir, ProcessOptions options) {
 
 }  // namespace
 
+StartedProcess StartDePak(const ScopedTempDir &dir, const std::string &workFile,
+                          const std::vector<std::string> &args, ProcessOptions options) {
+  std::vector<std::string> argv = {BuildPath("ovak"), "DePak", workFile};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return StartProcess(argv, InTestFolder(dir, options));
+}
+
 DePakResult RunDePak(const ScopedTempDir &dir, const std::vector<std::string> &args,
                      ProcessOptions options) {
   std::string workFile = dir.Join("work.txt");
-  std::vector<std::string> argv = {BuildPath("ovak"), "DePak", workFile};
-  argv.insert(argv.end(), args.begin(), args.end());
-  ProcessResult process = RunProcess(argv, InTestFolder(dir, options));
+  ProcessResult process =
+      FinishProcess(StartDePak(dir, workFile, args, options), options.standardInput);
   DePakResult result{process.exitStatus, "", process.standardError};
   EXPECT_TRUE(ReadFile(workFile, &result.report))
       << "no work file; ovak said " << process.standardError;

@@ -20,6 +20,11 @@ struct DePakResult {
 DePakResult RunDePak(const ScopedTempDir &dir, const std::vector<std::string> &args,
                      ProcessOptions options = {});
 
+// The same run started, for a test that acts while it works; its report goes
+// to workFile. FinishProcess ends it.
+StartedProcess StartDePak(const ScopedTempDir &dir, const std::string &workFile,
+                          const std::vector<std::string> &args, ProcessOptions options = {});
+
 // ovak DePakCheckArchive WORKFILE ARCHIVE MODE; the exit status.
 int RunCheckArchive(const ScopedTempDir &dir, const std::string &archive, const std::string &mode);
 

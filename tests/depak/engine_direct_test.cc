@@ -1,5 +1,5 @@
-// What only a direct call of the engine shows: the report cut to a small
-// buffer, the progress callback, the options, double-quoted words.
+// What only a direct call of the engine shows: the progress callback, the
+// options, double-quoted words.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,45 +14,20 @@ namespace {
 
 class EngineDirectTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(0, mkdir(dir_.Join("many").c_str(), 0755));
-    for (int i = 0; i < 40; ++i)
-      WriteFile(dir_.Join("many/file-" + std::to_string(100 + i) + ".txt"), "some text\n");
-    ASSERT_EQ(0, RunEngine(dir_.path(), "a many.zip many").result);
-  }
+  void SetUp() override { ASSERT_TRUE(MakeManyFilesZip(dir_.path())); }
 
   ScopedTempDir dir_;
 };
 
-TEST_F(EngineDirectTest, ALongReportIsCutAtALineWithAMarkerAndNeverOverflows) {
-  std::string full = RunEngine(dir_.path(), "l many.zip").report;
-  ASSERT_GT(full.size(), 1000u);
-  for (uint16_t size : {600, 200, 64}) {
-    SCOPED_TRACE(size);
-    std::string cut = RunEngine(dir_.path(), "l many.zip", nullptr, size).report;
-    ASSERT_LE(cut.size(), size);
-    size_t marker = cut.rfind("... report cut: ");
-    ASSERT_NE(std::string::npos, marker) << cut;
-    EXPECT_EQ(0, full.compare(0, marker, cut, 0, marker)) << "the kept lines are not the first";
-    EXPECT_EQ(cut.substr(marker),
-              "... report cut: " + std::to_string(full.size() - marker) + " more bytes\n");
-  }
-  // Too small even for the marker: what fits of it, still terminated.
-  for (uint16_t size : {0, 1, 10}) {
-    SCOPED_TRACE(size);
-    std::string tiny = RunEngine(dir_.path(), "l many.zip", nullptr, size).report;
-    EXPECT_EQ(std::string("... report cut: ").substr(0, size), tiny);
-  }
-}
-
 struct ProgressCall {
   uint64_t entriesDone, entriesTotal, bytesDone, bytesTotal;
+  std::string name;
 };
 
 void RecordProgress(void *context, uint64_t entriesDone, uint64_t entriesTotal, uint64_t bytesDone,
-                    uint64_t bytesTotal) {
+                    uint64_t bytesTotal, const char *name) {
   static_cast<std::vector<ProgressCall> *>(context)->push_back(
-      {entriesDone, entriesTotal, bytesDone, bytesTotal});
+      {entriesDone, entriesTotal, bytesDone, bytesTotal, name});
 }
 
 TEST_F(EngineDirectTest, ProgressComesAfterEachEntryAndEachMegabyteWithTheTotals) {
@@ -77,6 +52,19 @@ TEST_F(EngineDirectTest, ProgressComesAfterEachEntryAndEachMegabyteWithTheTotals
   EXPECT_EQ(3u, calls.back().entriesDone);
   EXPECT_EQ(totalBytes, calls.back().bytesDone);
   EXPECT_GE(calls.size(), 3u + 3u) << "no calls within the 3 MB file";
+  // Each call names the entry at work, as added and as read back.
+  for (const ProgressCall &call : calls) {
+    if (call.entriesDone == 1 && call.bytesDone > 0) {
+      EXPECT_EQ("big/one.bin", call.name);
+    }
+  }
+  EXPECT_EQ("big/two.bin", calls.back().name);
+  calls.clear();
+  ASSERT_EQ(0, RunEngine(dir_.path(), "x big.tar.gz -o out", &options).result);
+  size_t namedOne = 0;
+  for (const ProgressCall &call : calls) namedOne += call.name == "big/one.bin" ? 1 : 0;
+  // After its data and within it (the archive file moves on by more than a megabyte).
+  EXPECT_GE(namedOne, 2u) << "the megabytes of big/one.bin are not named";
 }
 
 TEST_F(EngineDirectTest, TheCompressionLevelComesFromTheOptionsUnlessASwitchSetsIt) {
@@ -107,7 +95,7 @@ TEST_F(EngineDirectTest, WordsSplitAtBlanksWithQuotesOfBothKinds) {
       {"'a b'", "a b"},
       {"\"a b\"", "a b"},
       {"x'y z'\"w v\"", "xy zw v"},
-      {"back\\slash", "back\\slash"},
+      {"back\\slash", "back\\\\slash"},  // reports show a backslash doubled
       {"\"it's\"", "it's"},
       {"-- -y", "-y"},
       {"'-y'", "-y"},

@@ -3,11 +3,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -42,4 +44,11 @@ EngineReply RunEngine(const std::string &folder, const std::string &commandLine,
   EXPECT_NE(nullptr, end) << "the report is not terminated within its buffer";
   if (end) reply.report.assign(buffer.data(), static_cast<size_t>(end - buffer.data()));
   return reply;
+}
+
+bool MakeManyFilesZip(const std::string &folder) {
+  if (mkdir((folder + "/many").c_str(), 0755) != 0) return false;
+  for (int i = 0; i < 40; ++i)
+    WriteFile(folder + "/many/file-" + std::to_string(100 + i) + ".txt", "some text\n");
+  return RunEngine(folder, "a many.zip many").result == 0;
 }

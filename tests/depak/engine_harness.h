@@ -17,3 +17,7 @@ struct EngineReply {
 // output buffer is guarded: a byte written past outputSize + 1 fails the test.
 EngineReply RunEngine(const std::string &folder, const std::string &commandLine,
                       const DepakEngineOptions *options = nullptr, uint16_t outputSize = 65529);
+
+// Makes folder/many with the 40 files many/file-100.txt to many/file-139.txt
+// ("some text\n" each) and packs it into folder/many.zip; false on a failure.
+bool MakeManyFilesZip(const std::string &folder);

@@ -92,4 +92,31 @@ TEST(EntryNames, SevenZipRefusesNamesThatAreNotUtf8AndLeavesNoArchive) {
             ReadTree(dir.path()));
 }
 
+TEST(EntryNames, ThePeoplesListingTellsLinksFromNamesThatHoldAnArrow) {
+  ScopedTempDir dir;
+  WriteTarFixture(dir.Join("links.tar"), {{FixtureEntry::kFile, "c -> d", "data\n"},
+                                          {FixtureEntry::kSymlink, "plain", "target"},
+                                          {FixtureEntry::kSymlink, "a -> b", "target"},
+                                          {FixtureEntry::kSymlink, "it's", "x -> y"},
+                                          {FixtureEntry::kHardlink, "hard", "c -> d"},
+                                          {FixtureEntry::kFile, "new\nline", "x"}});
+  DePakResult list = RunDePak(dir, {"l", "links.tar"});
+  ASSERT_EQ(0, list.exitStatus) << list.report;
+  // The type comes first, the name last; a link shows its target after " -> ".
+  const char *const ends[] = {"  c -> d\n",
+                              "  plain -> target\n",
+                              "  'a -> b' -> 'target'\n",
+                              "  'it\\'s' -> 'x -> y'\n",
+                              "  'hard' -> 'c -> d'\n",
+                              "  new\\nline\n"};
+  const char types[] = {'f', 'l', 'l', 'l', 'h', 'f'};
+  for (size_t i = 0; i < sizeof types; ++i) {
+    SCOPED_TRACE(ends[i]);
+    size_t end = list.report.find(ends[i]);
+    ASSERT_NE(std::string::npos, end) << list.report;
+    size_t start = list.report.rfind('\n', end) + 1;
+    EXPECT_EQ(types[i], list.report[start]) << list.report;
+  }
+}
+
 }  // namespace

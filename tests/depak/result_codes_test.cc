@@ -15,6 +15,7 @@ class ResultCodeTest : public testing::Test {
   void SetUp() override {
     WriteFile(dir_.Join("file.txt"), MixedBytes(200 * 1024, 3));
     WriteFile(dir_.Join("notes.txt"), "just some text\n");
+    WriteFile(dir_.Join("my notes.txt"), "a name with a blank\n");
     ASSERT_EQ(0, mkdir(dir_.Join("folder").c_str(), 0755));
     ASSERT_EQ(0, RunDePak(dir_, {"a", "good.zip", "file.txt"}).exitStatus);
     std::string bytes;
@@ -32,10 +33,15 @@ struct ResultCase {
 };
 
 TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
+  const std::string kSuffixHint =
+      " (the name must end in .zip, .7z, .tar, .tar.gz, .tgz, .tar.bz2, .tbz2, .tar.xz, .txz, "
+      ".tar.zst, .tzst)";
   const ResultCase cases[] = {
       {{"q", "good.zip"}, kDepakBadCommandLine, "unknown command: q"},
       {{"list", "good.zip"}, kDepakBadCommandLine, "unknown command: list"},
-      {{"l", "good.zip", "-q"}, kDepakBadCommandLine, "unknown switch: -q"},
+      {{"l", "good.zip", "-q"}, kDepakBadCommandLine, "switch does not apply to this command: -q"},
+      {{"t", "good.zip", "-s"}, kDepakBadCommandLine, "switch does not apply to this command: -s"},
+      {{"l", "good.zip", "-sq"}, kDepakBadCommandLine, "unknown switch: -sq"},
       {{"l", "good.zip", "-y"}, kDepakBadCommandLine, "switch does not apply to this command: -y"},
       {{"a", "new.zip", "-o", "out", "file.txt"},
        kDepakBadCommandLine,
@@ -43,7 +49,9 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
       {{"x", "good.zip", "-m9"},
        kDepakBadCommandLine,
        "switch does not apply to this command: -m9"},
-      {{"a", "new.zip", "-m10", "file.txt"}, kDepakBadCommandLine, "unknown switch: -m10"},
+      {{"a", "new.zip", "-m10", "file.txt"},
+       kDepakBadCommandLine,
+       "unknown switch: -m10 (the level is one digit, -m0 to -m9)"},
       {{"x", "good.zip", "-o"}, kDepakBadCommandLine, "missing folder after switch: -o"},
       {{}, kDepakBadCommandLine, "missing command letter"},
       {{"l"}, kDepakBadCommandLine, "missing archive name"},
@@ -56,18 +64,34 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
       {{"l", "folder"}, kDepakCannotOpenArchive, "cannot open archive: folder (Is a directory)"},
       {{"t", "cut.zip"}, kDepakDamagedArchive, ""},
       {{"l", "notes.txt"}, kDepakUnknownFormat, "not an archive: notes.txt"},
-      {{"a", "new.rar", "file.txt"}, kDepakUnknownFormat, "cannot write this format: new.rar"},
-      {{"d", "good.ZIP.bak", "x"}, kDepakUnknownFormat, "cannot write this format: good.ZIP.bak"},
+      {{"a", "new.rar", "file.txt"},
+       kDepakUnknownFormat,
+       "cannot write this format: new.rar" + kSuffixHint},
+      {{"d", "good.ZIP.bak", "x"},
+       kDepakUnknownFormat,
+       "cannot write this format: good.ZIP.bak" + kSuffixHint},
       {{"a", "new.zip", "folder/../file.txt"},
        kDepakRefusedPath,
        "refused name with ..: folder/../file.txt"},
       {{"x", "good.zip", "-o", "notes.txt/sub"}, kDepakCannotWrite, ""},
       {{"a", "new.zip", "missing.txt"}, kDepakCannotReadInput, "cannot find file: missing.txt"},
+      // "my notes.txt" given without quotes reaches the engine as two words.
+      {{"a", "new.zip", "file.txt", "my", "notes.txt"},
+       kDepakCannotReadInput,
+       "cannot find file: my (a name with blanks needs single quotes: 'my notes.txt', or a list "
+       "file: @LISTFILE)"},
       {{"l", "good.zip", "@nolist"},
        kDepakCannotReadInput,
        "cannot read list file: nolist (No such file or directory)"},
       {{"l", "good.zip", "nothing*"}, kDepakNothingMatched, "no entry matches: nothing*"},
       {{"x", "good.zip"}, kDepakNotOverwritten, "kept existing file: file.txt"},
+      {{"x", "good.zip"},
+       kDepakNotOverwritten,
+       "extracted 0 entries to . (kept 1 existing; -y overwrites)"},
+      {{"x", "good.zip", "folder"},
+       kDepakNothingMatched,
+       "no entry matches: folder (a folder of that name exists; to extract into it, use -o "
+       "folder)"},
   };
   for (const ResultCase &row : cases) {
     std::string joined;

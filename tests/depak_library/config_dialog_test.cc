@@ -106,6 +106,7 @@ struct DialogCase {
 TEST_F(ConfigDialogTest, OnATerminalTheMenuChangesAndSavesOnlyTheLibrarysSection) {
   const char kChoice[] = "choice: ";
   const char kLevelPrompt[] = "or d for the format's default: ";
+  const char kQuitPrompt[] = "quit anyway? (y/n): ";
   const std::string programSection = "[HESTRAL]\nGroundMode=1\nCursorMode=1\nRetCode=5\n";
   const std::string settings = programSection + "[DEPAK]\nCompressionLevel=2\n";
   const DialogCase cases[] = {
@@ -133,12 +134,32 @@ TEST_F(ConfigDialogTest, OnATerminalTheMenuChangesAndSavesOnlyTheLibrarysSection
         {kChoice, "s\n"}},
        kSaved,
        "CompressionLevel=2\nOverwrite=0\n"},
-      {"quit drops the change",
-       {{kChoice, "1\n"}, {kLevelPrompt, "9\n"}, {"compression level [9]", ""}, {kChoice, "q\n"}},
+      {"quit with a change asks again, then drops it",
+       {{kChoice, "1\n"},
+        {kLevelPrompt, "9\n"},
+        {"compression level [9]", ""},
+        {kChoice, "q\n"},
+        {kQuitPrompt, "y\n"}},
+       kNotSaved,
+       "CompressionLevel=2\nOverwrite=0\n"},
+      {"anything but y goes back to the menu",
+       {{kChoice, "2\n"},
+        {kChoice, "q\n"},
+        {kQuitPrompt, "n\n"},
+        {"overwrite existing files [yes]", ""},
+        {kChoice, "s\n"}},
+       kSaved,
+       "CompressionLevel=2\nOverwrite=1\n"},
+      {"quit without a change asks nothing",
+       {{kChoice, "2\n"}, {kChoice, "2\n"}, {kChoice, "q\n"}},
        kNotSaved,
        "CompressionLevel=2\nOverwrite=0\n"},
       {"end of input drops the change",
        {{kChoice, "2\n"}, {"overwrite existing files [yes]", ""}, {kChoice, "\x04"}},
+       kNotSaved,
+       "CompressionLevel=2\nOverwrite=0\n"},
+      {"end of input at the question drops the change",
+       {{kChoice, "2\n"}, {kChoice, "q\n"}, {kQuitPrompt, "\x04"}},
        kNotSaved,
        "CompressionLevel=2\nOverwrite=0\n"},
       {"an unknown choice asks again",
@@ -161,6 +182,12 @@ TEST_F(ConfigDialogTest, OnATerminalTheMenuChangesAndSavesOnlyTheLibrarysSection
     std::string standardOutput;
     EXPECT_EQ(FinishProgram(ovak, &standardOutput), c.result) << terminal.shown();
     EXPECT_EQ(standardOutput, "");
+    // The end of input leaves the prompt's line ended, nothing after it.
+    if (std::string(c.steps.back().typed) == "\x04") {
+      terminal.WaitFor("\n", 2000);
+      const std::string &shown = terminal.shown();
+      EXPECT_EQ(": \r\n", shown.substr(shown.size() - 4)) << shown;
+    }
     std::string report;
     ASSERT_TRUE(ReadFile(work, &report));
     EXPECT_EQ(report, c.report);

@@ -5,7 +5,8 @@
 //
 // Command lines of DepakEngineRun:
 //   observe                      report the arrangement, see Observe
-//   progress N known|unknown MS  N progress calls, MS milliseconds apart
+//   progress N known|unknown MS  N progress calls, MS milliseconds apart, each
+//                                naming a long docs/.../entry-I.bin
 //   wait STARTED RELEASE         make STARTED, return once RELEASE exists
 //   result N                     return N
 //   overrun                      fill all outputSize + 1 bytes, no NUL
@@ -63,8 +64,12 @@ void ReportProgress(const DepakEngineOptions *options, int count, bool totalsKno
   const uint64_t kBytesPerEntry = 1000000;
   uint64_t entries = static_cast<uint64_t>(count);
   for (uint64_t done = 1; done <= entries && options->progress; ++done) {
+    char name[128];
+    snprintf(name, sizeof name,
+             "docs/a-folder-with-a-rather-long-name/and-another-one/entry-%llu.bin",
+             static_cast<unsigned long long>(done));
     options->progress(options->progressContext, done, totalsKnown ? entries : 0,
-                      done * kBytesPerEntry, totalsKnown ? entries * kBytesPerEntry : 0);
+                      done * kBytesPerEntry, totalsKnown ? entries * kBytesPerEntry : 0, name);
     if (pauseMs > 0) SleepMs(pauseMs);
   }
 }

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -62,6 +63,13 @@ bool PseudoTerminal::WaitFor(const std::string &text, int timeoutMs) {
 
 void PseudoTerminal::Type(const std::string &keys) {
   ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+void PseudoTerminal::SetWidth(unsigned short columns) {
+  struct winsize size = {};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  ASSERT_EQ(0, ioctl(master_, TIOCSWINSZ, &size)) << strerror(errno);
 }
 
 StderrOnTerminal::StderrOnTerminal(const PseudoTerminal &terminal) : savedStderr_(dup(2)) {

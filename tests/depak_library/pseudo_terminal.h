@@ -24,6 +24,8 @@ class PseudoTerminal {
   // Everything shown so far.
   const std::string &shown() const { return shown_; }
   void Type(const std::string &keys);
+  // The size that programs on it read with TIOCGWINSZ (a new one is 0 by 0).
+  void SetWidth(unsigned short columns);
 
  private:
   int master_ = -1;

@@ -1,8 +1,8 @@
-// A full disk under the settings folder or under the work file. Every run
-// ends normally with the result that it has on a roomy disk: a settings write
-// that does not fit fails silently and leaves the old file whole and nothing
-// of its own, and a work file that cannot take its text is still opened, so
-// the library's result stands.
+// A full disk under the settings folder or under the work file. A settings
+// write that does not fit fails silently and leaves the old file whole and
+// nothing of its own, so every run ends with the result that it has on a
+// roomy disk; a work file that cannot take the library's whole text is a
+// work-file error, as one that cannot be opened.
 
 #include <stdio.h>
 
@@ -80,30 +80,32 @@ TEST_F(FullDiskTest, SettingsOnAFullDiskStayWholeAndEveryRunEndsWithItsResult) {
   }
 }
 
-TEST_F(FullDiskTest, AWorkFileOnAFullDiskIsOpenedAndTheLibrarysResultStands) {
+TEST_F(FullDiskTest, AWorkFileThatCannotTakeTheWholeTextIsAWorkFileError) {
   SmallDisk disk(temp_.Join("full"));
   ASSERT_TRUE(disk.mounted()) << disk.error();
   ASSERT_TRUE(disk.Fill(kFiller)) << disk.error();
-  const std::string workFile = temp_.Join("full/work.txt");
 
   struct FillingCase {
     std::vector<std::string> command;
-    int libraryResult;
+    std::string workFile;
   };
+  const std::string onFullDisk = temp_.Join("full/work.txt");
   const FillingCase cases[] = {
-      {{"fDePak", workFile, "l", "backup.zip"}, 3},
-      {{"fDePakConfigDialog", workFile, "0"}, 4},
+      {{"fDePak", onFullDisk, "l", "backup.zip"}, onFullDisk},
+      {{"fDePakConfigDialog", onFullDisk, "0"}, onFullDisk},
+      // Opens fine, refuses every byte.
+      {{"fDePak", "/dev/full", "l", "backup.zip"}, "/dev/full"},
   };
   for (const FillingCase &c : cases) {
-    SCOPED_TRACE(c.command[0]);
-    std::remove(workFile.c_str());
+    SCOPED_TRACE(c.command[0] + " " + c.workFile);
+    std::remove(onFullDisk.c_str());
     ProcessResult run = Run(c.command);
-    EXPECT_EQ(run.exitStatus, c.libraryResult);
-    // A failed write or close of the work file is not detected.
-    EXPECT_EQ(run.standardError, "");
-    EXPECT_EQ(Setting("RetCode"), std::to_string(c.libraryResult));
+    EXPECT_EQ(run.exitStatus, 37);
+    EXPECT_EQ(run.standardError, WorkFileMessage(c.workFile));
+    EXPECT_EQ(Setting("RetCode"), "-32731");
+    if (c.workFile != onFullDisk) continue;
     std::string written;
-    ASSERT_TRUE(ReadFile(workFile, &written)) << "the work file was not made";
+    ASSERT_TRUE(ReadFile(onFullDisk, &written)) << "the work file was not made";
     EXPECT_EQ(kLibraryText.compare(0, written.size(), written), 0)
         << "the work file holds more than a part of the library's text: " << written;
   }

@@ -1,7 +1,9 @@
 #include "tests/support/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,18 +35,34 @@ std::vector<char *> NullTerminatedPointers(std::vector<std::string> &strings) {
   return result;
 }
 
-ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOptions &options) {
+namespace {
+
+// runuser -u USER [-g PRIMARY -G GROUP] --: a supplementary group needs the user's own
+// primary group named, or runuser makes the group the primary one.
+std::vector<std::string> RunAsArguments(const ProcessOptions &options) {
+  std::vector<std::string> args = {"/usr/sbin/runuser", "-u", options.runAsUser};
+  const struct passwd *user = getpwnam(options.runAsUser.c_str());
+  const struct group *primary = user ? getgrgid(user->pw_gid) : nullptr;
+  if (!options.alsoInGroup.empty() && primary)
+    args.insert(args.end(), {"-g", primary->gr_name, "-G", options.alsoInGroup});
+  args.push_back("--");
+  return args;
+}
+
+}  // namespace
+
+StartedProcess StartProcess(const std::vector<std::string> &argv, const ProcessOptions &options) {
   std::vector<std::string> args;
-  if (!options.runAsUser.empty()) args = {"/usr/sbin/runuser", "-u", options.runAsUser, "--"};
+  if (!options.runAsUser.empty()) args = RunAsArguments(options);
   args.insert(args.end(), argv.begin(), argv.end());
   std::vector<std::string> env = ChildEnvironment(options);
   std::vector<char *> argp = NullTerminatedPointers(args);
   std::vector<char *> envp = NullTerminatedPointers(env);
 
   int in[2], out[2], err[2];
-  ProcessResult result;
+  StartedProcess started;
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-    return result;
+    return started;
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
@@ -58,13 +76,23 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOpti
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  started.pid = pid;
+  started.input = in[1];
+  started.output = out[0];
+  started.errors = err[0];
+  return started;
+}
+
+ProcessResult FinishProcess(const StartedProcess &process, const std::string &input) {
+  ProcessResult result;
+  if (process.pid < 0) return result;
   signal(SIGPIPE, SIG_IGN);
   size_t written = 0;
-  const std::string &input = options.standardInput;
-  if (input.empty()) close(in[1]);
+  if (input.empty()) close(process.input);
   bool inputOpen = !input.empty();
 
-  struct pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+  struct pollfd fds[3] = {
+      {process.output, POLLIN, 0}, {process.errors, POLLIN, 0}, {process.input, POLLOUT, 0}};
   std::string *sinks[2] = {&result.standardOutput, &result.standardError};
   int open = 2;
   while (open > 0 || inputOpen) {
@@ -83,19 +111,23 @@ ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOpti
       }
     }
     if (inputOpen && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      ssize_t n = write(in[1], input.data() + written, input.size() - written);
+      ssize_t n = write(process.input, input.data() + written, input.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
       if (n <= 0 || written == input.size()) {
-        close(in[1]);
+        close(process.input);
         inputOpen = false;
       }
     }
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(process.pid, &status, 0);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOptions &options) {
+  return FinishProcess(StartProcess(argv, options), options.standardInput);
 }
 
 std::string BuildPath(const std::string &name) {

@@ -9,6 +9,7 @@ struct ProcessOptions {
   std::vector<std::string> environment;     // NAME=VALUE added to or replacing the test's
   std::vector<std::string> unsetVariables;  // removed from the child's environment
   std::string runAsUser;                    // non-empty: run through runuser -u USER --
+  std::string alsoInGroup;                  // with runAsUser: a supplementary group as well
   std::string standardInput;                // fed to the child, then closed
 };
 
@@ -26,6 +27,18 @@ std::vector<std::string> ChildEnvironment(const ProcessOptions &options);
 std::vector<char *> NullTerminatedPointers(std::vector<std::string> &strings);
 
 ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOptions &options = {});
+
+// A child started and not yet waited for, for a test that acts while it runs.
+struct StartedProcess {
+  int pid = -1;
+  int input = -1, output = -1, errors = -1;  // our ends of its standard streams
+};
+
+// pid is runuser's when the child runs as another user.
+StartedProcess StartProcess(const std::vector<std::string> &argv,
+                            const ProcessOptions &options = {});
+// Feeds it input, collects what it writes and waits for it to end.
+ProcessResult FinishProcess(const StartedProcess &process, const std::string &input = "");
 
 // Path of a file that the build put beside the test binaries (for example
 // "ovak" or "DEPAK.DLL"), taken from the OVAK_BUILD_DIR environment variable

@@ -11,10 +11,13 @@ void ResetRecordingPlatform() { g_recording = RecordingPlatform(); }
 void *PlatformHeapAlloc(uint16_t size) {
   int request = ++g_recording.requests;
   g_recording.requestedSizes.push_back(size);
-  if (request == g_recording.failRequest) return nullptr;
-  if (g_recording.failFromRequest != 0 && request >= g_recording.failFromRequest) return nullptr;
-  ++g_recording.liveBlocks;
-  return malloc(size);
+  bool fails = request == g_recording.failRequest ||
+               (g_recording.failFromRequest != 0 && request >= g_recording.failFromRequest);
+  // Exactly the size asked for, so that AddressSanitizer sees any byte beyond it.
+  void *block = fails ? nullptr : malloc(size);
+  if (block) ++g_recording.liveBlocks;
+  g_recording.blocks.push_back(block);
+  return block;
 }
 
 void PlatformHeapFree(void *block) {

@@ -1,6 +1,7 @@
-// Stand-ins for the heap and the message box, linked into unit tests in
-// place of the real ones, so that tests can make allocations fail and see
-// every message that the program shows.
+// Stand-ins for the heap and the message box, linked into unit tests and the
+// splitting fuzzer in place of the real ones, so that they can make
+// allocations fail and see every block and every message that the program
+// asks for.
 #pragma once
 
 #include <stdint.h>
@@ -21,6 +22,7 @@ struct RecordingPlatform {
   int failFromRequest = 0;
   int requests = 0;
   std::vector<uint16_t> requestedSizes;
+  std::vector<void *> blocks;  // one per request, in order; null where it failed
   std::vector<void *> freed;  // in the order of release
   int liveBlocks = 0;
   std::vector<RecordedMessage> messages;

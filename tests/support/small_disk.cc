@@ -33,9 +33,10 @@ bool NewFileTakesNoByte(const std::string &path) {
 
 }  // namespace
 
-SmallDisk::SmallDisk(const std::string &folder) : folder_(folder) {
+SmallDisk::SmallDisk(const std::string &folder, const std::string &size) : folder_(folder) {
   mkdir(folder_.c_str(), 0755);
-  mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+  std::string options = "size=" + size + ",mode=0755";
+  mounted_ = mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
   if (!mounted_) error_ = "cannot mount a small tmpfs on " + folder_ + ": " + strerror(errno);
 }
 

@@ -1,14 +1,16 @@
-// A file system of 64 KiB mounted for one test, so that the disk under a
-// settings folder or a work file can be filled to the last byte. Mounting
-// needs root, as the tests run; a test that cannot mount fails.
+// A small file system (64 KiB unless told) mounted for one test, so that the
+// disk under a settings folder, a work file or an extraction can be filled
+// to the last byte. Mounting needs root, as the tests run; a test that cannot
+// mount fails.
 #pragma once
 
 #include <string>
 
 class SmallDisk {
  public:
-  // Mounts the file system on folder, which is made when missing.
-  explicit SmallDisk(const std::string &folder);
+  // Mounts the file system on folder, which is made when missing; size as
+  // tmpfs takes it ("64k", "1m").
+  explicit SmallDisk(const std::string &folder, const std::string &size = "64k");
   // Unmounts it, so that the test folder can be removed.
   ~SmallDisk();
   SmallDisk(const SmallDisk &) = delete;

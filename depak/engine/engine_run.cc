@@ -1,0 +1,79 @@
+#include "depak/engine/engine_run.h"
+
+#include <new>
+
+#include "depak/engine/archive_check.h"
+#include "depak/engine/command_line.h"
+#include "depak/engine/commands.h"
+#include "depak/engine/interruption.h"
+#include "depak/engine/outcome.h"
+#include "depak/engine/progress_meter.h"
+#include "depak/engine/report.h"
+#include "depak/engine/thread_locale.h"
+#include "depak/result_codes.h"
+
+namespace {
+
+const DepakEngineOptions kDefaultOptions = {-1, 0, nullptr, nullptr};
+
+void RunCommand(const char *commandLine, const DepakEngineOptions &options, Report *report,
+                Outcome *outcome) {
+  Command command;
+  int16_t parsed = ParseCommandLine(commandLine ? commandLine : "", &command, report);
+  if (parsed != kDepakOk) {
+    outcome->Fail(parsed);
+    return;
+  }
+  report->SetQuiet(command.quiet);
+  ProgressMeter progress(options);
+  EngineRun run{command, options, report, outcome, &progress};
+  switch (command.letter) {
+    case 'a':
+      RunAdd(run);
+      break;
+    case 'd':
+      RunDelete(run);
+      break;
+    case 'l':
+      RunList(run);
+      break;
+    case 't':
+      RunTest(run);
+      break;
+    case 'x':
+    case 'e':
+      RunExtract(run);
+      break;
+  }
+}
+
+}  // namespace
+
+int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputSize,
+                         const DepakEngineOptions *options) {
+  Report report(output, outputSize);
+  Outcome outcome;
+  try {
+    ScopedInterruptHandling interrupts;
+    ScopedThreadLocale utf8("C.UTF-8");
+    RunCommand(commandLine, options ? *options : kDefaultOptions, &report, &outcome);
+  } catch (const std::bad_alloc &) {
+    report.Line("out of memory");
+    outcome.Fail(kDepakOutOfMemory);
+  } catch (...) {
+    report.Line("internal failure");
+    outcome.Fail(kDepakInternalError);
+  }
+  report.Finish();
+  return outcome.result();
+}
+
+int16_t CheckEngineArchive(const char *archiveName, int16_t mode) {
+  try {
+    ScopedInterruptHandling interrupts;
+    ScopedThreadLocale utf8("C.UTF-8");
+    return archiveName ? CheckArchive(archiveName, mode) : 0;
+  } catch (...) {
+    return 0;
+  }
+}

@@ -1,0 +1,124 @@
+#include "depak/engine/extracted_item.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+namespace {
+
+const int kAttempts = 100;
+
+std::string TemporaryName() {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[10];
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    // Without the system's randomness the name is still unique enough: a
+    // clash only costs another attempt, as every temporary is made exclusively.
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned seed = static_cast<unsigned>(now.tv_nsec) ^ static_cast<unsigned>(getpid());
+    for (unsigned char &byte : random) byte = static_cast<unsigned char>(rand_r(&seed));
+  }
+  std::string name = ".depak-";
+  for (unsigned char byte : random) name += kLetters[byte % (sizeof kLetters - 1)];
+  return name;
+}
+
+bool IsClash(int result) { return result != 0 && errno == EEXIST; }
+
+}  // namespace
+
+ExtractedItem::~ExtractedItem() {
+  if (temporary_.empty()) return;
+  int error = errno;
+  fd_.Close();
+  unlinkat(folderFd_, temporary_.c_str(), 0);
+  errno = error;
+}
+
+bool ExtractedItem::Named(int result) {
+  if (result == 0) return true;
+  temporary_.clear();
+  return false;
+}
+
+bool ExtractedItem::CreateFile() {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    temporary_ = TemporaryName();
+    int fd = openat(folderFd_, temporary_.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      fd_.Reset(fd);
+      return true;
+    }
+    if (errno != EEXIST) return Named(-1);
+  }
+  return Named(-1);
+}
+
+bool ExtractedItem::CreateSymlink(const char *target, const struct timespec times[2]) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    temporary_ = TemporaryName();
+    int result = symlinkat(target, folderFd_, temporary_.c_str());
+    if (IsClash(result)) continue;
+    if (!Named(result)) return false;
+    return utimensat(folderFd_, temporary_.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+  return Named(-1);
+}
+
+bool ExtractedItem::CreateHardLink(int targetFolderFd, const std::string &targetName) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    temporary_ = TemporaryName();
+    // Without AT_SYMLINK_FOLLOW a link is never followed to its target.
+    int result = linkat(targetFolderFd, targetName.c_str(), folderFd_, temporary_.c_str(), 0);
+    if (!IsClash(result)) return Named(result);
+  }
+  return Named(-1);
+}
+
+bool ExtractedItem::WriteAt(const void *data, size_t size, int64_t offset) {
+  const char *bytes = static_cast<const char *>(data);
+  while (size > 0) {
+    ssize_t written = pwrite(fd_.get(), bytes, size, offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return false;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+    offset += written;
+  }
+  if (offset > end_) end_ = offset;
+  return true;
+}
+
+bool ExtractedItem::FinishFile(int64_t size, mode_t mode, const struct timespec times[2],
+                               bool flush) {
+  // A sparse file's last hole is no data block: only the size makes it.
+  if (size > end_ && ftruncate(fd_.get(), size) != 0) return false;
+  return fchmod(fd_.get(), mode) == 0 && futimens(fd_.get(), times) == 0 &&
+         (!flush || fsync(fd_.get()) == 0) && fd_.Close();
+}
+
+PlaceResult ExtractedItem::Place(const std::string &name, bool replace) {
+  if (fstatat(folderFd_, temporary_.c_str(), &info_, AT_SYMLINK_NOFOLLOW) != 0)
+    return PlaceResult::kFailed;
+  int result = replace ? renameat(folderFd_, temporary_.c_str(), folderFd_, name.c_str())
+                       : renameat2(folderFd_, temporary_.c_str(), folderFd_, name.c_str(),
+                                   RENAME_NOREPLACE);
+  if (result != 0 && !replace && errno == EINVAL) {
+    // A file system without the no-replace rename: a new link is refused
+    // just the same when the name exists.
+    result = linkat(folderFd_, temporary_.c_str(), folderFd_, name.c_str(), 0);
+    if (result == 0) unlinkat(folderFd_, temporary_.c_str(), 0);
+  }
+  if (result == 0) {
+    // A rename onto another link of the same file does nothing and leaves
+    // the temporary name; it must not stay behind.
+    if (replace) unlinkat(folderFd_, temporary_.c_str(), 0);
+    temporary_.clear();
+    return PlaceResult::kPlaced;
+  }
+  return errno == EEXIST ? PlaceResult::kExists : PlaceResult::kFailed;
+}

@@ -1,0 +1,175 @@
+// Any bytes as an archive, through the engine in this process: listed,
+// tested, checked, extracted with paths into a fresh destination and then
+// extracted again without paths over what the first extraction left. After
+// each call nothing outside the destination has changed, the report is one
+// line per line, and the result is one that the command can give for an
+// archive's content. Each call may write files of at most 1 MiB.
+#include <errno.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "depak/engine/engine_run.h"
+#include "depak/result_codes.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_sandbox.h"
+
+namespace {
+
+const uint16_t kReportSize = 65535;
+const rlim_t kFileSizeLimit = 1 << 20;
+
+// Results that reading an archive's content can give; the rest (a bad
+// command line, a missing or unopenable archive, a list file, a pattern, a
+// lock, the engine's own fault) cannot come from the bytes.
+const std::initializer_list<int16_t> kReadingResults = {
+    kDepakOk, kDepakDamagedArchive, kDepakUnknownFormat, kDepakOutOfMemory, kDepakInterrupted};
+const std::initializer_list<int16_t> kExtractingResults = {
+    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat,
+    kDepakRefusedPath, kDepakCannotWrite,    kDepakNotOverwritten,
+    kDepakOutOfMemory, kDepakDiskFull,       kDepakInterrupted};
+
+// As root, a fuzzed archive could make a node of a real disk and then write
+// through a hard link to it; without CAP_MKNOD no device node can be made.
+void GiveUpMakingDevices(const Sandbox &sandbox) {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3] = {};
+  FuzzRequire(syscall(SYS_capget, &header, capabilities) == 0, "the capabilities can be read");
+  __user_cap_data_struct &set = capabilities[CAP_MKNOD / 32];
+  const uint32_t bit = 1u << (CAP_MKNOD % 32);
+  set.effective &= ~bit;
+  set.permitted &= ~bit;
+  set.inheritable &= ~bit;
+  FuzzRequire(syscall(SYS_capset, &header, capabilities) == 0, "CAP_MKNOD can be given up");
+  std::string probe = sandbox.root + "/device-probe";
+  FuzzRequire(mknod(probe.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0 && errno == EPERM,
+              "no device node can be made once CAP_MKNOD is given up");
+}
+
+// libFuzzer takes SIGXFSZ for a crash; a write over the limit is to fail
+// with EFBIG instead, as a full disk would.
+void IgnoreFileSizeSignal() {
+  static bool ignored = false;
+  if (ignored) return;
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  FuzzRequire(sigaction(SIGXFSZ, &ignore, nullptr) == 0, "SIGXFSZ can be ignored");
+  ignored = true;
+}
+
+std::string Quoted(const std::string &path) { return "'" + path + "'"; }
+
+std::string CurrentFolder() {
+  char path[4096];
+  FuzzRequire(getcwd(path, sizeof path) != nullptr, "the current folder can be named");
+  return path;
+}
+
+void ShowChange(const SandboxState &before, const SandboxState &after) {
+  for (const auto &entry : after) {
+    auto old = before.find(entry.first);
+    if (old == before.end())
+      fprintf(stderr, "created outside the destination: %s\n", entry.first.c_str());
+    else if (!(old->second == entry.second))
+      fprintf(stderr, "changed outside the destination: %s\n", entry.first.c_str());
+  }
+  for (const auto &entry : before)
+    if (!after.count(entry.first))
+      fprintf(stderr, "removed outside the destination: %s\n", entry.first.c_str());
+}
+
+void CheckReport(const char *report) {
+  size_t length = strnlen(report, kReportSize + 1);
+  FuzzRequire(length <= kReportSize, "the report ends within its buffer");
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char byte = static_cast<unsigned char>(report[i]);
+    if (byte == '\n') continue;
+    if (byte < 0x20 || byte == 0x7F) fprintf(stderr, "report:\n%s\n", report);
+    FuzzRequire(byte >= 0x20 && byte != 0x7F, "a report line holds no control byte");
+  }
+}
+
+// One engine call with files limited in size, checked for what every call
+// must keep; with before, also that the sandbox outside the destination is
+// as it was.
+int16_t RunChecked(const Sandbox &sandbox, const SandboxState *before, const std::string &line,
+                   std::initializer_list<int16_t> possible) {
+  // Exactly the size the engine is told, so that AddressSanitizer sees a
+  // byte written past it; filled with a control byte, so that text left
+  // unterminated shows.
+  std::unique_ptr<char[]> report(new char[kReportSize + 1]);
+  memset(report.get(), 0x01, kReportSize + 1);
+  std::string folder = CurrentFolder();
+  struct rlimit unlimited;
+  FuzzRequire(getrlimit(RLIMIT_FSIZE, &unlimited) == 0, "the file size limit can be read");
+  struct rlimit limited = unlimited;
+  limited.rlim_cur = std::min(unlimited.rlim_cur, kFileSizeLimit);
+  FuzzRequire(setrlimit(RLIMIT_FSIZE, &limited) == 0, "the file size limit can be lowered");
+  int16_t result = RunEngineCommand(line.c_str(), report.get(), kReportSize, nullptr);
+  FuzzRequire(setrlimit(RLIMIT_FSIZE, &unlimited) == 0, "the file size limit can be restored");
+
+  CheckReport(report.get());
+  if (std::find(possible.begin(), possible.end(), result) == possible.end())
+    fprintf(stderr, "%s: result %d\n%s\n", line.c_str(), result, report.get());
+  FuzzRequire(std::find(possible.begin(), possible.end(), result) != possible.end(),
+              "the result is one that the command can give for an archive's content");
+  FuzzRequire(CurrentFolder() == folder, "the current folder stays as it was");
+  if (before) {
+    SandboxState after = ReadSandbox(sandbox);
+    if (!(after == *before)) {
+      fprintf(stderr, "%s: result %d\n", line.c_str(), result);
+      ShowChange(*before, after);
+    }
+    FuzzRequire(after == *before, "nothing outside the destination is created or changed");
+  }
+  // Nothing here sends a signal: an interruption came from whoever runs the
+  // fuzzer, and the engine took it for its own, so it is passed on.
+  if (result == kDepakInterrupted) raise(SIGINT);
+  return result;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  GiveUpMakingDevices(TheSandbox());
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  IgnoreFileSizeSignal();
+  const Sandbox &sandbox = TheSandbox();
+  WriteArchive(sandbox, data, size);
+  const SandboxState before = ReadSandbox(sandbox);
+  const std::string archive = Quoted(sandbox.archive);
+  const std::string destination = Quoted(sandbox.destination);
+
+  // Listing and testing only read; the look at the sandbox after each
+  // extraction covers them too.
+  int16_t listed = RunChecked(sandbox, nullptr, "l " + archive, kReadingResults);
+  int16_t tested = RunChecked(sandbox, nullptr, "t " + archive, kReadingResults);
+  FuzzRequire(CheckEngineArchive(sandbox.archive.c_str(), 0) == (listed == kDepakOk ? 1 : 0),
+              "the header check agrees with the listing");
+  FuzzRequire(CheckEngineArchive(sandbox.archive.c_str(), 1) == (tested == kDepakOk ? 1 : 0),
+              "the data check agrees with the test");
+  int16_t extracted =
+      RunChecked(sandbox, &before, "x " + archive + " -o " + destination, kExtractingResults);
+  RunChecked(sandbox, &before, "e -y " + archive + " -o " + destination, kExtractingResults);
+  FuzzRequire((listed == kDepakUnknownFormat) == (tested == kDepakUnknownFormat) &&
+                  (listed == kDepakUnknownFormat) == (extracted == kDepakUnknownFormat),
+              "listing, test and extraction agree on whether the bytes are an archive");
+  FuzzRequire(RemoveTree(sandbox.destination), "the destination can be removed");
+  return 0;
+}
