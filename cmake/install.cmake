@@ -1,10 +1,11 @@
 # Installing and packaging. ovak finds DEPAK.DLL beside its own executable
-# (through /proc/self/exe), so the three programs stay together in
-# LIBDIR/ovak and bin/ovak is a relative link to the real one there.
+# (through /proc/self/exe), and the library finds its worker and the engine
+# beside itself, so the four stay together in LIBDIR/ovak and bin/ovak is a
+# relative link to the real one there.
 include(GNUInstallDirs)
 
 set(OVAK_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/ovak)
-install(TARGETS ovak RUNTIME DESTINATION ${OVAK_PRIVATE_DIR})
+install(TARGETS ovak depak_worker RUNTIME DESTINATION ${OVAK_PRIVATE_DIR})
 install(TARGETS depak_library depak_engine LIBRARY DESTINATION ${OVAK_PRIVATE_DIR})
 
 # Relative, so that the link holds wherever the prefix is moved or unpacked.

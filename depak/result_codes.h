@@ -22,3 +22,6 @@ const int16_t kDepakInternalError = 13;      // a fault of the engine itself
 const int16_t kDepakDiskFull = 14;           // a write ran out of space or quota part-way
 const int16_t kDepakInterrupted = 15;        // SIGINT, SIGTERM or SIGHUP stopped the work
 const int16_t kDepakArchiveBusy = 16;        // another process kept the archive locked too long
+const int16_t kDepakWorkFailed = 17;   // the worker process crashed or was ended inside the work
+const int16_t kDepakWorkStalled = 18;  // the worker made no progress for the watchdog's time
+const int16_t kDepakWarnings = 19;     // done, but libarchive warned about entries (see the report)

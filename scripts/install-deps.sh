@@ -12,7 +12,7 @@ else
   packages=(
     cmake g++ make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libarchive-dev libarchive-tools unzip zip
+    libarchive-dev libarchive-tools unzip zip zlib1g-dev
     e2fsprogs util-linux time hyperfine python3 git strace
     clang-14 libclang-rt-14-dev
     man-db

@@ -3,15 +3,18 @@
 #include "depak/engine/archive_input.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
+#include "depak/result_codes.h"
 
-int16_t CheckArchive(const char *path, int16_t mode) {
+int16_t CheckArchive(const char *path, int16_t mode, ProgressMeter *progress) {
   Report silent(nullptr, 0);
   Outcome outcome;
   ArchiveInput input;
   if (!input.Open(path, &silent, &outcome)) return 0;
   std::string problem;
   while (input.Next(&silent, &outcome)) {
-    if (mode == 1 && input.ReadData(DataSink(), nullptr, &problem) != DataResult::kRead) return 0;
+    if (mode == 1 && input.ReadData(DataSink(), progress, &problem) != DataResult::kRead) return 0;
   }
-  return outcome.failed() ? 0 : 1;
+  // Warnings and refused names leave an archive that reads to its end.
+  int16_t result = outcome.result();
+  return result == 0 || result == kDepakWarnings || result == kDepakRefusedPath ? 1 : 0;
 }

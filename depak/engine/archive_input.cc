@@ -12,6 +12,7 @@
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/report.h"
+#include "depak/engine/test_fault.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -32,6 +33,13 @@ void SupportReadFormats(archive *a) {
   archive_read_support_format_warc(a);
   archive_read_support_format_xar(a);
   archive_read_support_format_zip(a);
+}
+
+// Only slashes, or nothing: no name at all. "." and "./" name the archive's
+// own top folder and stay.
+bool IsEmptyName(const char *name) {
+  while (*name == '/') ++name;
+  return *name == '\0';
 }
 
 }  // namespace
@@ -59,6 +67,7 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
   }
   archive_ = archive_read_new();
   if (!archive_) {
+    report->Line("out of memory");
     outcome->Fail(kDepakOutOfMemory);
     return false;
   }
@@ -66,8 +75,11 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
   if (archive_read_open_fd(archive_, fd_, kReadBlockSize) == ARCHIVE_OK) return true;
   // A format error (libarchive's internal ARCHIVE_ERRNO_FILE_FORMAT, which
   // is EILSEQ here) with no format chosen means the bytes are no archive at
-  // all; anything else is a damaged one.
-  if (archive_errno(archive_) == EILSEQ && archive_format(archive_) == 0) {
+  // all (too many filters is one such case); anything else is a damaged one.
+  if (archive_errno(archive_) == ENOMEM) {
+    report->Line("out of memory while opening", path, LibraryProblem(archive_));
+    outcome->Fail(kDepakOutOfMemory);
+  } else if (archive_format(archive_) == 0) {
     report->Line("not an archive", path);
     outcome->Fail(kDepakUnknownFormat);
   } else {
@@ -77,29 +89,73 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
   return false;
 }
 
+void ArchiveInput::FatalError(Report *report, Outcome *outcome) {
+  unusable_ = true;
+  outOfMemory_ = archive_errno(archive_) == ENOMEM;
+  report->Line(outOfMemory_ ? "out of memory while reading" : "damaged archive", path_,
+               LibraryProblem(archive_));
+  outcome->Fail(outOfMemory_ ? kDepakOutOfMemory : kDepakDamagedArchive);
+}
+
 archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
+  current_ = nullptr;
   if (unusable_) {
-    report->Line("cannot read past the damage in", path_);
-    outcome->Fail(kDepakDamagedArchive);
+    report->Line(outOfMemory_ ? "out of memory while reading" : "cannot read past the damage in",
+                 path_);
+    outcome->Fail(outOfMemory_ ? kDepakOutOfMemory : kDepakDamagedArchive);
     return nullptr;
   }
+  int retries = 0;
+  int stuck = 0;
   while (!StopsForInterruption(report, outcome)) {
     archive_entry *entry = nullptr;
+    uint64_t before = position();
     int status = archive_read_next_header(archive_, &entry);
     if (status == ARCHIVE_EOF) return nullptr;
-    if (status < ARCHIVE_WARN) {
-      report->Line("damaged archive", path_, LibraryProblem(archive_));
-      outcome->Fail(status == ARCHIVE_FATAL && archive_errno(archive_) == ENOMEM
-                        ? kDepakOutOfMemory
-                        : kDepakDamagedArchive);
+    if (status == ARCHIVE_FATAL) {
+      FatalError(report, outcome);
       return nullptr;
     }
-    if (archive_entry_pathname(entry)) {
-      current_ = entry;
-      return entry;
+    // A header that leaves the archive where it was, again and again, would
+    // be met for ever.
+    stuck = position() == before ? stuck + 1 : 0;
+    if (stuck > kMaxRetries || (status == ARCHIVE_RETRY && ++retries > kMaxRetries)) {
+      report->Line("cannot read past the damage in", path_, LibraryProblem(archive_));
+      outcome->Fail(kDepakDamagedArchive);
+      unusable_ = true;
+      return nullptr;
     }
-    report->Line("damaged entry", "(name cannot be read)", LibraryProblem(archive_));
-    outcome->Fail(kDepakDamagedArchive);
+    if (status == ARCHIVE_RETRY) {
+      if (retries == 1) {
+        report->Line("warning", path_, LibraryProblem(archive_) + "; read on from the next header");
+        outcome->Fail(kDepakWarnings);
+      }
+      continue;
+    }
+    retries = 0;
+    ++headers_;
+    DEPAK_TEST_FAULT_POINT();
+    const char *name = entry ? archive_entry_pathname(entry) : nullptr;
+    std::string which = "entry " + std::to_string(headers_);
+    if (status == ARCHIVE_FAILED) {
+      // This entry cannot be read; the ones after it may well be.
+      report->Line("damaged entry", name ? name : which, LibraryProblem(archive_));
+      outcome->Fail(kDepakDamagedArchive);
+      continue;
+    }
+    if (!name || IsEmptyName(name)) {
+      report->Line(
+          name ? "refused entry with an empty name" : "refused entry whose name cannot be read",
+          which, name ? "" : LibraryProblem(archive_));
+      outcome->Fail(kDepakRefusedPath);
+      continue;
+    }
+    if (status == ARCHIVE_WARN) {
+      report->Line("warning", name, LibraryProblem(archive_));
+      outcome->Fail(kDepakWarnings);
+    }
+    current_ = entry;
+    return entry;
   }
   return nullptr;
 }
@@ -107,15 +163,23 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
 DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
                                   std::string *problem) {
   if (progress && current_) progress->StartEntry(archive_entry_pathname(current_));
+  // A folder, a link or a device has no data; some formats (RAR5) refuse to
+  // be asked for it.
+  if (current_ && archive_entry_filetype(current_) != AE_IFREG &&
+      archive_entry_filetype(current_) != 0)
+    return DataResult::kRead;
   while (!WorkInterrupted()) {
     const void *block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     int status = archive_read_data_block(archive_, &block, &size, &offset);
     if (status == ARCHIVE_EOF) return DataResult::kRead;
+    // A warning on data is a bad checksum or the like: the entry is damaged.
     if (status != ARCHIVE_OK) {
       *problem = LibraryProblem(archive_);
-      unusable_ = status == ARCHIVE_FATAL;
+      // Short of memory, the next entries would fare no better.
+      outOfMemory_ = archive_errno(archive_) == ENOMEM;
+      unusable_ = status == ARCHIVE_FATAL || outOfMemory_;
       return DataResult::kDamaged;
     }
     if (sink && !sink(block, size, offset, problem)) return DataResult::kSinkFailed;

@@ -37,23 +37,41 @@ class ArchiveInput {
 
   // The next entry, or null at the end, when the archive cannot be read
   // further or when the work was interrupted (reported and given to
-  // outcome). Entries whose name cannot be read are reported as damaged and
-  // passed over.
+  // outcome). On the way, as libarchive answers:
+  //  - a header that cannot be read (ARCHIVE_FAILED) is reported as a damaged
+  //    entry and passed over: the entries after it are still read;
+  //  - ARCHIVE_RETRY is tried again, up to kMaxRetries times in a row, and
+  //    reported once as a warning;
+  //  - ARCHIVE_WARN is reported as "warning: NAME (what libarchive said)"
+  //    and the entry is returned;
+  //  - an entry whose name is empty (or only slashes) or cannot be read at
+  //    all is refused and passed over;
+  //  - ARCHIVE_FATAL ends the reading: out of memory, or a damaged archive.
+  // Warnings give kDepakWarnings, refused names kDepakRefusedPath.
   archive_entry *Next(Report *report, Outcome *outcome);
 
   // Hands the current entry's data to sink (an empty sink drops it), and
-  // moves progress along the archive file, naming the entry.
+  // moves progress along the archive file, naming the entry. Only regular files have data:
+  // for every other entry this reads nothing and answers kRead. A warning
+  // on the data (a bad checksum) makes the entry damaged. A refused
+  // allocation ends the reading: the next Next reports it as out of memory.
   DataResult ReadData(const DataSink &sink, ProgressMeter *progress, std::string *problem);
+
+  static const int kMaxRetries = 10000;
 
   archive *handle() const { return archive_; }
   const struct stat &fileInfo() const { return info_; }
   uint64_t position() const;  // bytes of the archive file read so far
 
  private:
+  void FatalError(Report *report, Outcome *outcome);
+
   archive *archive_ = nullptr;
   archive_entry *current_ = nullptr;
   int fd_ = -1;
   std::string path_;
   struct stat info_ = {};
-  bool unusable_ = false;  // a fatal data error: nothing more can be read
+  bool unusable_ = false;     // a fatal data error: nothing more can be read
+  bool outOfMemory_ = false;  // the fatal error was a refused allocation
+  uint64_t headers_ = 0;  // entries met so far, the refused ones too
 };

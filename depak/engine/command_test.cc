@@ -1,4 +1,4 @@
-// t ARCHIVE [PATTERN...]: every entry's data is read and checked as the
+// t ARCHIVE [PATTERN...]: every file's data is read and checked as the
 // format allows (checksums, sizes); damaged entries are named.
 #include <archive_entry.h>
 
@@ -32,6 +32,7 @@ void RunTest(const EngineRun &run) {
   }
   if (damage.failed()) run.outcome->Fail(damage.result());
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
-  run.report->Line("tested " + EntryCount(tested) + ": " +
-                   (damage.failed() ? "errors found" : "no errors"));
+  // Warnings are listed above and in the result; they are not errors.
+  bool errors = damage.failed() && damage.result() != kDepakWarnings;
+  run.report->Line("tested " + EntryCount(tested) + ": " + (errors ? "errors found" : "no errors"));
 }

@@ -12,11 +12,22 @@ extern "C" {
 typedef void (*DepakProgressProc)(void *context, uint64_t entriesDone, uint64_t entriesTotal,
                                   uint64_t bytesDone, uint64_t bytesTotal, const char *name);
 
+// Told of each temporary file the work makes beside its real output (created
+// 1) and of its end (created 0: removed, or renamed into place); path is as
+// the engine named it, relative to the current folder at the call.
+typedef void (*DepakTemporaryProc)(void *context, const char *path, int created);
+
 struct DepakEngineOptions {
   int compressionLevel;        // -1: the format's default, else 0 (store) to 9
   int overwriteByDefault;      // 1: extraction replaces existing files without a switch
   DepakProgressProc progress;  // may be null
   void *progressContext;
+  DepakTemporaryProc temporary;  // may be null
+  void *temporaryContext;
+  // 1: before reading the archive the engine confines its own process to the
+  // command's files where the system allows (see confinement.h); for a
+  // process of its own only, never a caller's.
+  int confine;
 };
 
 // Runs one archive command line and leaves a report in output: at most

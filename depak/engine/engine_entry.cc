@@ -11,6 +11,6 @@ DEPAK_ENGINE_EXPORT int16_t DepakEngineRun(const char *commandLine, char *output
 }
 
 DEPAK_ENGINE_EXPORT int16_t DepakEngineCheck(const char *archiveName, int16_t mode,
-                                             const DepakEngineOptions *) {
-  return CheckEngineArchive(archiveName, mode);
+                                             const DepakEngineOptions *options) {
+  return CheckEngineArchive(archiveName, mode, options);
 }

@@ -4,17 +4,19 @@
 
 #include "depak/engine/archive_check.h"
 #include "depak/engine/command_line.h"
+#include "depak/engine/confinement.h"
 #include "depak/engine/commands.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/report.h"
+#include "depak/engine/temporary_notice.h"
 #include "depak/engine/thread_locale.h"
 #include "depak/result_codes.h"
 
 namespace {
 
-const DepakEngineOptions kDefaultOptions = {-1, 0, nullptr, nullptr};
+const DepakEngineOptions kDefaultOptions = {-1, 0, nullptr, nullptr, nullptr, nullptr, 0};
 
 void RunCommand(const char *commandLine, const DepakEngineOptions &options, Report *report,
                 Outcome *outcome) {
@@ -25,6 +27,7 @@ void RunCommand(const char *commandLine, const DepakEngineOptions &options, Repo
     return;
   }
   report->SetQuiet(command.quiet);
+  if (options.confine) ConfineToCommand(command);
   ProgressMeter progress(options);
   EngineRun run{command, options, report, outcome, &progress};
   switch (command.letter) {
@@ -54,9 +57,11 @@ int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputS
   Report report(output, outputSize);
   Outcome outcome;
   try {
+    const DepakEngineOptions &chosen = options ? *options : kDefaultOptions;
     ScopedInterruptHandling interrupts;
+    ScopedTemporaryNotice temporaries(chosen);
     ScopedThreadLocale utf8("C.UTF-8");
-    RunCommand(commandLine, options ? *options : kDefaultOptions, &report, &outcome);
+    RunCommand(commandLine, chosen, &report, &outcome);
   } catch (const std::bad_alloc &) {
     report.Line("out of memory");
     outcome.Fail(kDepakOutOfMemory);
@@ -68,11 +73,16 @@ int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputS
   return outcome.result();
 }
 
-int16_t CheckEngineArchive(const char *archiveName, int16_t mode) {
+int16_t CheckEngineArchive(const char *archiveName, int16_t mode,
+                           const DepakEngineOptions *options) {
   try {
     ScopedInterruptHandling interrupts;
     ScopedThreadLocale utf8("C.UTF-8");
-    return archiveName ? CheckArchive(archiveName, mode) : 0;
+    if (!archiveName) return 0;
+    const DepakEngineOptions &chosen = options ? *options : kDefaultOptions;
+    if (chosen.confine) ConfineToReading(archiveName);
+    ProgressMeter progress(chosen);
+    return CheckArchive(archiveName, mode, &progress);
   } catch (...) {
     return 0;
   }

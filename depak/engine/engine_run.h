@@ -9,4 +9,5 @@
 // As DepakEngineRun and DepakEngineCheck of engine_api.h; options may be null.
 int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputSize,
                          const DepakEngineOptions *options);
-int16_t CheckEngineArchive(const char *archiveName, int16_t mode);
+int16_t CheckEngineArchive(const char *archiveName, int16_t mode,
+                           const DepakEngineOptions *options);

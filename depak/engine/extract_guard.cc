@@ -9,6 +9,12 @@ bool ClimbsOut(const std::string &name) { return IsAbsoluteName(name) || HasDotD
 }  // namespace
 
 const char *NameRefusal(const std::string &name, const char *hardlink) {
+#ifdef DEPAK_TEST_BUILD
+  // The test build shows what the worker's confinement holds without these.
+  (void)name;
+  (void)hardlink;
+  return nullptr;
+#endif
   if (IsAbsoluteName(name)) return "refused absolute path";
   if (HasDotDotComponent(name)) return "refused path with ..";
   if (hardlink && ClimbsOut(CleanEntryName(hardlink))) return "refused hard link to outside";

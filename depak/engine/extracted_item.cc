@@ -2,9 +2,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/random.h>
 #include <unistd.h>
+
+#include "depak/engine/temporary_notice.h"
 
 namespace {
 
@@ -34,12 +37,31 @@ ExtractedItem::~ExtractedItem() {
   if (temporary_.empty()) return;
   int error = errno;
   fd_.Close();
-  unlinkat(folderFd_, temporary_.c_str(), 0);
+  if (unlinkat(folderFd_, temporary_.c_str(), 0) == 0) Announce(false);
   errno = error;
 }
 
+// The folder's own path, as the system knows it, for whoever must remove the
+// temporary should this process die.
+void ExtractedItem::Announce(bool created) const {
+  if (!TemporariesWatched()) return;
+  char link[32];
+  char folder[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", folderFd_);
+  ssize_t length = readlink(link, folder, sizeof folder - 1);
+  if (length <= 0) return;
+  std::string path = std::string(folder, static_cast<size_t>(length)) + "/" + temporary_;
+  if (created)
+    TemporaryCreated(path);
+  else
+    TemporaryEnded(path);
+}
+
 bool ExtractedItem::Named(int result) {
-  if (result == 0) return true;
+  if (result == 0) {
+    Announce(true);
+    return true;
+  }
   temporary_.clear();
   return false;
 }
@@ -51,6 +73,7 @@ bool ExtractedItem::CreateFile() {
                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       fd_.Reset(fd);
+      Announce(true);
       return true;
     }
     if (errno != EEXIST) return Named(-1);
@@ -117,6 +140,7 @@ PlaceResult ExtractedItem::Place(const std::string &name, bool replace) {
     // A rename onto another link of the same file does nothing and leaves
     // the temporary name; it must not stay behind.
     if (replace) unlinkat(folderFd_, temporary_.c_str(), 0);
+    Announce(false);
     temporary_.clear();
     return PlaceResult::kPlaced;
   }

@@ -44,6 +44,7 @@ class ExtractedItem {
 
  private:
   bool Named(int result);
+  void Announce(bool created) const;
 
   int folderFd_;
   std::string temporary_;

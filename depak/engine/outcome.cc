@@ -12,7 +12,7 @@ const int16_t kPrecedence[] = {
     kDepakInterrupted,    kDepakOutOfMemory,       kDepakInternalError, kDepakBadCommandLine,
     kDepakArchiveBusy,    kDepakArchiveNotFound,   kDepakCannotOpenArchive, kDepakUnknownFormat,
     kDepakDamagedArchive, kDepakDiskFull,          kDepakCannotWrite,   kDepakCannotReadInput,
-    kDepakRefusedPath,    kDepakNotOverwritten,    kDepakNothingMatched,
+    kDepakRefusedPath,    kDepakNotOverwritten,    kDepakNothingMatched, kDepakWarnings,
 };
 
 size_t Rank(int16_t code) {

@@ -1,5 +1,7 @@
 #include "depak/engine/progress_meter.h"
 
+#include "depak/engine/test_fault.h"
+
 namespace {
 
 const uint64_t kBytesBetweenCalls = 1024 * 1024;
@@ -20,6 +22,7 @@ void ProgressMeter::BytesAt(uint64_t bytesDone) {
 }
 
 void ProgressMeter::EntryDone() {
+  DEPAK_TEST_FAULT_POINT();
   ++entriesDone_;
   Tell();
 }

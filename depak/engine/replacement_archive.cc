@@ -16,6 +16,7 @@
 #include "depak/engine/link_target.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
+#include "depak/engine/temporary_notice.h"
 #include "depak/engine/write_format.h"
 #include "depak/result_codes.h"
 
@@ -60,7 +61,7 @@ ReplacementArchive::~ReplacementArchive() {
   discarding_ = true;
   if (writer_) archive_write_free(writer_);
   if (fd_ >= 0) close(fd_);
-  if (!newPath_.empty()) unlink(newPath_.c_str());
+  if (!newPath_.empty() && unlink(newPath_.c_str()) == 0) TemporaryEnded(newPath_);
 }
 
 bool ReplacementArchive::Fail(const char *what, const std::string &problem) {
@@ -124,6 +125,7 @@ bool ReplacementArchive::CreateFile(mode_t mode) {
         return fd_ >= 0 ? 0 : errno;
       },
       &newPath_);
+  if (error == 0) TemporaryCreated(newPath_);
   errno = error;
   return error == 0;
 }
@@ -205,14 +207,20 @@ bool ReplacementArchive::Publish() {
                    : errno;
       },
       &newPath_);
-  return error == 0 || FailWith("cannot write archive", error);
+  if (error != 0) return FailWith("cannot write archive", error);
+  TemporaryCreated(newPath_);
+  return true;
 }
 
 bool ReplacementArchive::Commit() {
   std::string problem;
   int closed = archive_write_close(writer_);
   if (WriteFailed(&problem)) return Fail("cannot write archive", problem);
-  if (closed != ARCHIVE_OK) return Fail("cannot write archive", LibraryProblem(writer_));
+  if (closed != ARCHIVE_OK) {
+    // A format that spools to a file of its own (7z) meets a full disk there.
+    if (IsDiskFull(archive_errno(writer_))) outcome_->Fail(kDepakDiskFull);
+    return Fail("cannot write archive", LibraryProblem(writer_));
+  }
   if (keepsOldMode_ && fchmod(fd_, finalMode_) != 0)
     return FailWith("cannot keep the mode of archive", errno);
   if (fsync(fd_) != 0) return FailWith("cannot write archive", errno);
@@ -223,6 +231,7 @@ bool ReplacementArchive::Commit() {
   if (close(fd) != 0) return FailWith("cannot write archive", errno);
   if (rename(newPath_.c_str(), path_.c_str()) != 0)
     return FailWith("cannot replace archive", errno);
+  TemporaryEnded(newPath_);
   newPath_.clear();
   SyncFolder(FolderOf(path_));
   return true;

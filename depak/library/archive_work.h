@@ -7,6 +7,7 @@
 #include "depak/engine/engine_api.h"
 #include "depak/library/background_priority.h"
 #include "depak/library/progress_bar.h"
+#include "depak/library/worker_process.h"
 
 // The modes the caller set through the entry points.
 struct WorkModes {
@@ -20,11 +21,13 @@ struct ArchiveWork {
   bool priorityLowered;
   SavedPriority savedPriority;
   ProgressBar progressBar;
-  DepakEngineOptions engineOptions;  // pass to the engine between Begin and End
+  DepakEngineOptions engineOptions;  // pass to the worker between Begin and End
+  WorkerLimits limits;
 };
 
 // Takes the lock, lowers the priority as the modes say and fills
-// work->engineOptions from the stored options and the cursor mode.
+// work->engineOptions and work->limits from the stored options and the
+// cursor mode.
 void BeginArchiveWork(const WorkModes *modes, ArchiveWork *work);
 
 // Ends the bar, restores the priority and releases the lock.

@@ -6,12 +6,10 @@
 #include "archiver/depak_entry_points.h"
 #pragma GCC visibility pop
 
-#include <stdio.h>
-
 #include "depak/library/archive_work.h"
 #include "depak/library/config_dialog.h"
-#include "depak/library/engine_loader.h"
 #include "depak/library/running_lock.h"
+#include "depak/library/worker_process.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -32,15 +30,11 @@ WorkModes CurrentModes(void) {
 int16_t DEPAK_CALL DePak(const char *commandLine, char *output, uint16_t outputSize) {
   if (output) output[0] = '\0';
   if (!commandLine || !output) return kDepakBadCommandLine;
-  const LoadedEngine *engine = LoadEngine();
-  if (!engine->run) {
-    snprintf(output, outputSize + 1u, "%s\n", engine->loadError);
-    return kDepakEngineUnavailable;
-  }
   WorkModes modes = CurrentModes();
   ArchiveWork work;
   BeginArchiveWork(&modes, &work);
-  int16_t result = engine->run(commandLine, output, outputSize, &work.engineOptions);
+  int16_t result =
+      RunCommandInWorker(commandLine, output, outputSize, &work.engineOptions, &work.limits);
   EndArchiveWork(&work);
   output[outputSize] = '\0';
   return result;
@@ -48,12 +42,10 @@ int16_t DEPAK_CALL DePak(const char *commandLine, char *output, uint16_t outputS
 
 int16_t DEPAK_CALL DePakCheckArchive(const char *archiveName, int16_t mode) {
   if (!archiveName) return 0;
-  const LoadedEngine *engine = LoadEngine();
-  if (!engine->check) return 0;
   WorkModes modes = CurrentModes();
   ArchiveWork work;
   BeginArchiveWork(&modes, &work);
-  int16_t readable = engine->check(archiveName, mode, &work.engineOptions);
+  int16_t readable = CheckArchiveInWorker(archiveName, mode, &work.limits);
   EndArchiveWork(&work);
   return readable ? 1 : 0;
 }

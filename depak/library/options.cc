@@ -11,6 +11,8 @@ const char kProfileName[] = "ARCHIVER.INI";
 const char kSection[] = "DEPAK";
 const char kCompressionLevelKey[] = "CompressionLevel";
 const char kOverwriteKey[] = "Overwrite";
+const char kMemoryLimitKey[] = "MemoryLimitMB";
+const char kWatchdogKey[] = "WatchdogSeconds";
 
 int ReadOption(const char *path, const char *key, int defaultValue, int lowest, int highest) {
   int value =
@@ -29,11 +31,18 @@ bool WriteOption(const char *path, const char *key, int value) {
 void ReadLibraryOptions(LibraryOptions *options) {
   options->compressionLevel = kDefaultCompressionLevel;
   options->overwriteByDefault = 0;
+  options->memoryLimitMb = 0;
+  options->watchdogSeconds = kDefaultWatchdogSeconds;
   char path[4096];
   if (!ProfilePathFor(kProfileName, path, sizeof path)) return;
   options->compressionLevel = ReadOption(path, kCompressionLevelKey, kDefaultCompressionLevel,
                                          kDefaultCompressionLevel, kHighestCompressionLevel);
   options->overwriteByDefault = ReadOption(path, kOverwriteKey, 0, 0, 1);
+  // Both are read as 0 to 65535; 0 stands for the default.
+  unsigned memory = ProfileReadInt(path, kSection, kMemoryLimitKey, 0);
+  options->memoryLimitMb = memory == 0 || memory > kLeastMemoryLimitMb ? memory : kLeastMemoryLimitMb;
+  unsigned watchdog = ProfileReadInt(path, kSection, kWatchdogKey, 0);
+  if (watchdog != 0) options->watchdogSeconds = watchdog;
 }
 
 bool SaveLibraryOptions(const LibraryOptions *options) {

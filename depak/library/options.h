@@ -7,17 +7,23 @@ const int kDefaultCompressionLevel = -1;  // the archive format's own default
 const int kLowestCompressionLevel = 0;    // store only
 const int kHighestCompressionLevel = 9;
 
+const unsigned kLeastMemoryLimitMb = 64;
+const unsigned kDefaultWatchdogSeconds = 60;
+
 struct LibraryOptions {
-  int compressionLevel;    // kDefaultCompressionLevel or 0..9
-  int overwriteByDefault;  // 0 or 1
+  int compressionLevel;      // kDefaultCompressionLevel or 0..9
+  int overwriteByDefault;    // 0 or 1
+  unsigned memoryLimitMb;    // the worker's address space; 0: half the physical memory
+  unsigned watchdogSeconds;  // the worker's longest time without progress, 1..65535
 };
 
 // The stored options; a missing file or key, or a value out of range, reads
-// as the default (-1 and 0).
+// as the default (-1, 0, 0 and 60). MemoryLimitMB below 64 reads as 64.
 void ReadLibraryOptions(LibraryOptions *options);
 
 // Stores both options; false when they could not be written.
 bool SaveLibraryOptions(const LibraryOptions *options);
 
-// The options as "CompressionLevel=6\nOverwrite=0\n", always terminated.
+// The two options of the dialog as "CompressionLevel=6\nOverwrite=0\n",
+// always terminated.
 void FormatLibraryOptions(const LibraryOptions *options, char *text, size_t textSize);

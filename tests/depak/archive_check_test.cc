@@ -3,6 +3,7 @@
 
 #include "tests/depak/archive_fixtures.h"
 #include "tests/depak/depak_runner.h"
+#include "tests/depak/wild_fixtures.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ class ArchiveCheckTest : public testing::Test {
     WriteFile(dir_.Join("cut.tar.gz"), bytes.substr(0, bytes.size() / 2));
     WriteFile(dir_.Join("text.txt"), "not an archive\n");
     WriteFile(dir_.Join("empty.zip"), "");
+    WriteWildArchives(dir_.path());
   }
 
   ScopedTempDir dir_;
@@ -33,8 +35,21 @@ TEST_F(ArchiveCheckTest, QuickModeReadsHeadersAndFullModeReadsData) {
     int full;
   };
   const Row rows[] = {
-      {"stored.zip", 1, 1}, {"packed.tar.gz", 1, 1}, {"bad-data.zip", 1, 0}, {"cut.tar.gz", 0, 0},
-      {"text.txt", 0, 0},   {"empty.zip", 0, 0},     {"missing.zip", 0, 0},
+      {"stored.zip", 1, 1},
+      {"packed.tar.gz", 1, 1},
+      {"bad-data.zip", 1, 0},
+      {"cut.tar.gz", 0, 0},
+      {"text.txt", 0, 0},
+      {"empty.zip", 0, 0},
+      {"missing.zip", 0, 0},
+      // A folder's entry has no data to verify; a header that cannot be read
+      // makes the archive unreadable; warnings and refused names do not.
+      {"folder.rar", 1, 1},
+      {"unreadable-first.zip", 1, 0},
+      {"broken-link.lzh", 0, 0},
+      {"damaged-header.tar", 1, 1},
+      {"empty-name.tar", 1, 1},
+      {"undecodable.tar", 1, 1},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.archive);

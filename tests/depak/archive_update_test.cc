@@ -56,25 +56,48 @@ std::string LinkText(const std::string &path) {
 
 // The status of the files that process pid has open in folder under none of
 // the names in known: the new copy of an archive being updated.
+// pid and every process below it: the archive work runs in a worker process.
+std::vector<std::string> ProcessTree(int pid) {
+  std::vector<std::string> tree = {std::to_string(pid)};
+  for (size_t at = 0; at < tree.size(); ++at) {
+    for (const std::string &entry : FolderEntries("/proc")) {
+      std::string stat;
+      if (entry.find_first_not_of("0123456789") != std::string::npos ||
+          !ReadFile("/proc/" + entry + "/stat", &stat))
+        continue;
+      // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses.
+      size_t close = stat.rfind(')');
+      int parent = 0;
+      if (close != std::string::npos && sscanf(stat.c_str() + close + 1, " %*c %d", &parent) == 1 &&
+          std::to_string(parent) == tree[at])
+        tree.push_back(entry);
+    }
+  }
+  return tree;
+}
+
 std::vector<struct stat> OtherFilesOpenIn(int pid, const std::string &folder,
                                           const std::set<std::string> &known) {
   char real[PATH_MAX];
   if (!realpath(folder.c_str(), real)) return {};
   const std::string prefix = std::string(real) + "/";
   const std::string deleted = " (deleted)";
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
   std::vector<struct stat> found;
-  for (const std::string &fd : FolderEntries(fds)) {
-    std::string target = LinkText(fds + fd);
-    if (target.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string name = target.substr(prefix.size());
-    if (name.size() > deleted.size() &&
-        name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0)
-      name.erase(name.size() - deleted.size());
-    struct stat info;
-    // The descriptor may be closed and used again for another file in between.
-    if (!known.count(name) && stat((fds + fd).c_str(), &info) == 0 && LinkText(fds + fd) == target)
-      found.push_back(info);
+  for (const std::string &process : ProcessTree(pid)) {
+    const std::string fds = "/proc/" + process + "/fd/";
+    for (const std::string &fd : FolderEntries(fds)) {
+      std::string target = LinkText(fds + fd);
+      if (target.compare(0, prefix.size(), prefix) != 0) continue;
+      std::string name = target.substr(prefix.size());
+      if (name.size() > deleted.size() &&
+          name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0)
+        name.erase(name.size() - deleted.size());
+      struct stat info;
+      // The descriptor may be closed and used again for another file in between.
+      if (!known.count(name) && stat((fds + fd).c_str(), &info) == 0 &&
+          LinkText(fds + fd) == target)
+        found.push_back(info);
+    }
   }
   return found;
 }

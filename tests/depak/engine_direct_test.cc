@@ -35,7 +35,7 @@ TEST_F(EngineDirectTest, ProgressComesAfterEachEntryAndEachMegabyteWithTheTotals
   WriteFile(dir_.Join("big/one.bin"), MixedBytes(3 * 1024 * 1024, 1));
   WriteFile(dir_.Join("big/two.bin"), MixedBytes(1024, 2));
   std::vector<ProgressCall> calls;
-  DepakEngineOptions options = {-1, 0, RecordProgress, &calls};
+  DepakEngineOptions options = {-1, 0, RecordProgress, &calls, nullptr, nullptr, 0};
   ASSERT_EQ(0, RunEngine(dir_.path(), "a big.tar.gz big", &options).result);
 
   const uint64_t totalBytes = 3 * 1024 * 1024 + 1024;
@@ -74,9 +74,9 @@ TEST_F(EngineDirectTest, TheCompressionLevelComesFromTheOptionsUnlessASwitchSets
     EXPECT_EQ(0, stat(dir_.Join(name).c_str(), &info)) << name;
     return info.st_size;
   };
-  DepakEngineOptions store = {0, 0, nullptr, nullptr};
-  DepakEngineOptions best = {9, 0, nullptr, nullptr};
-  DepakEngineOptions fast = {1, 0, nullptr, nullptr};
+  DepakEngineOptions store = {0, 0, nullptr, nullptr, nullptr, nullptr, 0};
+  DepakEngineOptions best = {9, 0, nullptr, nullptr, nullptr, nullptr, 0};
+  DepakEngineOptions fast = {1, 0, nullptr, nullptr, nullptr, nullptr, 0};
   ASSERT_EQ(0, RunEngine(dir_.path(), "a stored.zip data.txt", &store).result);
   ASSERT_EQ(0, RunEngine(dir_.path(), "a best.tar.xz data.txt", &best).result);
   ASSERT_EQ(0, RunEngine(dir_.path(), "a fast.tar.xz data.txt", &fast).result);
@@ -116,7 +116,7 @@ TEST_F(EngineDirectTest, NoOptionsMeansTheDefaults) {
   WriteFile(dir_.Join("many/file-100.txt"), "local\n");
   EngineReply reply = RunEngine(dir_.path(), "x many.zip many/file-100.txt", nullptr);
   EXPECT_EQ(kDepakNotOverwritten, reply.result) << reply.report;
-  DepakEngineOptions overwrite = {-1, 1, nullptr, nullptr};
+  DepakEngineOptions overwrite = {-1, 1, nullptr, nullptr, nullptr, nullptr, 0};
   EXPECT_EQ(0, RunEngine(dir_.path(), "x many.zip many/file-100.txt", &overwrite).result);
   std::string text;
   ASSERT_TRUE(ReadFile(dir_.Join("many/file-100.txt"), &text));

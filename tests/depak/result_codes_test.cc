@@ -7,6 +7,7 @@
 
 #include "tests/depak/archive_fixtures.h"
 #include "tests/depak/depak_runner.h"
+#include "tests/depak/wild_fixtures.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ class ResultCodeTest : public testing::Test {
     std::string bytes;
     ASSERT_TRUE(ReadFile(dir_.Join("good.zip"), &bytes));
     WriteFile(dir_.Join("cut.zip"), bytes.substr(0, bytes.size() / 2));
+    WriteWildArchives(dir_.path());
   }
 
   ScopedTempDir dir_;
@@ -92,6 +94,25 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
        kDepakNothingMatched,
        "no entry matches: folder (a folder of that name exists; to extract into it, use -o "
        "folder)"},
+      // Archives from the wild: folders have no data to read, a bad entry is
+      // passed over, warnings and names that are no names are reported.
+      {{"t", "folder.rar"}, kDepakOk, "tested 2 entries: no errors"},
+      {{"x", "folder.rar", "-o", "wild1"}, kDepakOk, "extracted: testdir/a.txt"},
+      {{"t", "unreadable-first.zip"},
+       kDepakDamagedArchive,
+       "damaged entry: bad.txt (Unsupported ZIP compression method (6: imploded))"},
+      {{"x", "unreadable-first.zip", "-o", "wild2"}, kDepakDamagedArchive, "extracted: good.txt"},
+      {{"l", "broken-link.lzh"},
+       kDepakDamagedArchive,
+       "damaged entry: entry 1 (Unknown symlink-name)"},
+      {{"x", "broken-link.lzh", "-o", "wild3"}, kDepakDamagedArchive, "extracted: good.txt"},
+      {{"t", "damaged-header.tar"},
+       kDepakWarnings,
+       "warning: damaged-header.tar (Damaged tar archive; read on from the next header)"},
+      {{"l", "empty-name.tar"}, kDepakRefusedPath, "refused entry with an empty name: entry 1"},
+      {{"t", "undecodable.tar"},
+       kDepakWarnings,
+       "warning: caf\xE9.txt (Pathname can't be converted from UTF-8 to current locale.)"},
   };
   for (const ResultCase &row : cases) {
     std::string joined;

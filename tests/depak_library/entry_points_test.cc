@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -149,22 +151,39 @@ TEST_F(DepakCallTest, CheckArchiveHandsNameAndModeToTheEngine) {
   EXPECT_EQ(library_.checkArchive(folder_.Join("missing").c_str(), 0), 0);
 }
 
-TEST_F(DepakCallTest, LoadsTheEngineOnlyForArchiveWork) {
+// Archive work runs in the worker, and only archive work starts one: a
+// stand-in worker that leaves a mark shows who starts it.
+TEST_F(DepakCallTest, OnlyArchiveWorkStartsTheWorkerAndTheEngineNeverLoadsHere) {
   std::string engine = folder_.Join("depak-engine.so");
   auto engineLoaded = [&] {
     void *handle = dlopen(engine.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle) dlclose(handle);
     return handle != nullptr;
   };
+  std::string worker = folder_.Join("depak-worker");
+  std::string mark = folder_.Join("worker-started");
+  ASSERT_EQ(rename(worker.c_str(), (worker + ".real").c_str()), 0);
+  WriteFile(worker, "#!/bin/sh\necho \"$1\" >> '" + mark + "'\n");
+  ASSERT_EQ(chmod(worker.c_str(), 0755), 0);
   library_.setBackGroundMode(library_.getBackGroundMode());
   library_.setCursorMode(library_.getCursorMode());
   library_.setCursorInterval(library_.getCursorInterval());
   library_.getRunning();
   std::vector<char> output(kWorkBufferSize);
   library_.configDialog(0, output.data(), 1);
-  EXPECT_FALSE(engineLoaded());
+  EXPECT_FALSE(FileExists(mark));
   RunDePak("observe");
-  EXPECT_TRUE(engineLoaded());
+  std::string started;
+  ASSERT_TRUE(ReadFile(mark, &started));
+  EXPECT_EQ(started, "run\n");
+  EXPECT_EQ(lastResult_, kDepakWorkFailed);
+
+  ASSERT_EQ(rename((worker + ".real").c_str(), worker.c_str()), 0);
+  std::string observed = RunDePak("observe");
+  EXPECT_EQ(lastResult_, kDepakOk) << observed;
+  EXPECT_NE(ObservedValue(observed, "parent"), ObservedValue(observed, "pid")) << observed;
+  EXPECT_EQ(ObservedValue(observed, "parent"), static_cast<int>(getpid())) << observed;
+  EXPECT_FALSE(engineLoaded());
 }
 
 class DepakWithoutEngineTest : public DepakLibraryTest {

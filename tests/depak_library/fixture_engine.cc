@@ -36,14 +36,15 @@ void SleepMs(int ms) {
   nanosleep(&pause, nullptr);
 }
 
-// DePakGetRunning of the DEPAK.DLL beside this engine, which has loaded it.
+// DePakGetRunning of the DEPAK.DLL beside this engine, loaded into the
+// worker process that runs it, as any other process of the user would ask.
 int RunningSeenByLibrary(void) {
   Dl_info info;
   if (!dladdr(reinterpret_cast<void *>(&RunningSeenByLibrary), &info)) return -1;
   char path[4096];
   snprintf(path, sizeof path, "%.*s/DEPAK.DLL",
            static_cast<int>(strrchr(info.dli_fname, '/') - info.dli_fname), info.dli_fname);
-  void *library = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+  void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (!library) return -1;
   typedef int16_t (*GetRunning)(void);
   GetRunning getRunning = reinterpret_cast<GetRunning>(dlsym(library, "DePakGetRunning"));
@@ -54,10 +55,11 @@ int RunningSeenByLibrary(void) {
 
 void Observe(const DepakEngineOptions *options, char *text, size_t textSize) {
   int ioPriority = static_cast<int>(syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, 0));
-  snprintf(text, textSize, "level=%d overwrite=%d progress=%d nice=%d ioclass=%d running=%d\n",
+  snprintf(text, textSize,
+           "level=%d overwrite=%d progress=%d nice=%d ioclass=%d running=%d pid=%d parent=%d\n",
            options->compressionLevel, options->overwriteByDefault, options->progress ? 1 : 0,
            getpriority(PRIO_PROCESS, 0), static_cast<int>(IOPRIO_PRIO_CLASS(ioPriority)),
-           RunningSeenByLibrary());
+           RunningSeenByLibrary(), static_cast<int>(getpid()), static_cast<int>(getppid()));
 }
 
 void ReportProgress(const DepakEngineOptions *options, int count, bool totalsKnown, int pauseMs) {

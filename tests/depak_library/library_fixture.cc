@@ -44,6 +44,7 @@ void LoadDepak(const std::string &path, DepakLibrary *library) {
 void InstallDepak(const std::string &folder, WithEngine engine) {
   ASSERT_NO_FATAL_FAILURE(CopyBuilt("DEPAK.DLL", folder + "/DEPAK.DLL"));
   ASSERT_NO_FATAL_FAILURE(CopyBuilt("ovak", folder + "/ovak"));
+  ASSERT_NO_FATAL_FAILURE(CopyBuilt("depak-worker", folder + "/depak-worker"));
   if (engine == WithEngine::kStandIn) {
     ASSERT_NO_FATAL_FAILURE(CopyBuilt("depak-fixture-engine.so", folder + "/depak-engine.so"));
   }

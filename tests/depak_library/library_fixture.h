@@ -13,8 +13,8 @@
 
 enum class WithEngine { kStandIn, kNone };
 
-// Copies DEPAK.DLL, ovak and, for kStandIn, the stand-in engine as
-// depak-engine.so into folder.
+// Copies DEPAK.DLL, its worker, ovak and, for kStandIn, the stand-in engine
+// as depak-engine.so into folder.
 void InstallDepak(const std::string &folder, WithEngine engine);
 
 struct DepakLibrary {

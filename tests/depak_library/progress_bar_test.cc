@@ -232,7 +232,8 @@ TEST_F(ProgressDrawingTest, FollowsANewWidthAndIsErasedWhenInterrupted) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(terminal.WaitFor("\033[K")) << terminal.shown();
   ASSERT_EQ(0, kill(ovak.pid, SIGINT));
   std::string standardOutput;
-  EXPECT_EQ(-1, FinishProgram(ovak, &standardOutput)) << "not ended by the signal";
+  // The library stops the work and answers; ovak lives on to write the work file.
+  EXPECT_EQ(kDepakInterrupted, FinishProgram(ovak, &standardOutput));
   EXPECT_TRUE(terminal.WaitFor(kEraseLine)) << terminal.shown();
   std::string shown = terminal.shown();
   EXPECT_EQ(kEraseLine, shown.substr(shown.size() - strlen(kEraseLine))) << shown;

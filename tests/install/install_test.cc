@@ -72,7 +72,7 @@ ProcessResult InstalledTest::installed_;
 TEST_F(InstalledTest, KeepsTheLibraryBesideTheRealProgramWithARelativeLinkInBin) {
   const std::string relative = "../" + kPrivate + "/ovak";
   EXPECT_EQ(relative, Linked(prefix_->Join("bin/ovak")));
-  for (const char *name : {"ovak", "DEPAK.DLL", "depak-engine.so"}) {
+  for (const char *name : {"ovak", "DEPAK.DLL", "depak-worker", "depak-engine.so"}) {
     struct stat info;
     EXPECT_EQ(0, lstat(prefix_->Join(kPrivate + "/" + name).c_str(), &info)) << name;
     EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
@@ -132,7 +132,7 @@ TEST_F(PackageTest, TheDebHoldsTheLayoutAndDeclaresItsDependencies) {
   const std::string lib = "./usr/" + kPrivate + "/";
   for (const std::string &path :
        {"./usr/bin/ovak -> ../" + kPrivate + "/ovak", lib + "ovak", lib + "DEPAK.DLL",
-        lib + "depak-engine.so", std::string("./usr/share/man/man1/ovak.1"),
+        lib + "depak-worker", lib + "depak-engine.so", std::string("./usr/share/man/man1/ovak.1"),
         std::string("./usr/share/man/man3/DEPAK.DLL.3"),
         std::string("./usr/share/man/man7/depak-commands.7")})
     EXPECT_NE(std::string::npos, contents.standardOutput.find(" " + path + "\n"))
@@ -176,7 +176,7 @@ TEST_F(PackageTest, TheTarballHoldsTheSameLayoutUnderOneFolder) {
   const std::string lib = kPrivate + "/";
   for (const std::string &path :
        {"bin/ovak -> ../" + kPrivate + "/ovak", lib + "ovak", lib + "DEPAK.DLL",
-        lib + "depak-engine.so", std::string("share/man/man1/ovak.1")})
+        lib + "depak-worker", lib + "depak-engine.so", std::string("share/man/man1/ovak.1")})
     EXPECT_NE(std::string::npos, contents.standardOutput.find(" " + top + path + "\n"))
         << path << " in\n"
         << contents.standardOutput;

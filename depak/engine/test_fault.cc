@@ -1,0 +1,60 @@
+#include "depak/engine/test_fault.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "depak/engine/interruption.h"
+
+namespace {
+
+const size_t kGrowthStep = 4 * 1024 * 1024;
+
+bool g_struck = false;
+
+[[noreturn]] void GrowWithoutBound() {
+  for (;;) {
+    void *more = malloc(kGrowthStep);
+    if (!more) {
+      const char text[] = "Out of memory\n";
+      ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+      (void)written;
+      exit(1);
+    }
+    memset(more, 1, kGrowthStep);
+  }
+}
+
+}  // namespace
+
+void TestFaultPoint() {
+  const char *fault = getenv("DEPAK_TEST_FAULT");
+  if (g_struck || !fault) return;
+  // DEPAK_TEST_FAULT_AT=N strikes at the Nth point (the first by default).
+  static int s_points = 0;
+  const char *at = getenv("DEPAK_TEST_FAULT_AT");
+  if (++s_points < (at ? atoi(at) : 1)) return;
+  g_struck = true;
+  if (strcmp(fault, "crash") == 0) raise(SIGSEGV);
+  if (strcmp(fault, "exit") == 0) {
+    errno = 0;
+    exit(1);
+  }
+  if (strcmp(fault, "loop") == 0)
+    for (volatile unsigned spin = 0;; spin = spin + 1) {
+    }
+  if (strcmp(fault, "memory") == 0) GrowWithoutBound();
+  if (strcmp(fault, "escape") == 0) {
+    const char *path = getenv("DEPAK_TEST_ESCAPE");
+    if (path) close(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  }
+  if (strcmp(fault, "slow") == 0) {
+    const char *started = getenv("DEPAK_TEST_STARTED");
+    if (started) close(open(started, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    while (!WorkInterrupted()) usleep(10000);
+  }
+}

@@ -1,0 +1,30 @@
+// Archive work in the worker process (depak-worker): the caller's process
+// only starts it, relays its progress to the bar and waits, so that nothing
+// an archive does to the work reaches the caller. A worker that does not
+// finish gives a result of its own and a last report line:
+//   crashed, or ended by exit() inside the work     kDepakWorkFailed
+//   ran out of memory (its bound, or the system's)  kDepakOutOfMemory
+//   no progress for the watchdog's time (killed)    kDepakWorkStalled
+//   SIGINT, SIGTERM or SIGHUP                       kDepakInterrupted
+//   cannot be started                               kDepakEngineUnavailable
+// and the temporary files it had told of are removed.
+#pragma once
+
+#include <stdint.h>
+
+#include "depak/engine/engine_api.h"
+
+struct WorkerLimits {
+  uint64_t memoryBytes;   // address space of the worker
+  unsigned stallSeconds;  // the watchdog: longest time without reading or writing
+};
+
+// DePak's command: the report lands in output (outputSize + 1 bytes) as the
+// engine wrote it. options gives the level, the overwrite default and the
+// progress callback.
+int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outputSize,
+                           const DepakEngineOptions *options, const WorkerLimits *limits);
+
+// DePakCheckArchive's check: 1 for a readable archive, else 0 (also when the
+// worker did not finish).
+int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits);

@@ -1,0 +1,36 @@
+#include "depak/worker/worker_channel.h"
+
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "depak/worker/worker_protocol.h"
+
+namespace {
+
+void WriteAll(const char *bytes, size_t length) {
+  while (length > 0) {
+    ssize_t written = write(kWorkerChannelFd, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+}  // namespace
+
+void SendMessage(uint8_t kind, const void *payload, size_t length) {
+  if (length + kMessageHeaderSize > kMessageLimit) return;
+  // One write: a message up to the pipe's atomic size never arrives in parts.
+  char message[kMessageLimit];
+  uint32_t size = static_cast<uint32_t>(length);
+  message[0] = static_cast<char>(kind);
+  memcpy(message + 1, &size, sizeof size);
+  memcpy(message + kMessageHeaderSize, payload, length);
+  int saved = errno;
+  WriteAll(message, kMessageHeaderSize + length);
+  errno = saved;
+}
+
+void SendResult(uint8_t kind, int16_t result) { SendMessage(kind, &result, sizeof result); }

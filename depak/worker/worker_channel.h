@@ -1,0 +1,9 @@
+// The worker's side of the channel to the library (see worker_protocol.h).
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Sends one message whole; a library that is gone ends the worker by SIGPIPE.
+void SendMessage(uint8_t kind, const void *payload, size_t length);
+void SendResult(uint8_t kind, int16_t result);

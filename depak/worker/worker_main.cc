@@ -1,0 +1,174 @@
+// depak-worker: runs one archive command of DEPAK.DLL in a process of its
+// own, so that whatever the archive does to the work (a crash, an exit()
+// inside libarchive, unbounded memory, a loop) leaves the caller's process
+// untouched. It loads the engine beside itself and tells the library its
+// progress, its temporary files and its result (worker_protocol.h).
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "depak/engine/engine_api.h"
+#include "depak/result_codes.h"
+#include "depak/worker/worker_channel.h"
+#include "depak/worker/worker_protocol.h"
+
+namespace {
+
+const int kRunArguments = 8;
+const int kCheckArguments = 6;
+
+// Temporaries that exist now, for the worker's own cleanup on exit().
+std::vector<std::string> g_temporaries;
+bool g_finished = false;
+
+void TellProgress(void *, uint64_t entriesDone, uint64_t entriesTotal, uint64_t bytesDone,
+                  uint64_t bytesTotal, const char *name) {
+  char message[kMessageLimit - kMessageHeaderSize];
+  ProgressMessage progress = {entriesDone, entriesTotal, bytesDone, bytesTotal};
+  memcpy(message, &progress, sizeof progress);
+  // A name too long for one message is cut; the bar shows only its end anyway.
+  size_t length = strlen(name);
+  size_t room = sizeof message - sizeof progress;
+  const char *shown = length > room ? name + (length - room) : name;
+  size_t shownLength = length > room ? room : length;
+  memcpy(message + sizeof progress, shown, shownLength);
+  SendMessage(kProgressMessage, message, sizeof progress + shownLength);
+}
+
+std::string AbsolutePath(const char *path) {
+  if (path[0] == '/') return path;
+  char folder[PATH_MAX];
+  if (!getcwd(folder, sizeof folder)) return path;
+  return std::string(folder) + "/" + path;
+}
+
+void TellTemporary(void *, const char *path, int created) {
+  std::string absolute = AbsolutePath(path);
+  for (size_t i = 0; i < g_temporaries.size(); ++i) {
+    if (g_temporaries[i] != absolute) continue;
+    g_temporaries.erase(g_temporaries.begin() + static_cast<long>(i));
+    break;
+  }
+  if (created) g_temporaries.push_back(absolute);
+  SendMessage(created ? kTemporaryMessage : kEndedMessage, absolute.data(), absolute.size());
+}
+
+// exit() called under the engine, by libarchive or a library below it: the
+// temporaries go, and the library learns what ended the work. A refused
+// allocation leaves ENOMEM behind.
+void OnEarlyExit() {
+  if (g_finished) return;
+  int16_t result = errno == ENOMEM ? kDepakOutOfMemory : kDepakWorkFailed;
+  for (const std::string &path : g_temporaries)
+    if (unlink(path.c_str()) == 0) SendMessage(kEndedMessage, path.data(), path.size());
+  SendResult(kCutShortMessage, result);
+}
+
+void LimitMemory(const char *bytesText) {
+  unsigned long long bytes = strtoull(bytesText, nullptr, 10);
+  struct rlimit noCore = {0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+#if !defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer maps terabytes of shadow; its build gets its bound
+  // from the library through ASAN_OPTIONS instead.
+  if (bytes == 0) return;
+  struct rlimit limit = {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  setrlimit(RLIMIT_AS, &limit);
+#else
+  (void)bytes;
+#endif
+}
+
+// The engine beside this program, or null (with the reason in dlerror()).
+// The library starts the worker by its full path, which stands in for
+// /proc/self/exe where /proc is missing.
+void *LoadEngine(const char *invokedAs) {
+  char self[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length > 0) {
+    self[length] = '\0';
+  } else if (snprintf(self, sizeof self, "%s", invokedAs) >= static_cast<int>(sizeof self)) {
+    return nullptr;
+  }
+  const char *slash = strrchr(self, '/');
+  if (!slash) return nullptr;
+  std::string path(self, static_cast<size_t>(slash - self));
+  path += "/" DEPAK_ENGINE_FILE_NAME;
+  return dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+}
+
+// The report file of a run, OUTPUTSIZE + 1 bytes; null when it cannot be mapped.
+char *MapReport(unsigned long outputSize) {
+  void *mapped =
+      mmap(nullptr, outputSize + 1, PROT_READ | PROT_WRITE, MAP_SHARED, kWorkerReportFd, 0);
+  return mapped == MAP_FAILED ? nullptr : static_cast<char *>(mapped);
+}
+
+int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
+  options->compressionLevel = atoi(argv[3]);
+  options->overwriteByDefault = atoi(argv[4]);
+  if (atoi(argv[5]) != 0) options->progress = TellProgress;
+  unsigned long outputSize = strtoul(argv[6], nullptr, 10);
+  char *output = outputSize <= UINT16_MAX ? MapReport(outputSize) : nullptr;
+  if (!output) return kDepakInternalError;
+  if (!engine) {
+    const char *problem = dlerror();
+    snprintf(output, outputSize + 1, "cannot load the archive engine: %s\n",
+             problem ? problem : "cannot find the folder of the worker");
+    return kDepakEngineUnavailable;
+  }
+  auto run = reinterpret_cast<DepakEngineRunProc>(dlsym(engine, "DepakEngineRun"));
+  if (!run) {
+    snprintf(output, outputSize + 1, "archive engine lacks its entry points\n");
+    return kDepakEngineUnavailable;
+  }
+  return run(argv[7], output, static_cast<uint16_t>(outputSize), options);
+}
+
+int16_t Check(void *engine, char **argv, DepakEngineOptions *options) {
+  auto check =
+      engine ? reinterpret_cast<DepakEngineCheckProc>(dlsym(engine, "DepakEngineCheck")) : nullptr;
+  if (atoi(argv[3]) != 0) options->progress = TellProgress;
+  return check ? check(argv[5], static_cast<int16_t>(atoi(argv[4])), options) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  bool running = argc == kRunArguments && strcmp(argv[1], kWorkerRun) == 0;
+  bool checking = argc == kCheckArguments && strcmp(argv[1], kWorkerCheck) == 0;
+  if (!running && !checking) {
+    fprintf(stderr, "%s is started by DEPAK.DLL only\n", argv[0]);
+    return 2;
+  }
+  // A caller that dies takes its worker along, through a clean stop, which
+  // must not be cut short by the channel that has no reader any more.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  signal(SIGPIPE, SIG_IGN);
+  // Programs that libarchive starts (external filters) must not hold the
+  // channel open: the library learns of the worker's end by its closing.
+  fcntl(kWorkerChannelFd, F_SETFD, FD_CLOEXEC);
+  fcntl(kWorkerReportFd, F_SETFD, FD_CLOEXEC);
+  LimitMemory(argv[2]);
+  void *engine = LoadEngine(argv[0]);
+  atexit(OnEarlyExit);
+  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1};
+  int16_t result = running ? Run(engine, argv, &options) : Check(engine, argv, &options);
+  g_finished = true;
+  SendResult(kResultMessage, result);
+  // Everything is said and written: tearing down libarchive and its
+  // libraries one by one would only keep the caller waiting.
+  _exit(0);
+}

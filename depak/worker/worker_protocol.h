@@ -1,0 +1,46 @@
+// What the worker process (depak-worker) and DEPAK.DLL say to each other.
+//
+// The library starts the worker as
+//   depak-worker run MEMORY LEVEL OVERWRITE PROGRESS OUTPUTSIZE COMMANDLINE
+//   depak-worker check MEMORY PROGRESS MODE ARCHIVE
+// with the channel (the write end of a pipe) as descriptor 3 and, for run,
+// the report (a memory file of OUTPUTSIZE + 1 bytes, all zero) as descriptor
+// 4, into which the engine writes its report as it goes, so that the lines
+// written before a crash survive it. MEMORY bounds the worker's address
+// space in bytes (0: no bound); PROGRESS 1 asks for progress messages.
+//
+// On the channel the worker sends messages of one kind byte, a length (4
+// bytes, host order) and that many bytes:
+//   kProgress   four uint64_t: entries done, entries total, bytes done, total;
+//               then the name of the entry at work (its end, when too long)
+//   kTemporary  a path: a temporary file now exists (absolute)
+//   kEnded      a path: that temporary is gone (removed or renamed into place)
+//   kResult     an int16_t: the command's result; the last message
+//   kCutShort   an int16_t: the work was ended inside itself (exit() called
+//               under the engine); the result that stands for it
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define DEPAK_WORKER_FILE_NAME "depak-worker"
+
+const int kWorkerChannelFd = 3;
+const int kWorkerReportFd = 4;
+
+const char kWorkerRun[] = "run";
+const char kWorkerCheck[] = "check";
+
+const uint8_t kProgressMessage = 'P';
+const uint8_t kTemporaryMessage = 'T';
+const uint8_t kEndedMessage = 'E';
+const uint8_t kResultMessage = 'R';
+const uint8_t kCutShortMessage = 'C';
+
+const size_t kMessageHeaderSize = 5;
+// Longer messages are a broken worker: the reader stops there.
+const size_t kMessageLimit = 8192;
+
+struct ProgressMessage {
+  uint64_t entriesDone, entriesTotal, bytesDone, bytesTotal;
+};

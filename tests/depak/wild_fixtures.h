@@ -1,0 +1,38 @@
+// Archives as tools we do not have here make them, and damaged ones, built
+// byte by byte from the formats' public descriptions (no Debian tool writes
+// RAR5 or LHA; none writes these faults on purpose).
+#pragma once
+
+#include <string>
+
+// RAR5 as made on Windows: the folder "testdir" (a folder entry with a data
+// area of 0 bytes), then "testdir/a.txt" holding "hello\n", stored.
+std::string Rar5WithFolder();
+
+// LHA level 2: a symbolic link "link" whose target is missing from its
+// name, then "good.txt" holding "good\n".
+std::string LhaWithBrokenSymlink();
+
+// A zip whose first entry, "bad.txt", says it is imploded (method 6, which
+// libarchive does not read), then "good.txt" holding "good data\n", stored.
+std::string ZipWithUnreadableFirstEntry();
+
+// A .tar.xz of "a.txt" whose xz stream announces a dictionary of 4 GiB,
+// which libarchive must allocate as it opens the archive.
+std::string TarXzWithHugeDictionary();
+
+// A ustar archive of one.txt, two.txt and three.txt in which the header of
+// two.txt has a wrong checksum.
+std::string TarWithDamagedHeader();
+
+// A ustar archive of an entry with an empty name, then ok.txt.
+std::string TarWithEmptyName();
+
+// A pax archive of "caf\xE9.txt", a name that is not UTF-8 in a header that
+// says it is, then after.txt.
+std::string PaxWithUndecodableName();
+
+// Writes the archives above into folder as folder.rar, broken-link.lzh,
+// unreadable-first.zip, damaged-header.tar, empty-name.tar and
+// undecodable.tar.
+void WriteWildArchives(const std::string &folder);

@@ -1,0 +1,171 @@
+// Faults of the engine inside the worker process (the test build of the
+// engine, depak-test-engine.so, installed as depak-engine.so in a private
+// folder): whatever the engine does, ovak ends with the documented result as
+// its exit status and RetCode, the report says why, and no temporary file
+// is left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "depak/result_codes.h"
+#include "tests/depak/wild_fixtures.h"
+#include "tests/faults/test_engine_install.h"
+#include "tests/support/process.h"
+
+namespace {
+
+// Names created in a folder while it was watched.
+class CreationWatch {
+ public:
+  explicit CreationWatch(const std::string &folder) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_CREATE), 0);
+  }
+  ~CreationWatch() { close(fd_); }
+  std::set<std::string> Created() {
+    std::set<std::string> names;
+    alignas(struct inotify_event) char buffer[16384];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char *at = buffer; at < buffer + got;) {
+        auto *event = reinterpret_cast<struct inotify_event *>(at);
+        if (event->len > 0) names.insert(event->name);
+        at += sizeof *event + event->len;
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+class WorkerFaultTest : public TestEngineTest {};
+
+struct FaultRow {
+  const char *fault;
+  int16_t result;
+  std::string line;
+};
+
+const FaultRow kFaults[] = {
+    // The signal's name follows (a sanitizer build reports a crash and aborts).
+    {"crash", kDepakWorkFailed, "the archive work crashed ("},
+    {"exit", kDepakWorkFailed, "the archive work was ended inside the archive library"},
+    {"loop", kDepakWorkStalled,
+     "the archive work made no progress for " + std::to_string(kTestWatchdogSeconds) +
+         " seconds and was stopped"},
+    {"memory", kDepakOutOfMemory,
+     "the archive work ran out of memory (bound " + std::to_string(kTestMemoryLimitMb) + " MB)"},
+};
+
+TEST_F(WorkerFaultTest, EachFaultGivesItsResultAsExitStatusAndRetCode) {
+  ASSERT_EQ(0, Ovak("", {"fDePak", "work.txt", "a", "two.zip", "one.txt", "two.txt"}).exitStatus);
+  for (const FaultRow &row : kFaults) {
+    SCOPED_TRACE(row.fault);
+    // At the second entry, once the first is extracted and reported.
+    ProcessOptions options = Options(row.fault);
+    options.environment.push_back("DEPAK_TEST_FAULT_AT=2");
+    auto start = std::chrono::steady_clock::now();
+    ProcessResult extracted = RunProcess({dir_.Join("bin/ovak"), "fDePak", "work.txt", "x",
+                                          "two.zip", "-o", std::string("out-") + row.fault},
+                                         options);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(0, extracted.signal) << "ovak itself was ended";
+    EXPECT_EQ(row.result, extracted.exitStatus) << extracted.standardError;
+    EXPECT_EQ(std::to_string(row.result), RetCode());
+    std::string report = Report();
+    // The lines the engine wrote before the fault survive it.
+    EXPECT_EQ(0u, report.find("extracted: one.txt\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("\n" + row.line)) << report;
+    // A bound on the whole run, far above the watchdog: a run that never ends fails here.
+    EXPECT_LT(took, std::chrono::seconds(10 * kTestWatchdogSeconds));
+  }
+}
+
+TEST_F(WorkerFaultTest, AFaultHalfWayThroughAnAddLeavesTheArchiveAndNoTemporary) {
+  for (const FaultRow &row : kFaults) {
+    SCOPED_TRACE(row.fault);
+    CreationWatch watch(work_);
+    ProcessResult added = Ovak(row.fault, {"fDePak", "work.txt", "a", "arc.zip", "two.txt"});
+    EXPECT_EQ(row.result, added.exitStatus) << Report();
+    EXPECT_EQ(std::to_string(row.result), RetCode());
+    std::string now;
+    ASSERT_TRUE(ReadFile(work_ + "/arc.zip", &now));
+    EXPECT_EQ(archive_, now);
+    // The new copy has no name while it is written; none may be left either.
+    for (const std::string &name : watch.Created())
+      EXPECT_FALSE(name.rfind("arc.zip.new-", 0) == 0 && FileExists(work_ + "/" + name))
+          << name << " was left behind";
+  }
+}
+
+// libarchive refused memory under the worker's bound: out of memory, also
+// when it happens as the archive is opened.
+TEST_F(WorkerFaultTest, MemoryThatLibarchiveIsRefusedIsOutOfMemory) {
+  WriteFile(work_ + "/big.tar.xz", TarXzWithHugeDictionary());
+  for (const char *letter : {"l", "t", "x"}) {
+    SCOPED_TRACE(letter);
+    ProcessResult run = Ovak("", {"fDePak", "work.txt", letter, "big.tar.xz"});
+    EXPECT_EQ(kDepakOutOfMemory, run.exitStatus) << Report();
+    EXPECT_EQ(std::to_string(kDepakOutOfMemory), RetCode());
+    EXPECT_NE(std::string::npos,
+              Report().find("out of memory while opening: big.tar.xz (Lzma library error: "
+                            "Cannot allocate memory)"))
+        << Report();
+  }
+  EXPECT_EQ(0, Ovak("", {"DePakCheckArchive", "work.txt", "big.tar.xz", "1"}).exitStatus);
+}
+
+TEST_F(WorkerFaultTest, ACheckWhoseWorkerFailsAnswersNotReadable) {
+  EXPECT_EQ(1, Ovak("", {"DePakCheckArchive", "work.txt", "arc.zip", "1"}).exitStatus);
+  for (const FaultRow &row : kFaults) {
+    SCOPED_TRACE(row.fault);
+    ProcessResult checked = Ovak(row.fault, {"fDePakCheckArchive", "work.txt", "arc.zip", "1"});
+    EXPECT_EQ(0, checked.exitStatus);
+    EXPECT_EQ("0", RetCode());
+  }
+}
+
+// ovak in a process group of its own, as a terminal's foreground job; the
+// group gets SIGINT as a terminal's Ctrl-C would send it.
+TEST_F(WorkerFaultTest, CtrlCDuringTheWorkGivesTheInterruptedResultAndOvakLives) {
+  WriteFile(dir_.Join("config/ARCHIVER.INI"), "[DEPAK]\nWatchdogSeconds=120\n");
+  ProcessOptions options = Options("slow");
+  std::string started = work_ + "/out/test-fault-started";
+  options.environment.push_back("DEPAK_TEST_STARTED=" + started);
+  std::vector<std::string> environment = ChildEnvironment(options);
+  std::vector<char *> envp = NullTerminatedPointers(environment);
+  std::vector<std::string> args = {
+      dir_.Join("bin/ovak"), "fDePak", "work.txt", "x", "arc.zip", "-o", "out"};
+  std::vector<char *> argv = NullTerminatedPointers(args);
+  pid_t ovak = fork();
+  ASSERT_GE(ovak, 0);
+  if (ovak == 0) {
+    setpgid(0, 0);
+    if (chdir(work_.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  setpgid(ovak, ovak);
+  for (int waited = 0; waited < 30000 && !FileExists(started); waited += 10) usleep(10000);
+  EXPECT_TRUE(FileExists(started)) << "the work never began";
+  EXPECT_EQ(0, kill(-ovak, SIGINT));
+  int status = 0;
+  ASSERT_EQ(ovak, waitpid(ovak, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status)) << "ovak was ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(kDepakInterrupted, WEXITSTATUS(status));
+  EXPECT_EQ(std::to_string(kDepakInterrupted), RetCode());
+  EXPECT_NE(std::string::npos,
+            Report().find("interrupted by a signal; the work was stopped and undone"))
+      << Report();
+}
+
+}  // namespace
