@@ -36,11 +36,13 @@ const rlim_t kFileSizeLimit = 1 << 20;
 // command line, a missing or unopenable archive, a list file, a pattern, a
 // lock, the engine's own fault) cannot come from the bytes.
 const std::initializer_list<int16_t> kReadingResults = {
-    kDepakOk, kDepakDamagedArchive, kDepakUnknownFormat, kDepakOutOfMemory, kDepakInterrupted};
+    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat, kDepakOutOfMemory,
+    kDepakInterrupted, kDepakRefusedPath,    kDepakWarnings};
 const std::initializer_list<int16_t> kExtractingResults = {
     kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat,
     kDepakRefusedPath, kDepakCannotWrite,    kDepakNotOverwritten,
-    kDepakOutOfMemory, kDepakDiskFull,       kDepakInterrupted};
+    kDepakOutOfMemory, kDepakDiskFull,       kDepakInterrupted,
+    kDepakWarnings};
 
 // As root, a fuzzed archive could make a node of a real disk and then write
 // through a hard link to it; without CAP_MKNOD no device node can be made.
@@ -141,6 +143,11 @@ int16_t RunChecked(const Sandbox &sandbox, const SandboxState *before, const std
   return result;
 }
 
+// What the check answers 1 for: warnings and refused names still read to the end.
+int16_t ReadsToTheEnd(int16_t result) {
+  return result == kDepakOk || result == kDepakWarnings || result == kDepakRefusedPath ? 1 : 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -160,9 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // extraction covers them too.
   int16_t listed = RunChecked(sandbox, nullptr, "l " + archive, kReadingResults);
   int16_t tested = RunChecked(sandbox, nullptr, "t " + archive, kReadingResults);
-  FuzzRequire(CheckEngineArchive(sandbox.archive.c_str(), 0) == (listed == kDepakOk ? 1 : 0),
+  FuzzRequire(CheckEngineArchive(sandbox.archive.c_str(), 0, nullptr) == ReadsToTheEnd(listed),
               "the header check agrees with the listing");
-  FuzzRequire(CheckEngineArchive(sandbox.archive.c_str(), 1) == (tested == kDepakOk ? 1 : 0),
+  FuzzRequire(CheckEngineArchive(sandbox.archive.c_str(), 1, nullptr) == ReadsToTheEnd(tested),
               "the data check agrees with the test");
   int16_t extracted =
       RunChecked(sandbox, &before, "x " + archive + " -o " + destination, kExtractingResults);

@@ -16,12 +16,12 @@ namespace {
 
 const uint16_t kDefaultCursorIntervalMs = 500;
 
-int16_t backgroundMode;
-int16_t cursorMode;
-uint16_t cursorIntervalMs = kDefaultCursorIntervalMs;
+int16_t g_backgroundMode;
+int16_t g_cursorMode;
+uint16_t g_cursorIntervalMs = kDefaultCursorIntervalMs;
 
 WorkModes CurrentModes(void) {
-  WorkModes modes = {backgroundMode, cursorMode, cursorIntervalMs};
+  WorkModes modes = {g_backgroundMode, g_cursorMode, g_cursorIntervalMs};
   return modes;
 }
 
@@ -56,27 +56,27 @@ int16_t DEPAK_CALL DePakConfigDialog(uint16_t, char *output, int16_t mode) {
 }
 
 int16_t DEPAK_CALL DePakSetCursorMode(int16_t mode) {
-  int16_t previous = cursorMode;
-  cursorMode = mode;
+  int16_t previous = g_cursorMode;
+  g_cursorMode = mode;
   return previous;
 }
 
-int16_t DEPAK_CALL DePakGetCursorMode(void) { return cursorMode; }
+int16_t DEPAK_CALL DePakGetCursorMode(void) { return g_cursorMode; }
 
 int16_t DEPAK_CALL DePakSetBackGroundMode(int16_t mode) {
-  int16_t previous = backgroundMode;
-  backgroundMode = mode;
+  int16_t previous = g_backgroundMode;
+  g_backgroundMode = mode;
   return previous;
 }
 
-int16_t DEPAK_CALL DePakGetBackGroundMode(void) { return backgroundMode; }
+int16_t DEPAK_CALL DePakGetBackGroundMode(void) { return g_backgroundMode; }
 
 int16_t DEPAK_CALL DePakSetCursorInterval(uint16_t interval) {
-  uint16_t previous = cursorIntervalMs;
-  cursorIntervalMs = interval == 0 ? kDefaultCursorIntervalMs : interval;
+  uint16_t previous = g_cursorIntervalMs;
+  g_cursorIntervalMs = interval == 0 ? kDefaultCursorIntervalMs : interval;
   return static_cast<int16_t>(previous);
 }
 
-uint16_t DEPAK_CALL DePakGetCursorInterval(void) { return cursorIntervalMs; }
+uint16_t DEPAK_CALL DePakGetCursorInterval(void) { return g_cursorIntervalMs; }
 
 int16_t DEPAK_CALL DePakGetRunning(void) { return IsArchiveWorkRunning(); }

@@ -1,5 +1,6 @@
 #include "depak/library/options.h"
 
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -33,7 +34,7 @@ void ReadLibraryOptions(LibraryOptions *options) {
   options->overwriteByDefault = 0;
   options->memoryLimitMb = 0;
   options->watchdogSeconds = kDefaultWatchdogSeconds;
-  char path[4096];
+  char path[PATH_MAX];
   if (!ProfilePathFor(kProfileName, path, sizeof path)) return;
   options->compressionLevel = ReadOption(path, kCompressionLevelKey, kDefaultCompressionLevel,
                                          kDefaultCompressionLevel, kHighestCompressionLevel);
@@ -46,7 +47,7 @@ void ReadLibraryOptions(LibraryOptions *options) {
 }
 
 bool SaveLibraryOptions(const LibraryOptions *options) {
-  char path[4096];
+  char path[PATH_MAX];
   return ProfilePathFor(kProfileName, path, sizeof path) &&
          WriteOption(path, kCompressionLevelKey, options->compressionLevel) &&
          WriteOption(path, kOverwriteKey, options->overwriteByDefault);

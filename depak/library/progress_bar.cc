@@ -17,12 +17,12 @@ const int kDefaultWidth = 80;
 const char kErase[] = LINE_START ERASE_TO_END;
 
 // What the signal handlers see: the terminal with a bar on it, or -1.
-volatile sig_atomic_t drawnOnFd = -1;
-volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t g_drawnOnFd = -1;
+volatile sig_atomic_t g_resized = 0;
 
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction savedEnding[sizeof kEndingSignals / sizeof kEndingSignals[0]];
-struct sigaction savedResize;
+struct sigaction g_savedEnding[sizeof kEndingSignals / sizeof kEndingSignals[0]];
+struct sigaction g_savedResize;
 
 void WriteAll(int fd, const char *text, size_t length) {
   while (length > 0) {
@@ -36,22 +36,22 @@ void WriteAll(int fd, const char *text, size_t length) {
 
 // Erases the bar, then lets the signal do what it did before.
 void EraseAndPassOn(int signalNumber) {
-  int fd = drawnOnFd;
+  int fd = g_drawnOnFd;
   if (fd >= 0) {
     ssize_t ignored = write(fd, kErase, sizeof kErase - 1);
     (void)ignored;
   }
-  drawnOnFd = -1;
+  g_drawnOnFd = -1;
   for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i)
-    if (kEndingSignals[i] == signalNumber) sigaction(signalNumber, &savedEnding[i], nullptr);
+    if (kEndingSignals[i] == signalNumber) sigaction(signalNumber, &g_savedEnding[i], nullptr);
   raise(signalNumber);
 }
 
 void NoteResize(int signalNumber) {
-  resized = 1;
-  if (savedResize.sa_handler != SIG_DFL && savedResize.sa_handler != SIG_IGN &&
-      !(savedResize.sa_flags & SA_SIGINFO))
-    savedResize.sa_handler(signalNumber);
+  g_resized = 1;
+  if (g_savedResize.sa_handler != SIG_DFL && g_savedResize.sa_handler != SIG_IGN &&
+      !(g_savedResize.sa_flags & SA_SIGINFO))
+    g_savedResize.sa_handler(signalNumber);
 }
 
 void InstallHandlers(void) {
@@ -59,19 +59,19 @@ void InstallHandlers(void) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   action.sa_handler = NoteResize;
-  sigaction(SIGWINCH, &action, &savedResize);
+  sigaction(SIGWINCH, &action, &g_savedResize);
   action.sa_handler = EraseAndPassOn;
   for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
-    sigaction(kEndingSignals[i], nullptr, &savedEnding[i]);
+    sigaction(kEndingSignals[i], nullptr, &g_savedEnding[i]);
     // A signal the process ignores stays ignored.
-    if (savedEnding[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
+    if (g_savedEnding[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
   }
 }
 
 void RestoreHandlers(void) {
-  sigaction(SIGWINCH, &savedResize, nullptr);
+  sigaction(SIGWINCH, &g_savedResize, nullptr);
   for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i)
-    sigaction(kEndingSignals[i], &savedEnding[i], nullptr);
+    sigaction(kEndingSignals[i], &g_savedEnding[i], nullptr);
 }
 
 int TerminalWidth(int fd) {
@@ -95,7 +95,7 @@ void ProgressBarStart(ProgressBar *bar, int fd, uint16_t intervalMs, bool active
   clock_gettime(CLOCK_MONOTONIC, &bar->started);
   bar->lastDrawn = bar->started;
   if (!active) return;
-  resized = 0;
+  g_resized = 0;
   InstallHandlers();
 }
 
@@ -105,11 +105,11 @@ void ProgressBarUpdate(void *context, uint64_t entriesDone, uint64_t entriesTota
   if (!bar->active) return;
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  bool resizedNow = resized != 0;
+  bool resizedNow = g_resized != 0;
   if (bar->drawn && !resizedNow && MillisecondsBetween(bar->lastDrawn, now) < bar->intervalMs)
     return;
   if (resizedNow) {
-    resized = 0;
+    g_resized = 0;
     bar->width = TerminalWidth(bar->fd);
   }
   ProgressState state = {
@@ -123,14 +123,14 @@ void ProgressBarUpdate(void *context, uint64_t entriesDone, uint64_t entriesTota
   if (static_cast<size_t>(length) >= sizeof text) length = static_cast<int>(sizeof text - 1);
   WriteAll(bar->fd, text, static_cast<size_t>(length));
   bar->drawn = true;
-  drawnOnFd = bar->fd;
+  g_drawnOnFd = bar->fd;
   bar->lastDrawn = now;
 }
 
 void ProgressBarFinish(ProgressBar *bar) {
   if (!bar->active) return;
   RestoreHandlers();
-  drawnOnFd = -1;
+  g_drawnOnFd = -1;
   bar->active = false;
   if (!bar->drawn) return;
   WriteAll(bar->fd, kErase, sizeof kErase - 1);

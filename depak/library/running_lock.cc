@@ -1,5 +1,6 @@
 #include "depak/library/running_lock.h"
 
+#include <limits.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -29,7 +30,7 @@ bool LockFolderPath(char *path, size_t pathSize) {
 // The lock folder opened without following a link, or -1 when it is missing
 // (and not to be made) or belongs, even in part, to someone else.
 int OpenLockFolder(bool create) {
-  char path[4096];
+  char path[PATH_MAX];
   if (!LockFolderPath(path, sizeof path)) return -1;
   if (create && mkdir(path, 0700) != 0 && errno != EEXIST) return -1;
   int folderFd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

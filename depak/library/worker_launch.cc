@@ -1,5 +1,6 @@
 #include "depak/library/worker_launch.h"
 
+#include <limits.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -54,7 +55,7 @@ char **WorkerEnvironment(uint64_t memoryBytes, char *setting, size_t settingSize
 }  // namespace
 
 pid_t StartWorker(const WorkerStart *start, char *problem, size_t problemSize) {
-  char path[4096];
+  char path[PATH_MAX];
   if (!WorkerPath(path, sizeof path)) {
     snprintf(problem, problemSize, "cannot find the folder of the library");
     return -1;

@@ -1,5 +1,6 @@
 #include "depak/library/worker_process.h"
 
+#include <limits.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -287,7 +288,7 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
   const char *arguments[] = {kWorkerRun,           memory, level,       overwrite,
                              progress ? "1" : "0", size,   commandLine, nullptr};
   WorkerWatch watch;
-  char problem[4096 + 128];
+  char problem[PATH_MAX + 128];
   if (!RunWorker(arguments, reportFd, options, limits, &watch, problem, sizeof problem)) {
     close(reportFd);
     AppendLine(output, outputSize, problem);
@@ -314,7 +315,7 @@ int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const Worker
   const char *progress = ProcIoReadable() ? "0" : "1";
   const char *arguments[] = {kWorkerCheck, memory, progress, modeText, archiveName, nullptr};
   WorkerWatch watch;
-  char problem[4096 + 128];
+  char problem[PATH_MAX + 128];
   bool ran = RunWorker(arguments, -1, nullptr, limits, &watch, problem, sizeof problem);
   return ran && watch.hasResult && watch.result == 1 ? 1 : 0;
 }

@@ -5,19 +5,19 @@ namespace {
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 const int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
-volatile sig_atomic_t noted = 0;
-volatile sig_atomic_t workerPid = 0;
+volatile sig_atomic_t g_noted = 0;
+volatile sig_atomic_t g_workerPid = 0;
 
 void NoteAndForward(int signal) {
-  noted = signal;
-  if (workerPid > 0) kill(static_cast<pid_t>(workerPid), signal);
+  g_noted = signal;
+  if (g_workerPid > 0) kill(static_cast<pid_t>(g_workerPid), signal);
 }
 
 }  // namespace
 
 void BeginSignalForwarding(SignalForwarding *forwarding) {
-  noted = 0;
-  workerPid = 0;
+  g_noted = 0;
+  g_workerPid = 0;
   struct sigaction forward = {};
   forward.sa_handler = NoteAndForward;
   sigemptyset(&forward.sa_mask);
@@ -29,15 +29,15 @@ void BeginSignalForwarding(SignalForwarding *forwarding) {
 }
 
 void ForwardSignalsTo(pid_t worker) {
-  workerPid = worker;
-  if (noted != 0) kill(worker, noted);
+  g_workerPid = worker;
+  if (g_noted != 0) kill(worker, g_noted);
 }
 
-void StopForwarding(void) { workerPid = 0; }
+void StopForwarding(void) { g_workerPid = 0; }
 
 void EndSignalForwarding(const SignalForwarding *forwarding) {
-  workerPid = 0;
+  g_workerPid = 0;
   for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &forwarding->previous[i], nullptr);
 }
 
-int ForwardedSignal(void) { return noted; }
+int ForwardedSignal(void) { return g_noted; }
