@@ -6,6 +6,7 @@
 #include "archiver/work_file.h"
 #include "archiver/archiver_binding.h"
 #include "common/checked_alloc.h"
+#include "platform/entry_point_call.h"
 #include "settings/arg_number.h"
 
 // Each operation checks what it needs before the first library call, so that
@@ -18,7 +19,7 @@ CommandResult RunArchiveCommand(const ArgList &args) {
   if (commandLine == nullptr) return kResultFailed;
   ApplyStoredModes();
   ClearWorkBuffer();
-  CommandResult result = dePak(commandLine, g_workBuffer, kOutputLimit);
+  CommandResult result = CallEntryPoint(dePak, commandLine, g_workBuffer, kOutputLimit);
   FreeBlock(commandLine);
   return WriteWorkFile(args.elements[1], result);
 }
@@ -27,7 +28,7 @@ CommandResult RunArchiveCheck(const ArgList &args) {
   DePakCheckArchiveProc checkArchive = BoundEntryPoint<DePakCheckArchiveProc>(kRowCheckArchive);
   if (checkArchive == nullptr) return kResultFailed;
   ApplyStoredModes();
-  return checkArchive(args.elements[2], ParseArgNumber(args.elements[3]));
+  return CallEntryPoint(checkArchive, args.elements[2], ParseArgNumber(args.elements[3]));
 }
 
 CommandResult RunConfigDialog(const char *workFilePath, const char *modeText) {
@@ -35,6 +36,6 @@ CommandResult RunConfigDialog(const char *workFilePath, const char *modeText) {
   if (configDialog == nullptr || g_workBuffer == nullptr) return kResultFailed;
   int16_t mode = ParseArgNumber(modeText);
   ClearWorkBuffer();
-  CommandResult result = configDialog(0, g_workBuffer, mode);
+  CommandResult result = CallEntryPoint(configDialog, 0, g_workBuffer, mode);
   return WriteWorkFile(workFilePath, result);
 }

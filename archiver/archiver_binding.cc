@@ -1,16 +1,30 @@
 #include "archiver/archiver_binding.h"
 
+#include "archiver/depak_entry_points.h"
+
 ArchiverBinding g_archiver;
 
 namespace {
 
 const char kLibraryFileName[] = "DEPAK.DLL";
 
+struct EntryPointLookup {
+  CommandRow row;
+  uint16_t argumentCount;  // part of the name that some 32-bit libraries export
+};
+
 // The order in which the entry points are looked up.
-const CommandRow kLookupOrder[] = {
-    kRowArchiveCommand,    kRowCheckArchive,      kRowConfigDialog,      kRowSetCursorMode,
-    kRowGetCursorMode,     kRowSetBackGroundMode, kRowGetBackGroundMode, kRowSetCursorInterval,
-    kRowGetCursorInterval, kRowGetRunning,
+const EntryPointLookup kLookupOrder[] = {
+    {kRowArchiveCommand, ArgumentCount(DePakProc())},
+    {kRowCheckArchive, ArgumentCount(DePakCheckArchiveProc())},
+    {kRowConfigDialog, ArgumentCount(DePakConfigDialogProc())},
+    {kRowSetCursorMode, ArgumentCount(DePakSetCursorModeProc())},
+    {kRowGetCursorMode, ArgumentCount(DePakGetCursorModeProc())},
+    {kRowSetBackGroundMode, ArgumentCount(DePakSetBackGroundModeProc())},
+    {kRowGetBackGroundMode, ArgumentCount(DePakGetBackGroundModeProc())},
+    {kRowSetCursorInterval, ArgumentCount(DePakSetCursorIntervalProc())},
+    {kRowGetCursorInterval, ArgumentCount(DePakGetCursorIntervalProc())},
+    {kRowGetRunning, ArgumentCount(DePakGetRunningProc())},
 };
 static_assert(sizeof kLookupOrder / sizeof kLookupOrder[0] == kCommandCount - 1,
               "every row but DePakGetVersion names an entry point");
@@ -20,8 +34,9 @@ static_assert(sizeof kLookupOrder / sizeof kLookupOrder[0] == kCommandCount - 1,
 uint16_t BindArchiver() {
   g_archiver.module = PlatformLoadLibrary(kLibraryFileName);
   if (g_archiver.module < kFirstModuleHandle) return 0;
-  for (CommandRow row : kLookupOrder)
-    g_archiver.entryPoints[row] = PlatformGetProcAddress(g_archiver.module, kCommandTable[row]);
+  for (const EntryPointLookup &lookup : kLookupOrder)
+    g_archiver.entryPoints[lookup.row] =
+        PlatformGetProcAddress(g_archiver.module, kCommandTable[lookup.row], lookup.argumentCount);
   return kBindSucceeded;
 }
 

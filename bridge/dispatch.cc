@@ -4,6 +4,7 @@
 #include "archiver/depak_entry_points.h"
 #include "archiver/archiver_binding.h"
 #include "bridge/command_table.h"
+#include "platform/entry_point_call.h"
 #include "settings/settings_commands.h"
 
 namespace {
@@ -13,7 +14,7 @@ CommandResult GetVersionCommand(const ArgList &) { return 1; }
 CommandResult GetRunningCommand(const ArgList &) {
   DePakGetRunningProc getRunning = BoundEntryPoint<DePakGetRunningProc>(kRowGetRunning);
   if (getRunning == nullptr) return kResultFailed;
-  return getRunning();
+  return CallEntryPoint(getRunning);
 }
 
 CommandResult ConfigDialogCommand(const ArgList &args) {

@@ -1,8 +1,9 @@
 // Every call that the core makes on the operating system. The core sees only
-// this header; one half of platform/ implements it for the system it is
-// built for, in the manner of the Windows interfaces it stands in for. The
-// one call the other way, each half's entry file calling AppMain, is the
-// system's start-up starting the program.
+// this header and, for calling a library's entry points, entry_point_call.h;
+// one half of platform/ implements it for the system it is built for, in the
+// manner of the Windows interfaces it stands in for. The one call the other
+// way, each half's entry file calling AppMain, is the system's start-up
+// starting the program.
 #pragma once
 
 #include <stddef.h>
@@ -20,8 +21,10 @@ typedef void (*ProcAddress)(void);
 // system's library search, never from the current folder as such.
 ModuleHandle PlatformLoadLibrary(const char *fileName);
 
-// The entry point of that name, or null when the library has none.
-ProcAddress PlatformGetProcAddress(ModuleHandle module, const char *name);
+// The entry point of that name, or null when the library has none. On 32-bit
+// Windows a name that is missing is looked for once more in the decorated
+// forms that hold the size of its argumentCount arguments.
+ProcAddress PlatformGetProcAddress(ModuleHandle module, const char *name, uint16_t argumentCount);
 
 void PlatformFreeLibrary(ModuleHandle module);
 

@@ -27,7 +27,7 @@ WorkModes CurrentModes(void) {
 
 }  // namespace
 
-int16_t DePak(const char *commandLine, char *output, uint16_t outputSize) {
+int16_t DEPAK_CALL DePak(const char *commandLine, char *output, uint16_t outputSize) {
   if (output) output[0] = '\0';
   if (!commandLine || !output) return kDepakBadCommandLine;
   WorkModes modes = CurrentModes();
@@ -40,7 +40,7 @@ int16_t DePak(const char *commandLine, char *output, uint16_t outputSize) {
   return result;
 }
 
-int16_t DePakCheckArchive(const char *archiveName, int16_t mode) {
+int16_t DEPAK_CALL DePakCheckArchive(const char *archiveName, int16_t mode) {
   if (!archiveName) return 0;
   WorkModes modes = CurrentModes();
   ArchiveWork work;
@@ -50,33 +50,33 @@ int16_t DePakCheckArchive(const char *archiveName, int16_t mode) {
   return readable ? 1 : 0;
 }
 
-int16_t DePakConfigDialog(uint16_t, char *output, int16_t mode) {
+int16_t DEPAK_CALL DePakConfigDialog(uint16_t, char *output, int16_t mode) {
   if (!output) return kDialogNotSaved;
   return RunConfigDialog(output, mode);
 }
 
-int16_t DePakSetCursorMode(int16_t mode) {
+int16_t DEPAK_CALL DePakSetCursorMode(int16_t mode) {
   int16_t previous = g_cursorMode;
   g_cursorMode = mode;
   return previous;
 }
 
-int16_t DePakGetCursorMode(void) { return g_cursorMode; }
+int16_t DEPAK_CALL DePakGetCursorMode(void) { return g_cursorMode; }
 
-int16_t DePakSetBackGroundMode(int16_t mode) {
+int16_t DEPAK_CALL DePakSetBackGroundMode(int16_t mode) {
   int16_t previous = g_backgroundMode;
   g_backgroundMode = mode;
   return previous;
 }
 
-int16_t DePakGetBackGroundMode(void) { return g_backgroundMode; }
+int16_t DEPAK_CALL DePakGetBackGroundMode(void) { return g_backgroundMode; }
 
-int16_t DePakSetCursorInterval(uint16_t interval) {
+int16_t DEPAK_CALL DePakSetCursorInterval(uint16_t interval) {
   uint16_t previous = g_cursorIntervalMs;
   g_cursorIntervalMs = interval == 0 ? kDefaultCursorIntervalMs : interval;
   return static_cast<int16_t>(previous);
 }
 
-uint16_t DePakGetCursorInterval(void) { return g_cursorIntervalMs; }
+uint16_t DEPAK_CALL DePakGetCursorInterval(void) { return g_cursorIntervalMs; }
 
-int16_t DePakGetRunning(void) { return IsArchiveWorkRunning(); }
+int16_t DEPAK_CALL DePakGetRunning(void) { return IsArchiveWorkRunning(); }

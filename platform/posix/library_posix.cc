@@ -49,7 +49,7 @@ ModuleHandle PlatformLoadLibrary(const char *fileName) {
   return StoreModule(library);
 }
 
-ProcAddress PlatformGetProcAddress(ModuleHandle module, const char *name) {
+ProcAddress PlatformGetProcAddress(ModuleHandle module, const char *name, uint16_t) {
   void *library = ModuleAt(module);
   if (library == nullptr) return nullptr;
   return reinterpret_cast<ProcAddress>(dlsym(library, name));

@@ -7,6 +7,7 @@
 
 #include "platform/module_slots.h"
 #include "platform/platform.h"
+#include "platform/windows/entry_lookup.h"
 
 namespace {
 
@@ -36,10 +37,10 @@ ModuleHandle PlatformLoadLibrary(const char *fileName) {
   return StoreModule(library);
 }
 
-ProcAddress PlatformGetProcAddress(ModuleHandle module, const char *name) {
+ProcAddress PlatformGetProcAddress(ModuleHandle module, const char *name, uint16_t argumentCount) {
   HMODULE library = static_cast<HMODULE>(ModuleAt(module));
   if (library == nullptr) return nullptr;
-  return reinterpret_cast<ProcAddress>(GetProcAddress(library, name));
+  return FindEntryPoint(library, name, argumentCount);
 }
 
 void PlatformFreeLibrary(ModuleHandle module) {

@@ -10,11 +10,9 @@
 
 namespace fs = std::filesystem;
 
-const std::string kFakeLibrary =
-    UnderWine() ? WindowsBuildPath("tests/fake_depak/libfake_depak.dll") : FAKE_DEPAK_PATH;
+const std::string kFakeLibrary = UnderWine() ? WindowsFakeLibrary(false) : FAKE_DEPAK_PATH;
 const std::string kPartialFakeLibrary =
-    UnderWine() ? WindowsBuildPath("tests/fake_depak/libfake_depak_partial.dll")
-                : FAKE_DEPAK_PARTIAL_PATH;
+    UnderWine() ? WindowsFakeLibrary(true) : FAKE_DEPAK_PARTIAL_PATH;
 
 const char kLibraryMessage[] = "OVAK.EXE Error Report: ライブラリのロードができません\n";
 

@@ -27,7 +27,7 @@ int16_t Scripted(const char *entryPoint, const std::string &arguments) {
 extern "C" {
 
 #ifndef FAKE_DEPAK_OMIT_DePak
-int16_t DePak(const char *commandLine, char *output, uint16_t outputSize) {
+int16_t DEPAK_CALL DePak(const char *commandLine, char *output, uint16_t outputSize) {
   int16_t result = Scripted("DePak", LoggedText(commandLine) + " " + Number(outputSize));
   // outputSize leaves room for the NUL after it.
   LeaveOutput(ScriptFor("DePak"), output, static_cast<size_t>(outputSize) + 1);
@@ -35,12 +35,12 @@ int16_t DePak(const char *commandLine, char *output, uint16_t outputSize) {
 }
 #endif
 
-int16_t DePakCheckArchive(const char *archiveName, int16_t mode) {
+int16_t DEPAK_CALL DePakCheckArchive(const char *archiveName, int16_t mode) {
   return Scripted("DePakCheckArchive", LoggedText(archiveName) + " " + Number(mode));
 }
 
 #ifndef FAKE_DEPAK_OMIT_DePakConfigDialog
-int16_t DePakConfigDialog(uint16_t ownerWindow, char *output, int16_t mode) {
+int16_t DEPAK_CALL DePakConfigDialog(uint16_t ownerWindow, char *output, int16_t mode) {
   int16_t result = Scripted("DePakConfigDialog", Number(ownerWindow) + " " + Number(mode));
   LeaveOutput(ScriptFor("DePakConfigDialog"), output, kWorkBufferSize);
   return result;
@@ -48,26 +48,28 @@ int16_t DePakConfigDialog(uint16_t ownerWindow, char *output, int16_t mode) {
 #endif
 
 #ifndef FAKE_DEPAK_OMIT_DePakSetCursorMode
-int16_t DePakSetCursorMode(int16_t mode) { return Scripted("DePakSetCursorMode", Number(mode)); }
+int16_t DEPAK_CALL DePakSetCursorMode(int16_t mode) {
+  return Scripted("DePakSetCursorMode", Number(mode));
+}
 #endif
 
-int16_t DePakGetCursorMode(void) { return Scripted("DePakGetCursorMode", ""); }
+int16_t DEPAK_CALL DePakGetCursorMode(void) { return Scripted("DePakGetCursorMode", ""); }
 
-int16_t DePakSetBackGroundMode(int16_t mode) {
+int16_t DEPAK_CALL DePakSetBackGroundMode(int16_t mode) {
   return Scripted("DePakSetBackGroundMode", Number(mode));
 }
 
-int16_t DePakGetBackGroundMode(void) { return Scripted("DePakGetBackGroundMode", ""); }
+int16_t DEPAK_CALL DePakGetBackGroundMode(void) { return Scripted("DePakGetBackGroundMode", ""); }
 
-int16_t DePakSetCursorInterval(uint16_t interval) {
+int16_t DEPAK_CALL DePakSetCursorInterval(uint16_t interval) {
   return Scripted("DePakSetCursorInterval", Number(interval));
 }
 
-uint16_t DePakGetCursorInterval(void) {
+uint16_t DEPAK_CALL DePakGetCursorInterval(void) {
   return static_cast<uint16_t>(Scripted("DePakGetCursorInterval", ""));
 }
 
 #ifndef FAKE_DEPAK_OMIT_DePakGetRunning
-int16_t DePakGetRunning(void) { return Scripted("DePakGetRunning", ""); }
+int16_t DEPAK_CALL DePakGetRunning(void) { return Scripted("DePakGetRunning", ""); }
 #endif
 }

@@ -58,6 +58,12 @@ std::string WindowsBuildPath(const std::string &name) {
   return Variable("OVAK_WINDOWS_BUILD_DIR") + "/" + name;
 }
 
+std::string WindowsFakeLibrary(bool partial) {
+  std::string kind = Variable("OVAK_FAKE_DEPAK_KIND");
+  return WindowsBuildPath("tests/fake_depak/libfake_depak" + (kind.empty() ? "" : "_" + kind) +
+                          (partial ? "_partial" : "") + ".dll");
+}
+
 std::string WindowsPath(const std::string &unixPath) {
   std::string path = "Z:" + unixPath;
   for (char &c : path)
@@ -81,13 +87,22 @@ ProcessResult RunUnderWine(const std::string &program, const std::vector<std::st
   std::string commandFile = scratchFolder + "/command-" + std::to_string(runs++) + ".txt";
   WriteFile(commandFile, CommandText(args));
 
+  std::string outputFile = commandFile + ".out", errorFile = commandFile + ".err";
+
   ProcessOptions wineOptions = options;
   // Relay tracing, which the prefix limits to MessageBoxW, shows each box's arguments.
   wineOptions.environment.push_back("WINEDEBUG=-all,+relay");
-  ProcessResult result = RunProcess({"/usr/bin/wine", WindowsBuildPath("runner.exe"),
-                                     WindowsPath(program), WindowsPath(commandFile)},
-                                    wineOptions);
-  unlink(commandFile.c_str());
+  // The desktop process that a message box starts inherits Wine's output and
+  // lives on for some seconds after the program; into files, that output
+  // holds no pipe open, so the run ends with the program.
+  ProcessResult result =
+      RunProcess({"/bin/sh", "-c", "out=$1 err=$2; shift 2; exec \"$@\" >\"$out\" 2>\"$err\"", "sh",
+                  outputFile, errorFile, "/usr/bin/wine", WindowsBuildPath("runner.exe"),
+                  WindowsPath(program), WindowsPath(commandFile)},
+                 wineOptions);
+  ReadFile(outputFile, &result.standardOutput);
+  ReadFile(errorFile, &result.standardError);
+  for (const std::string &file : {commandFile, outputFile, errorFile}) unlink(file.c_str());
   if (result.exitStatus != 0) {
     result.standardError +=
         "the runner failed with status " + std::to_string(result.exitStatus) + "\n";

@@ -20,6 +20,11 @@ bool WinePrefixGiven();
 // A file of the Windows build folder, by its path relative to that folder.
 std::string WindowsBuildPath(const std::string &name);
 
+// The Windows build's fake library, whole or partial, of the kind that
+// OVAK_FAKE_DEPAK_KIND names (a 32-bit build has "cdecl" and "decorated"
+// beside the contract's own, which an empty kind names).
+std::string WindowsFakeLibrary(bool partial);
+
 // The same file or folder as a Windows program names it (Wine's drive Z: is the root).
 std::string WindowsPath(const std::string &unixPath);
 
