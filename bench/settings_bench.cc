@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/posix/profile_file.h"
+#include "profile/profile_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/profile_lines.h"
 #include "fuzz/reference_number.h"
-#include "platform/posix/profile_file.h"
+#include "profile/profile_file.h"
 
 namespace {
 

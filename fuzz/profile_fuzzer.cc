@@ -18,7 +18,7 @@
 #include "fuzz/fuzz_text.h"
 #include "fuzz/profile_file_check.h"
 #include "fuzz/profile_lines.h"
-#include "platform/posix/profile_text.h"
+#include "profile/profile_text.h"
 
 namespace {
 

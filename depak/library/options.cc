@@ -4,7 +4,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "platform/posix/profile_file.h"
+#include "profile/profile_file.h"
 
 namespace {
 

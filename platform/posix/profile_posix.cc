@@ -1,7 +1,7 @@
 #include <limits.h>
 
 #include "platform/platform.h"
-#include "platform/posix/profile_file.h"
+#include "profile/profile_file.h"
 
 uint16_t PlatformGetProfileInt(const char *section, const char *key, int16_t defaultValue,
                                const char *fileName) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/profile_file.h"
+#include "profile/profile_file.h"
 #include "tests/depak_library/library_fixture.h"
 #include "tests/depak_library/pseudo_terminal.h"
 #include "tests/support/process.h"

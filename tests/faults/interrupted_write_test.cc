@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/profile_write_step.h"
+#include "profile/profile_write_step.h"
 #include "tests/e2e/ovak_test.h"
 #include "tests/support/folder_entries.h"
 #include "tests/faults/lock_probe.h"

@@ -6,7 +6,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
-#include "platform/posix/profile_write_step.h"
+#include "profile/profile_write_step.h"
 
 void ProfileWriteStepReached(ProfileWriteStep step) {
   const char *killStep = getenv("OVAK_TEST_KILL_AT_STEP");

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/profile_file.h"
-#include "platform/posix/profile_write_step.h"
+#include "profile/profile_file.h"
+#include "profile/profile_write_step.h"
 #include "tests/support/folder_entries.h"
 #include "tests/faults/lock_probe.h"
 #include "tests/support/temp_dir.h"

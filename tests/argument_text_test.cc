@@ -1,3 +1,5 @@
+// The POSIX entry's command-line text, read back by the program's own
+// splitting: what a caller passes in argv arrives as the elements it meant.
 #include "platform/posix/command_text.h"
 
 #include <gtest/gtest.h>

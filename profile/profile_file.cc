@@ -1,4 +1,4 @@
-#include "platform/posix/profile_file.h"
+#include "profile/profile_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/posix/profile_text.h"
-#include "platform/posix/profile_write_step.h"
+#include "profile/profile_text.h"
+#include "profile/profile_write_step.h"
 
 namespace {
 

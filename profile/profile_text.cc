@@ -1,4 +1,4 @@
-#include "platform/posix/profile_text.h"
+#include "profile/profile_text.h"
 
 #include <string.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/profile_file.h"
+#include "profile/profile_file.h"
 
 #include <dirent.h>
 #include <errno.h>
