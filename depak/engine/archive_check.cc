@@ -1,6 +1,7 @@
 #include "depak/engine/archive_check.h"
 
 #include "depak/engine/archive_input.h"
+#include "depak/engine/data_check.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
 #include "depak/result_codes.h"
@@ -10,10 +11,11 @@ int16_t CheckArchive(const char *path, int16_t mode, ProgressMeter *progress) {
   Outcome outcome;
   ArchiveInput input;
   if (!input.Open(path, &silent, &outcome)) return 0;
-  std::string problem;
-  while (input.Next(&silent, &outcome)) {
-    if (mode == 1 && input.ReadData(DataSink(), progress, &problem) != DataResult::kRead) return 0;
-  }
+  if (mode == 1)
+    CheckEveryEntrysData(&input, nullptr, &silent, &outcome, progress);
+  else
+    while (input.Next(&silent, &outcome)) {
+    }
   // Warnings and refused names leave an archive that reads to its end.
   int16_t result = outcome.result();
   return result == 0 || result == kDepakWarnings || result == kDepakRefusedPath ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "depak/engine/add_files.h"
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
+#include "depak/engine/settings_in_effect.h"
 #include "depak/engine/disk_tree.h"
 #include "depak/engine/entry_copy.h"
 #include "depak/engine/interruption.h"
@@ -143,12 +144,8 @@ void AddCommand::Run() {
 }  // namespace
 
 void RunAdd(const EngineRun &run) {
-  const WriteFormat *format = WriteFormatFor(run.command.archive);
-  if (!format) {
-    run.report->Line("cannot write this format", run.command.archive, WritableSuffixesHint());
-    run.outcome->Fail(kDepakUnknownFormat);
-    return;
-  }
+  const WriteFormat *format = WritableFormatOf(run);
+  if (!format) return;
   if (!CheckSplitNames(run)) return;
   AddCommand(run, *format).Run();
 }

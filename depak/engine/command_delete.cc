@@ -5,6 +5,7 @@
 
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
+#include "depak/engine/settings_in_effect.h"
 #include "depak/engine/entry_copy.h"
 #include "depak/engine/name_filter.h"
 #include "depak/engine/outcome.h"
@@ -25,12 +26,8 @@ bool IsMissing(const std::string &path) {
 
 void RunDelete(const EngineRun &run) {
   const std::string &archivePath = run.command.archive;
-  const WriteFormat *format = WriteFormatFor(archivePath);
-  if (!format) {
-    run.report->Line("cannot write this format", archivePath, WritableSuffixesHint());
-    run.outcome->Fail(kDepakUnknownFormat);
-    return;
-  }
+  const WriteFormat *format = WritableFormatOf(run);
+  if (!format) return;
   ReplacementArchive newArchive(run.report, run.outcome);
   ArchiveInput oldArchive;
   // A missing archive has nothing to lock (nor, perhaps, a folder for the lock): Open says it

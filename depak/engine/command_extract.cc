@@ -16,6 +16,7 @@
 
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
+#include "depak/engine/settings_in_effect.h"
 #include "depak/engine/entry_name.h"
 #include "depak/engine/extract_guard.h"
 #include "depak/engine/extract_tree.h"

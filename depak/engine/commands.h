@@ -22,8 +22,3 @@ void RunDelete(const EngineRun &run);
 void RunExtract(const EngineRun &run);  // x and e
 void RunList(const EngineRun &run);
 void RunTest(const EngineRun &run);
-
-// The settings in effect: a switch where the command line has one, else the
-// caller's options.
-int CompressionLevelOf(const EngineRun &run);  // -1 for the format's default
-bool OverwritesExisting(const EngineRun &run);

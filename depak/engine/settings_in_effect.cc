@@ -1,4 +1,10 @@
+#include "depak/engine/settings_in_effect.h"
+
 #include "depak/engine/commands.h"
+#include "depak/engine/outcome.h"
+#include "depak/engine/report.h"
+#include "depak/engine/write_format.h"
+#include "depak/result_codes.h"
 
 int CompressionLevelOf(const EngineRun &run) {
   if (run.command.compressionLevel >= 0) return run.command.compressionLevel;
@@ -16,4 +22,12 @@ bool OverwritesExisting(const EngineRun &run) {
       break;
   }
   return run.options.overwriteByDefault == 1;
+}
+
+const WriteFormat *WritableFormatOf(const EngineRun &run) {
+  const WriteFormat *format = WriteFormatFor(run.command.archive);
+  if (format) return format;
+  run.report->Line("cannot write this format", run.command.archive, WritableSuffixesHint());
+  run.outcome->Fail(kDepakUnknownFormat);
+  return nullptr;
 }

@@ -1,0 +1,29 @@
+#include "depak/engine/data_check.h"
+
+#include <archive_entry.h>
+
+#include "depak/engine/archive_input.h"
+#include "depak/engine/entry_name.h"
+#include "depak/engine/name_filter.h"
+#include "depak/engine/outcome.h"
+#include "depak/engine/progress_meter.h"
+#include "depak/engine/report.h"
+#include "depak/result_codes.h"
+
+uint64_t CheckEveryEntrysData(ArchiveInput *input, NameFilter *filter, Report *report,
+                              Outcome *outcome, ProgressMeter *progress) {
+  uint64_t read = 0;
+  while (archive_entry *entry = input->Next(report, outcome)) {
+    if (filter && !filter->Matches(CleanEntryName(archive_entry_pathname(entry)))) continue;
+    std::string problem;
+    ++read;
+    DataResult result = input->ReadData(DataSink(), progress, &problem);
+    // An interruption is reported by the next look for an entry.
+    if (result != DataResult::kRead && result != DataResult::kInterrupted) {
+      report->Line("damaged entry", archive_entry_pathname(entry), problem);
+      outcome->Fail(kDepakDamagedArchive);
+    }
+    if (progress) progress->EntryDone();
+  }
+  return read;
+}
