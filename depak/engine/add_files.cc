@@ -28,14 +28,14 @@ struct EntryDeleter {
 using EntryPointer = std::unique_ptr<archive_entry, EntryDeleter>;
 
 bool CannotRead(const DiskItem &item, const std::string &problem, const EngineRun &run) {
-  run.report->Line("cannot read file", item.diskPath, problem);
-  run.outcome->Fail(kDepakCannotReadInput);
+  ReportFailure(run.report, run.outcome, kDepakCannotReadInput, "cannot read file", item.diskPath,
+                problem);
   return false;
 }
 
 bool CannotWrite(const DiskItem &item, const std::string &problem, const EngineRun &run) {
-  run.report->Line("cannot add file", item.diskPath, problem);
-  run.outcome->Fail(kDepakCannotWrite);
+  ReportFailure(run.report, run.outcome, kDepakCannotWrite, "cannot add file", item.diskPath,
+                problem);
   return false;
 }
 
@@ -100,8 +100,7 @@ bool PrepareAddRoots(const std::vector<CommandName> &names, std::vector<AddRoot>
     std::string entryName = CleanEntryName(name.text);
     if (IsAbsoluteName(entryName)) entryName.erase(0, 1);
     if (HasDotDotComponent(entryName)) {
-      run.report->Line("refused name with ..", name.text);
-      run.outcome->Fail(kDepakRefusedPath);
+      ReportFailure(run.report, run.outcome, kDepakRefusedPath, "refused name with ..", name.text);
       allUsable = false;
     }
     roots->push_back(AddRoot{name.text, entryName});

@@ -58,17 +58,16 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
   if (error == 0 && !S_ISREG(info_.st_mode)) error = S_ISDIR(info_.st_mode) ? EISDIR : -1;
   if (error != 0) {
     bool missing = error == ENOENT || error == ENOTDIR;
-    report->Line(missing ? "cannot find archive" : "cannot open archive", path,
-                 missing     ? ""
-                 : error < 0 ? "not a regular file"
-                             : strerror(error));
-    outcome->Fail(missing ? kDepakArchiveNotFound : kDepakCannotOpenArchive);
+    ReportFailure(report, outcome, missing ? kDepakArchiveNotFound : kDepakCannotOpenArchive,
+                  missing ? "cannot find archive" : "cannot open archive", path,
+                  missing     ? ""
+                  : error < 0 ? "not a regular file"
+                              : strerror(error));
     return false;
   }
   archive_ = archive_read_new();
   if (!archive_) {
-    report->Line("out of memory");
-    outcome->Fail(kDepakOutOfMemory);
+    ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory");
     return false;
   }
   SupportReadFormats(archive_);
@@ -77,14 +76,13 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
   // is EILSEQ here) with no format chosen means the bytes are no archive at
   // all (too many filters is one such case); anything else is a damaged one.
   if (archive_errno(archive_) == ENOMEM) {
-    report->Line("out of memory while opening", path, LibraryProblem(archive_));
-    outcome->Fail(kDepakOutOfMemory);
+    ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory while opening", path,
+                  LibraryProblem(archive_));
   } else if (archive_format(archive_) == 0) {
-    report->Line("not an archive", path);
-    outcome->Fail(kDepakUnknownFormat);
+    ReportFailure(report, outcome, kDepakUnknownFormat, "not an archive", path);
   } else {
-    report->Line("damaged archive", path, LibraryProblem(archive_));
-    outcome->Fail(kDepakDamagedArchive);
+    ReportFailure(report, outcome, kDepakDamagedArchive, "damaged archive", path,
+                  LibraryProblem(archive_));
   }
   return false;
 }
@@ -92,17 +90,17 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
 void ArchiveInput::FatalError(Report *report, Outcome *outcome) {
   unusable_ = true;
   outOfMemory_ = archive_errno(archive_) == ENOMEM;
-  report->Line(outOfMemory_ ? "out of memory while reading" : "damaged archive", path_,
-               LibraryProblem(archive_));
-  outcome->Fail(outOfMemory_ ? kDepakOutOfMemory : kDepakDamagedArchive);
+  ReportFailure(report, outcome, outOfMemory_ ? kDepakOutOfMemory : kDepakDamagedArchive,
+                outOfMemory_ ? "out of memory while reading" : "damaged archive", path_,
+                LibraryProblem(archive_));
 }
 
 archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
   current_ = nullptr;
   if (unusable_) {
-    report->Line(outOfMemory_ ? "out of memory while reading" : "cannot read past the damage in",
-                 path_);
-    outcome->Fail(outOfMemory_ ? kDepakOutOfMemory : kDepakDamagedArchive);
+    ReportFailure(report, outcome, outOfMemory_ ? kDepakOutOfMemory : kDepakDamagedArchive,
+                  outOfMemory_ ? "out of memory while reading" : "cannot read past the damage in",
+                  path_);
     return nullptr;
   }
   int retries = 0;
@@ -120,15 +118,15 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
     // be met for ever.
     stuck = position() == before ? stuck + 1 : 0;
     if (stuck > kMaxRetries || (status == ARCHIVE_RETRY && ++retries > kMaxRetries)) {
-      report->Line("cannot read past the damage in", path_, LibraryProblem(archive_));
-      outcome->Fail(kDepakDamagedArchive);
+      ReportFailure(report, outcome, kDepakDamagedArchive, "cannot read past the damage in", path_,
+                    LibraryProblem(archive_));
       unusable_ = true;
       return nullptr;
     }
     if (status == ARCHIVE_RETRY) {
       if (retries == 1) {
-        report->Line("warning", path_, LibraryProblem(archive_) + "; read on from the next header");
-        outcome->Fail(kDepakWarnings);
+        ReportFailure(report, outcome, kDepakWarnings, "warning", path_,
+                      LibraryProblem(archive_) + "; read on from the next header");
       }
       continue;
     }
@@ -139,20 +137,19 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
     std::string which = "entry " + std::to_string(headers_);
     if (status == ARCHIVE_FAILED) {
       // This entry cannot be read; the ones after it may well be.
-      report->Line("damaged entry", name ? name : which, LibraryProblem(archive_));
-      outcome->Fail(kDepakDamagedArchive);
+      ReportFailure(report, outcome, kDepakDamagedArchive, "damaged entry", name ? name : which,
+                    LibraryProblem(archive_));
       continue;
     }
     if (!name || IsEmptyName(name)) {
-      report->Line(
+      ReportFailure(
+          report, outcome, kDepakRefusedPath,
           name ? "refused entry with an empty name" : "refused entry whose name cannot be read",
           which, name ? "" : LibraryProblem(archive_));
-      outcome->Fail(kDepakRefusedPath);
       continue;
     }
     if (status == ARCHIVE_WARN) {
-      report->Line("warning", name, LibraryProblem(archive_));
-      outcome->Fail(kDepakWarnings);
+      ReportFailure(report, outcome, kDepakWarnings, "warning", name, LibraryProblem(archive_));
     }
     current_ = entry;
     return entry;

@@ -16,7 +16,6 @@
 
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
-#include "depak/engine/settings_in_effect.h"
 #include "depak/engine/entry_name.h"
 #include "depak/engine/extract_guard.h"
 #include "depak/engine/extract_tree.h"
@@ -26,6 +25,7 @@
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/report.h"
+#include "depak/engine/settings_in_effect.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -101,20 +101,18 @@ class ExtractCommand {
 };
 
 void ExtractCommand::Refuse(const char *why, archive_entry *entry) {
-  run_.report->Line(why, archive_entry_pathname(entry));
-  run_.outcome->Fail(kDepakRefusedPath);
+  ReportFailure(run_.report, run_.outcome, kDepakRefusedPath, why, archive_entry_pathname(entry));
 }
 
 void ExtractCommand::CannotWrite(const std::string &name, int error) {
-  run_.report->Line("cannot write file", name, strerror(error));
   diskFull_ = diskFull_ || IsDiskFull(error);
-  run_.outcome->Fail(IsDiskFull(error) ? kDepakDiskFull : kDepakCannotWrite);
+  ReportFailure(run_.report, run_.outcome, IsDiskFull(error) ? kDepakDiskFull : kDepakCannotWrite,
+                "cannot write file", name, strerror(error));
 }
 
 void ExtractCommand::Kept(const std::string &outName) {
-  run_.report->Line("kept existing file", outName);
   ++kept_;
-  run_.outcome->Fail(kDepakNotOverwritten);
+  ReportFailure(run_.report, run_.outcome, kDepakNotOverwritten, "kept existing file", outName);
 }
 
 bool ExtractCommand::MadeHere(const struct stat &info) const {
@@ -174,8 +172,8 @@ bool ExtractCommand::WriteFile(archive_entry *entry, const std::string &outName,
     return false;
   }
   if (result == DataResult::kDamaged) {
-    run_.report->Line("damaged entry", outName, problem);
-    run_.outcome->Fail(kDepakDamagedArchive);
+    ReportFailure(run_.report, run_.outcome, kDepakDamagedArchive, "damaged entry", outName,
+                  problem);
     return false;
   }
   struct timespec times[2];
@@ -206,16 +204,16 @@ bool ExtractCommand::LinkTo(const std::string &linkName, const std::string &outN
       CannotWrite(outName, errno);
       return false;
     case WalkStatus::kThroughLink:
-      run_.report->Line("refused hard link to outside", outName);
-      run_.outcome->Fail(kDepakRefusedPath);
+      ReportFailure(run_.report, run_.outcome, kDepakRefusedPath, "refused hard link to outside",
+                    outName);
       return false;
     case WalkStatus::kNotFolder:
-      run_.report->Line("refused hard link to what is not a file", outName);
-      run_.outcome->Fail(kDepakRefusedPath);
+      ReportFailure(run_.report, run_.outcome, kDepakRefusedPath,
+                    "refused hard link to what is not a file", outName);
       return false;
     case WalkStatus::kMissing:
-      run_.report->Line("cannot write file", outName, "the file it links to is not there");
-      run_.outcome->Fail(kDepakCannotWrite);
+      ReportFailure(run_.report, run_.outcome, kDepakCannotWrite, "cannot write file", outName,
+                    "the file it links to is not there");
       return false;
     case WalkStatus::kFailed:
       break;
@@ -316,8 +314,8 @@ std::string ExtractCommand::DestinationText() const {
 void ExtractCommand::Run() {
   if (!input_.Open(run_.command.archive, run_.report, run_.outcome)) return;
   if (!tree_.Open(run_.command.destination)) {
-    run_.report->Line("cannot enter destination folder", DestinationText(), strerror(errno));
-    run_.outcome->Fail(IsDiskFull(errno) ? kDepakDiskFull : kDepakCannotWrite);
+    ReportFailure(run_.report, run_.outcome, IsDiskFull(errno) ? kDepakDiskFull : kDepakCannotWrite,
+                  "cannot enter destination folder", DestinationText(), strerror(errno));
     return;
   }
   run_.progress->SetTotals(0, static_cast<uint64_t>(input_.fileInfo().st_size));
@@ -333,8 +331,8 @@ void ExtractCommand::Run() {
     }
   }
   if (!tree_.Finish()) {
-    run_.report->Line("cannot set the mode and times of the folders made in", DestinationText());
-    run_.outcome->Fail(kDepakCannotWrite);
+    ReportFailure(run_.report, run_.outcome, kDepakCannotWrite,
+                  "cannot set the mode and times of the folders made in", DestinationText());
   }
   // Patterns that a stopped extraction never reached are not reported as unused.
   bool readToTheEnd = !diskFull_ && !WorkInterrupted();

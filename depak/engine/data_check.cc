@@ -20,8 +20,8 @@ uint64_t CheckEveryEntrysData(ArchiveInput *input, NameFilter *filter, Report *r
     DataResult result = input->ReadData(DataSink(), progress, &problem);
     // An interruption is reported by the next look for an entry.
     if (result != DataResult::kRead && result != DataResult::kInterrupted) {
-      report->Line("damaged entry", archive_entry_pathname(entry), problem);
-      outcome->Fail(kDepakDamagedArchive);
+      ReportFailure(report, outcome, kDepakDamagedArchive, "damaged entry",
+                    archive_entry_pathname(entry), problem);
     }
     if (progress) progress->EntryDone();
   }

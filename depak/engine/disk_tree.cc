@@ -16,8 +16,8 @@ namespace {
 bool CannotRead(const char *what, const std::string &path, int error, Report *report,
                 Outcome *outcome) {
   bool missing = error == ENOENT;
-  report->Line(missing ? "cannot find file" : what, path, missing ? "" : strerror(error));
-  outcome->Fail(kDepakCannotReadInput);
+  ReportFailure(report, outcome, kDepakCannotReadInput, missing ? "cannot find file" : what, path,
+                missing ? "" : strerror(error));
   return false;
 }
 

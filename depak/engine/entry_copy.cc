@@ -37,8 +37,7 @@ bool CopyEntry(ArchiveInput *input, archive_entry *entry, ReplacementArchive *ou
   std::string name = archive_entry_pathname(entry);
   std::string problem;
   if (!output->WriteHeader(entry, &problem)) {
-    run.report->Line("cannot copy entry", name, problem);
-    run.outcome->Fail(kDepakCannotWrite);
+    ReportFailure(run.report, run.outcome, kDepakCannotWrite, "cannot copy entry", name, problem);
     return false;
   }
   int64_t written = 0;
@@ -55,8 +54,8 @@ bool CopyEntry(ArchiveInput *input, archive_entry *entry, ReplacementArchive *ou
   if (result == DataResult::kRead) return true;
   if (result == DataResult::kInterrupted) return !StopsForInterruption(run.report, run.outcome);
   bool damaged = result == DataResult::kDamaged;
-  run.report->Line(damaged ? "damaged entry" : "cannot copy entry", name, problem);
-  run.outcome->Fail(damaged ? kDepakDamagedArchive : kDepakCannotWrite);
+  ReportFailure(run.report, run.outcome, damaged ? kDepakDamagedArchive : kDepakCannotWrite,
+                damaged ? "damaged entry" : "cannot copy entry", name, problem);
   return false;
 }
 

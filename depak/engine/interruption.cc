@@ -36,8 +36,8 @@ bool WorkInterrupted() { return g_interruptingSignal != 0; }
 bool StopsForInterruption(Report *report, Outcome *outcome) {
   if (!WorkInterrupted()) return false;
   if (outcome->result() != kDepakInterrupted) {
-    report->Line("interrupted by a signal; the work was stopped and undone");
-    outcome->Fail(kDepakInterrupted);
+    ReportFailure(report, outcome, kDepakInterrupted,
+                  "interrupted by a signal; the work was stopped and undone");
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <stddef.h>
 
+#include "depak/engine/report.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -9,10 +10,10 @@ namespace {
 // Most serious first: failures that stop the whole command, then lost or
 // damaged data, then entries that were left out on purpose.
 const int16_t kPrecedence[] = {
-    kDepakInterrupted,    kDepakOutOfMemory,       kDepakInternalError, kDepakBadCommandLine,
-    kDepakArchiveBusy,    kDepakArchiveNotFound,   kDepakCannotOpenArchive, kDepakUnknownFormat,
-    kDepakDamagedArchive, kDepakDiskFull,          kDepakCannotWrite,   kDepakCannotReadInput,
-    kDepakRefusedPath,    kDepakNotOverwritten,    kDepakNothingMatched, kDepakWarnings,
+    kDepakInterrupted,    kDepakOutOfMemory,     kDepakInternalError,     kDepakBadCommandLine,
+    kDepakArchiveBusy,    kDepakArchiveNotFound, kDepakCannotOpenArchive, kDepakUnknownFormat,
+    kDepakDamagedArchive, kDepakDiskFull,        kDepakCannotWrite,       kDepakCannotReadInput,
+    kDepakRefusedPath,    kDepakNotOverwritten,  kDepakNothingMatched,    kDepakWarnings,
 };
 
 size_t Rank(int16_t code) {
@@ -26,4 +27,15 @@ size_t Rank(int16_t code) {
 
 void Outcome::Fail(int16_t code) {
   if (result_ == 0 || Rank(code) < Rank(result_)) result_ = code;
+}
+
+void ReportFailure(Report *report, Outcome *outcome, int16_t code, const char *what,
+                   const std::string &name, const std::string &detail) {
+  report->Line(what, name, detail);
+  outcome->Fail(code);
+}
+
+void ReportFailure(Report *report, Outcome *outcome, int16_t code, const std::string &text) {
+  report->Line(text);
+  outcome->Fail(code);
 }

@@ -4,6 +4,10 @@
 
 #include <stdint.h>
 
+#include <string>
+
+class Report;
+
 class Outcome {
  public:
   void Fail(int16_t code);
@@ -13,3 +17,9 @@ class Outcome {
  private:
   int16_t result_ = 0;
 };
+
+// The one road of a failure that the report names: the line ("what: name",
+// or "what: name (detail)", or text as it stands) and the result for outcome.
+void ReportFailure(Report *report, Outcome *outcome, int16_t code, const char *what,
+                   const std::string &name, const std::string &detail = "");
+void ReportFailure(Report *report, Outcome *outcome, int16_t code, const std::string &text);

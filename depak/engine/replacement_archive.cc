@@ -65,8 +65,7 @@ ReplacementArchive::~ReplacementArchive() {
 }
 
 bool ReplacementArchive::Fail(const char *what, const std::string &problem) {
-  report_->Line(what, path_, problem);
-  outcome_->Fail(kDepakCannotWrite);
+  ReportFailure(report_, outcome_, kDepakCannotWrite, what, path_, problem);
   return false;
 }
 
@@ -92,16 +91,15 @@ bool ReplacementArchive::Lock(const std::string &archiveName) {
     case LockResult::kTaken:
       return true;
     case LockResult::kBusy:
-      report_->Line("archive is busy", path_,
+      ReportFailure(report_, outcome_, kDepakArchiveBusy, "archive is busy", path_,
                     "another update held its lock for " + std::to_string(kLockWaitSeconds) + " s");
-      outcome_->Fail(kDepakArchiveBusy);
       return false;
     case LockResult::kInterrupted:
       StopsForInterruption(report_, outcome_);
       return false;
     case LockResult::kNotAFile:
-      report_->Line("cannot lock archive", lock_.path(), "not a regular file");
-      outcome_->Fail(kDepakCannotWrite);
+      ReportFailure(report_, outcome_, kDepakCannotWrite, "cannot lock archive", lock_.path(),
+                    "not a regular file");
       return false;
     case LockResult::kFailed:
       break;
@@ -153,8 +151,8 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, const stru
   if (!writer_) return FailWith("cannot write archive", ENOMEM);
   std::string problem;
   if (!SetUpWriter(writer_, format, level, &problem)) {
-    report_->Line("cannot set up archive format for", path_, problem);
-    outcome_->Fail(kDepakCannotWrite);
+    ReportFailure(report_, outcome_, kDepakCannotWrite, "cannot set up archive format for", path_,
+                  problem);
     return false;
   }
   // As for any regular file: the last block is not padded out.

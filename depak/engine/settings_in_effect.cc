@@ -27,7 +27,7 @@ bool OverwritesExisting(const EngineRun &run) {
 const WriteFormat *WritableFormatOf(const EngineRun &run) {
   const WriteFormat *format = WriteFormatFor(run.command.archive);
   if (format) return format;
-  run.report->Line("cannot write this format", run.command.archive, WritableSuffixesHint());
-  run.outcome->Fail(kDepakUnknownFormat);
+  ReportFailure(run.report, run.outcome, kDepakUnknownFormat, "cannot write this format",
+                run.command.archive, WritableSuffixesHint());
   return nullptr;
 }

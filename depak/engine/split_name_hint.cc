@@ -41,10 +41,9 @@ bool CheckSplitNames(const EngineRun &run) {
     if (names[i].exact || Exists(names[i].text, &error) || error != ENOENT) continue;
     std::string joined = JoinedPath(names, i);
     if (joined.empty()) continue;
-    run.report->Line(
-        "cannot find file", names[i].text,
+    ReportFailure(
+        run.report, run.outcome, kDepakCannotReadInput, "cannot find file", names[i].text,
         "a name with blanks needs single quotes: '" + joined + "', or a list file: @LISTFILE");
-    run.outcome->Fail(kDepakCannotReadInput);
     none = false;
   }
   return none;
