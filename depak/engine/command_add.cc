@@ -9,6 +9,7 @@
 #include "depak/engine/add_files.h"
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
+#include "depak/engine/compression_threads.h"
 #include "depak/engine/disk_tree.h"
 #include "depak/engine/entry_copy.h"
 #include "depak/engine/interruption.h"
@@ -126,7 +127,9 @@ void AddCommand::Run() {
     return;
   uint64_t oldBytes = hasOldArchive_ ? static_cast<uint64_t>(oldArchive_.fileInfo().st_size) : 0;
   run_.progress->SetTotals(hasOldArchive_ ? 0 : plan_.entries.size(), plan_.bytes + oldBytes);
-  if (!newArchive_.Create(format_, CompressionLevelOf(run_),
+  int level = CompressionLevelOf(run_);
+  if (!newArchive_.Create(format_, level,
+                          CompressionThreadsHere(format_, level, run_.command.threads),
                           hasOldArchive_ ? &oldArchive_.fileInfo() : nullptr))
     return;
   auto replaced = [&](const std::string &name) {

@@ -5,6 +5,7 @@
 
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
+#include "depak/engine/compression_threads.h"
 #include "depak/engine/entry_copy.h"
 #include "depak/engine/name_filter.h"
 #include "depak/engine/outcome.h"
@@ -39,9 +40,12 @@ void RunDelete(const EngineRun &run) {
     oldArchive.Open(archivePath, run.report, run.outcome);
     return;
   }
+  int level = CompressionLevelOf(run);
   if (!newArchive.Lock(archivePath) ||
       !oldArchive.Open(newArchive.path(), run.report, run.outcome) ||
-      !newArchive.Create(*format, CompressionLevelOf(run), &oldArchive.fileInfo()))
+      !newArchive.Create(*format, level,
+                         CompressionThreadsHere(*format, level, run.command.threads),
+                         &oldArchive.fileInfo()))
     return;
   run.progress->SetTotals(0, static_cast<uint64_t>(oldArchive.fileInfo().st_size));
   NameFilter filter(run.command.names);

@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 #include "depak/engine/archive_lock.h"
+#include "depak/engine/parallel_gzip.h"
 
 struct archive;
 struct archive_entry;
@@ -36,9 +38,10 @@ class ReplacementArchive {
   // The file that the update replaces: the archive's name, its links followed.
   const std::string &path() const { return path_; }
 
-  // Starts the new archive in format at level. old is the archive's status,
-  // or null when there is none yet. False when it cannot be started (reported).
-  bool Create(const WriteFormat &format, int level, const struct stat *old);
+  // Starts the new archive in format at level, compressed by threads threads
+  // where the format allows it. old is the archive's status, or null when
+  // there is none yet. False when it cannot be started (reported).
+  bool Create(const WriteFormat &format, int level, int threads, const struct stat *old);
 
   // An entry's header and data; false with the reason in problem (a full
   // disk is also given to the outcome as such).
@@ -58,6 +61,7 @@ class ReplacementArchive {
   // write, and while a failed update is dropped, they are discarded, so that
   // libarchive never sees a fatal error (it would then leak its compressors).
   static ssize_t Output(archive *writer, void *self, const void *data, size_t size);
+  void WriteToFile(const void *data, size_t size);
   bool CreateFile(mode_t mode);
   void KeepOwnerAndMode(const struct stat &old);
   bool Publish();
@@ -70,6 +74,7 @@ class ReplacementArchive {
   Outcome *outcome_;
   ArchiveLock lock_;
   std::string path_;
+  std::unique_ptr<ParallelGzip> gzip_;  // between the writer and the file, for a threaded tar.gz
   archive *writer_ = nullptr;
   int fd_ = -1;
   bool unnamed_ = false;  // an O_TMPFILE file, linked to newPath_ only at the commit
