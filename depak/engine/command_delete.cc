@@ -6,13 +6,13 @@
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
 #include "depak/engine/compression_threads.h"
-#include "depak/engine/entry_copy.h"
 #include "depak/engine/name_filter.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
 #include "depak/engine/write_format.h"
+#include "depak/engine/zip_update.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -56,7 +56,8 @@ void RunDelete(const EngineRun &run) {
     ++deleted;
     return true;
   };
-  if (!CopyEntries(&oldArchive, &newArchive, matched, run)) return;
+  uint64_t bytesDone = 0;
+  if (!CopyOldEntries(&oldArchive, &newArchive, *format, 0, 0, matched, run, &bytesDone)) return;
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
   if (deleted == 0 || !newArchive.Commit()) return;
   run.report->Line("deleted " + EntryCount(deleted) + " from " + EscapedName(archivePath));

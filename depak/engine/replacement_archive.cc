@@ -202,6 +202,11 @@ bool ReplacementArchive::WriteData(const void *data, size_t size, std::string *p
   return !WriteFailed(problem) && written;
 }
 
+bool ReplacementArchive::WriteRaw(const void *data, size_t size, std::string *problem) {
+  WriteToFile(data, size);
+  return !WriteFailed(problem);
+}
+
 bool ReplacementArchive::IsOwnFile(const struct stat &info) const {
   return (fd_ >= 0 && info.st_dev == info_.st_dev && info.st_ino == info_.st_ino) ||
          lock_.IsLockFile(info);
@@ -228,6 +233,7 @@ bool ReplacementArchive::Commit() {
   if (WriteFailed(&problem)) return Fail("cannot write archive", problem);
   if (closed != ARCHIVE_OK) return Fail("cannot write archive", LibraryProblem(writer_));
   if (!compressed) return Fail("cannot write archive", "out of memory while compressing");
+  if (finisher_ && !finisher_(fd_, &problem)) return Fail("cannot write archive", problem);
   if (keepsOldMode_ && fchmod(fd_, finalMode_) != 0)
     return FailWith("cannot keep the mode of archive", errno);
   if (fsync(fd_) != 0) return FailWith("cannot write archive", errno);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,16 @@ class ReplacementArchive {
   bool WriteHeader(archive_entry *entry, std::string *problem);
   bool WriteData(const void *data, size_t size, std::string *problem);
 
+  // Bytes put in the new file as they are, ahead of what the writer writes
+  // (the writer has written nothing yet); false with the reason in problem.
+  bool WriteRaw(const void *data, size_t size, std::string *problem);
+  // Called by Commit with the new file once the writer has finished it and
+  // before it is flushed: it may read and rewrite the file's end. False with
+  // the reason in problem fails the commit.
+  void SetFinisher(std::function<bool(int fd, std::string *problem)> finisher) {
+    finisher_ = std::move(finisher);
+  }
+
   // True for the file being written or the lock, which a folder being added may hold.
   bool IsOwnFile(const struct stat &info) const;
 
@@ -74,6 +85,7 @@ class ReplacementArchive {
   Outcome *outcome_;
   ArchiveLock lock_;
   std::string path_;
+  std::function<bool(int fd, std::string *problem)> finisher_;
   std::unique_ptr<ParallelGzip> gzip_;  // between the writer and the file, for a threaded tar.gz
   archive *writer_ = nullptr;
   int fd_ = -1;

@@ -1,0 +1,251 @@
+#include "depak/engine/zip_update.h"
+
+#include <archive.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+#include <vector>
+
+#include "depak/engine/archive_input.h"
+#include "depak/engine/commands.h"
+#include "depak/engine/entry_copy.h"
+#include "depak/engine/entry_name.h"
+#include "depak/engine/interruption.h"
+#include "depak/engine/outcome.h"
+#include "depak/engine/progress_meter.h"
+#include "depak/engine/replacement_archive.h"
+#include "depak/engine/report.h"
+#include "depak/engine/scoped_fd.h"
+#include "depak/engine/write_format.h"
+#include "depak/engine/zip_directory.h"
+#include "depak/engine/zip_entry_check.h"
+#include "depak/result_codes.h"
+
+namespace {
+
+const size_t kCopyBlockSize = 64 * 1024;
+// Room kept below the 32-bit offsets for headers, descriptors and the directory.
+const uint64_t kMostZipBytes = 0xffffffffull - (64ull << 20);
+const uint64_t kHeaderAllowance = 1024;
+const uint64_t kMostZipEntries = 0xfffe;
+const uint16_t kHasDescriptor = 0x0008;
+
+bool ReadAt(int fd, uint64_t offset, void *data, size_t size) {
+  char *bytes = static_cast<char *>(data);
+  while (size > 0) {
+    ssize_t got = pread(fd, bytes, size, static_cast<off_t>(offset));
+    if (got <= 0) return false;
+    bytes += got;
+    offset += static_cast<uint64_t>(got);
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool WriteAt(int fd, uint64_t offset, const std::string &bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put =
+        pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// The old zip, copied entry by entry into the new file before libarchive
+// writes the new entries after it.
+class RawZipCopy {
+ public:
+  RawZipCopy(const EngineRun &run, ReplacementArchive *output) : run_(run), output_(output) {}
+
+  // True when the file at path is the archive that was opened (info) and
+  // can be copied raw with what will be added.
+  bool Open(const std::string &path, const struct stat &info, uint64_t bytesToAdd,
+            uint64_t entriesToAdd);
+  bool CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
+                   uint64_t *bytesDone);
+  // Run at the commit: libarchive's directory, which starts at base, is
+  // replaced by one for the kept entries and libarchive's.
+  static bool JoinDirectories(int fd, uint64_t base, const std::vector<std::string> &kept,
+                              std::string *problem);
+
+ private:
+  bool CopyEntry(const ZipDirectoryEntry &entry, uint64_t *bytesDone);
+  bool Damaged(const ZipDirectoryEntry &entry, const std::string &why);
+  bool CopyRange(uint64_t from, uint64_t to, ZipEntryCheck *check, uint64_t dataStart,
+                 uint64_t dataEnd, const ZipDirectoryEntry &entry, uint64_t *bytesDone);
+
+  const EngineRun &run_;
+  ReplacementArchive *output_;
+  ScopedFd fd_;
+  std::vector<ZipDirectoryEntry> entries_;
+  uint64_t directoryOffset_ = 0;
+  uint64_t written_ = 0;  // bytes copied into the new file
+  std::vector<std::string> kept_;
+  ZipEntryCheck check_;
+  std::vector<char> buffer_;
+};
+
+bool RawZipCopy::Open(const std::string &path, const struct stat &info, uint64_t bytesToAdd,
+                      uint64_t entriesToAdd) {
+  fd_.Reset(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat now;
+  if (fd_.get() < 0 || fstat(fd_.get(), &now) != 0 || !S_ISREG(now.st_mode) ||
+      now.st_dev != info.st_dev || now.st_ino != info.st_ino)
+    return false;
+  std::string why;
+  uint64_t size = static_cast<uint64_t>(now.st_size);
+  if (!ReadZipDirectory(fd_.get(), size, 0, &entries_, &directoryOffset_, &why)) return false;
+  uint64_t entries = entries_.size() + entriesToAdd;
+  return entries <= kMostZipEntries &&
+         size + bytesToAdd + entries * kHeaderAllowance <= kMostZipBytes;
+}
+
+bool RawZipCopy::Damaged(const ZipDirectoryEntry &entry, const std::string &why) {
+  run_.report->Line("damaged entry", entry.name, why);
+  run_.outcome->Fail(kDepakDamagedArchive);
+  return false;
+}
+
+bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, ZipEntryCheck *check, uint64_t dataStart,
+                           uint64_t dataEnd, const ZipDirectoryEntry &entry, uint64_t *bytesDone) {
+  std::string problem;
+  while (from < to) {
+    size_t size = to - from < kCopyBlockSize ? static_cast<size_t>(to - from) : kCopyBlockSize;
+    if (!ReadAt(fd_.get(), from, buffer_.data(), size))
+      return Damaged(entry, "it cannot be read whole");
+    // The part of this block that is the entry's compressed data.
+    uint64_t start = from > dataStart ? from : dataStart;
+    uint64_t end = from + size < dataEnd ? from + size : dataEnd;
+    if (start < end &&
+        !check->Feed(buffer_.data() + (start - from), static_cast<size_t>(end - start), &problem))
+      return Damaged(entry, problem);
+    if (!output_->WriteRaw(buffer_.data(), size, &problem)) {
+      run_.report->Line("cannot copy entry", entry.name, problem);
+      run_.outcome->Fail(kDepakCannotWrite);
+      return false;
+    }
+    from += size;
+    written_ += size;
+    *bytesDone += size;
+    run_.progress->BytesAt(*bytesDone);
+    if (WorkInterrupted()) return false;
+  }
+  return true;
+}
+
+bool RawZipCopy::CopyEntry(const ZipDirectoryEntry &entry, uint64_t *bytesDone) {
+  char local[kZipLocalHeaderSize];
+  uint64_t at = entry.localOffset;
+  if (!ReadAt(fd_.get(), at, local, sizeof local) || ZipField32(local) != kZipLocalSignature)
+    return Damaged(entry, "its local header is missing");
+  uint64_t dataStart = at + kZipLocalHeaderSize + ZipField16(local + 26) + ZipField16(local + 28);
+  std::string localName(ZipField16(local + 26), '\0');
+  if (!ReadAt(fd_.get(), at + kZipLocalHeaderSize, &localName[0], localName.size()) ||
+      localName != entry.name)
+    return Damaged(entry, "its local header names another entry");
+  uint64_t dataEnd = dataStart + entry.compressedSize;
+  uint64_t end = dataEnd;
+  if (entry.flags & kHasDescriptor) {
+    char descriptor[4];
+    if (!ReadAt(fd_.get(), dataEnd, descriptor, sizeof descriptor))
+      return Damaged(entry, "its data descriptor is missing");
+    // With or without its optional signature: crc, compressed size, size.
+    end += ZipField32(descriptor) == kZipDescriptorSignature ? 16 : 12;
+  }
+  if (end > directoryOffset_) return Damaged(entry, "it runs into the central directory");
+  std::string record = entry.record;
+  PutZipField32(&record[kZipCentralOffsetField], static_cast<uint32_t>(written_));
+  if (!check_.Start(entry.method)) throw std::bad_alloc();
+  if (!CopyRange(at, end, &check_, dataStart, dataEnd, entry, bytesDone)) return false;
+  std::string why;
+  if (!check_.Matches(entry.crc, entry.size, &why)) return Damaged(entry, why);
+  kept_.push_back(std::move(record));
+  return true;
+}
+
+bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
+                             uint64_t *bytesDone) {
+  buffer_.resize(kCopyBlockSize);
+  for (const ZipDirectoryEntry &entry : entries_) {
+    if (StopsForInterruption(run_.report, run_.outcome)) return false;
+    if (leaveOut(CleanEntryName(entry.name))) continue;
+    run_.progress->StartEntry(entry.name.c_str());
+    if (!CopyEntry(entry, bytesDone)) {
+      StopsForInterruption(run_.report, run_.outcome);
+      return false;
+    }
+    run_.progress->EntryDone();
+  }
+  uint64_t base = written_;
+  std::vector<std::string> kept = std::move(kept_);
+  output_->SetFinisher([base, kept](int fd, std::string *problem) {
+    return JoinDirectories(fd, base, kept, problem);
+  });
+  return true;
+}
+
+bool RawZipCopy::JoinDirectories(int fd, uint64_t base, const std::vector<std::string> &kept,
+                                 std::string *problem) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    *problem = "cannot read back the new entries' directory";
+    return false;
+  }
+  std::vector<ZipDirectoryEntry> added;
+  uint64_t directoryOffset = 0;
+  std::string why;
+  if (!ReadZipDirectory(fd, static_cast<uint64_t>(info.st_size), base, &added, &directoryOffset,
+                        &why)) {
+    *problem = "the new entries' directory is not as expected: " + why;
+    return false;
+  }
+  std::string directory;
+  for (const std::string &record : kept) directory += record;
+  for (ZipDirectoryEntry &entry : added) {
+    uint64_t offset = base + entry.localOffset;
+    if (offset > kMostZipBytes) {
+      *problem = "the archive grows past what 32-bit offsets reach";
+      return false;
+    }
+    PutZipField32(&entry.record[kZipCentralOffsetField], static_cast<uint32_t>(offset));
+    directory += entry.record;
+  }
+  uint64_t start = base + directoryOffset;
+  uint16_t count = static_cast<uint16_t>(kept.size() + added.size());
+  char end[kZipEndSize] = {};
+  PutZipField32(end, kZipEndSignature);
+  PutZipField16(end + 8, count);
+  PutZipField16(end + 10, count);
+  PutZipField32(end + 12, static_cast<uint32_t>(directory.size()));
+  PutZipField32(end + 16, static_cast<uint32_t>(start));
+  directory.append(end, sizeof end);
+  if (!WriteAt(fd, start, directory) ||
+      ftruncate(fd, static_cast<off_t>(start + directory.size())) != 0) {
+    *problem = strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CopyOldEntries(ArchiveInput *input, ReplacementArchive *output, const WriteFormat &format,
+                    uint64_t bytesToAdd, uint64_t entriesToAdd,
+                    const std::function<bool(const std::string &name)> &leaveOut,
+                    const EngineRun &run, uint64_t *bytesDone) {
+  if (format.format == ARCHIVE_FORMAT_ZIP) {
+    RawZipCopy raw(run, output);
+    *bytesDone = 0;
+    if (raw.Open(output->path(), input->fileInfo(), bytesToAdd, entriesToAdd))
+      return raw.CopyEntries(leaveOut, bytesDone);
+  }
+  bool copied = CopyEntries(input, output, leaveOut, run);
+  *bytesDone = input->position();
+  return copied;
+}
