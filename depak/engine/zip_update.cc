@@ -20,9 +20,10 @@
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
 #include "depak/engine/scoped_fd.h"
+#include "depak/engine/thread_budget.h"
 #include "depak/engine/write_format.h"
 #include "depak/engine/zip_directory.h"
-#include "depak/engine/zip_entry_check.h"
+#include "depak/engine/zip_parallel_check.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -75,19 +76,24 @@ class RawZipCopy {
                               std::string *problem);
 
  private:
-  bool CopyEntry(const ZipDirectoryEntry &entry, uint64_t *bytesDone);
+  // A kept entry's whole record in the old archive, and the check of its data.
+  struct KeptEntry {
+    const ZipDirectoryEntry *entry = nullptr;
+    uint64_t start = 0;
+    uint64_t end = 0;
+    ZipCheckJob check = {};
+  };
+
+  // Finds the entry's record from its local header; false when it is damaged (reported).
+  bool Locate(const ZipDirectoryEntry &entry, KeptEntry *kept);
   bool Damaged(const ZipDirectoryEntry &entry, const std::string &why);
-  bool CopyRange(uint64_t from, uint64_t to, ZipEntryCheck *check, uint64_t dataStart,
-                 uint64_t dataEnd, const ZipDirectoryEntry &entry, uint64_t *bytesDone);
+  bool CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry, uint64_t *bytesDone);
 
   const EngineRun &run_;
   ReplacementArchive *output_;
   ScopedFd fd_;
   std::vector<ZipDirectoryEntry> entries_;
   uint64_t directoryOffset_ = 0;
-  uint64_t written_ = 0;  // bytes copied into the new file
-  std::vector<std::string> kept_;
-  ZipEntryCheck check_;
   std::vector<char> buffer_;
 };
 
@@ -112,26 +118,19 @@ bool RawZipCopy::Damaged(const ZipDirectoryEntry &entry, const std::string &why)
   return false;
 }
 
-bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, ZipEntryCheck *check, uint64_t dataStart,
-                           uint64_t dataEnd, const ZipDirectoryEntry &entry, uint64_t *bytesDone) {
+bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry,
+                           uint64_t *bytesDone) {
   std::string problem;
   while (from < to) {
     size_t size = to - from < kCopyBlockSize ? static_cast<size_t>(to - from) : kCopyBlockSize;
     if (!ReadAt(fd_.get(), from, buffer_.data(), size))
       return Damaged(entry, "it cannot be read whole");
-    // The part of this block that is the entry's compressed data.
-    uint64_t start = from > dataStart ? from : dataStart;
-    uint64_t end = from + size < dataEnd ? from + size : dataEnd;
-    if (start < end &&
-        !check->Feed(buffer_.data() + (start - from), static_cast<size_t>(end - start), &problem))
-      return Damaged(entry, problem);
     if (!output_->WriteRaw(buffer_.data(), size, &problem)) {
       run_.report->Line("cannot copy entry", entry.name, problem);
       run_.outcome->Fail(kDepakCannotWrite);
       return false;
     }
     from += size;
-    written_ += size;
     *bytesDone += size;
     run_.progress->BytesAt(*bytesDone);
     if (WorkInterrupted()) return false;
@@ -139,7 +138,7 @@ bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, ZipEntryCheck *check, uin
   return true;
 }
 
-bool RawZipCopy::CopyEntry(const ZipDirectoryEntry &entry, uint64_t *bytesDone) {
+bool RawZipCopy::Locate(const ZipDirectoryEntry &entry, KeptEntry *kept) {
   char local[kZipLocalHeaderSize];
   uint64_t at = entry.localOffset;
   if (!ReadAt(fd_.get(), at, local, sizeof local) || ZipField32(local) != kZipLocalSignature)
@@ -159,33 +158,50 @@ bool RawZipCopy::CopyEntry(const ZipDirectoryEntry &entry, uint64_t *bytesDone) 
     end += ZipField32(descriptor) == kZipDescriptorSignature ? 16 : 12;
   }
   if (end > directoryOffset_) return Damaged(entry, "it runs into the central directory");
-  std::string record = entry.record;
-  PutZipField32(&record[kZipCentralOffsetField], static_cast<uint32_t>(written_));
-  if (!check_.Start(entry.method)) throw std::bad_alloc();
-  if (!CopyRange(at, end, &check_, dataStart, dataEnd, entry, bytesDone)) return false;
-  std::string why;
-  if (!check_.Matches(entry.crc, entry.size, &why)) return Damaged(entry, why);
-  kept_.push_back(std::move(record));
+  kept->entry = &entry;
+  kept->start = at;
+  kept->end = end;
+  kept->check.method = entry.method;
+  kept->check.dataStart = dataStart;
+  kept->check.compressedSize = entry.compressedSize;
+  kept->check.crc = entry.crc;
+  kept->check.size = entry.size;
   return true;
 }
 
 bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
                              uint64_t *bytesDone) {
-  buffer_.resize(kCopyBlockSize);
+  std::vector<KeptEntry> kept;
   for (const ZipDirectoryEntry &entry : entries_) {
     if (StopsForInterruption(run_.report, run_.outcome)) return false;
     if (leaveOut(CleanEntryName(entry.name))) continue;
-    run_.progress->StartEntry(entry.name.c_str());
-    if (!CopyEntry(entry, bytesDone)) {
+    kept.emplace_back();
+    if (!Locate(entry, &kept.back())) return false;
+  }
+  std::vector<ZipCheckJob> checks;
+  for (const KeptEntry &entry : kept) checks.push_back(entry.check);
+  ZipParallelCheck checking(fd_.get(), &checks, UsableCores());
+  buffer_.resize(kCopyBlockSize);
+  std::vector<std::string> records;
+  uint64_t written = 0;
+  for (const KeptEntry &entry : kept) {
+    run_.progress->StartEntry(entry.entry->name.c_str());
+    std::string record = entry.entry->record;
+    PutZipField32(&record[kZipCentralOffsetField], static_cast<uint32_t>(written));
+    if (!CopyRange(entry.start, entry.end, *entry.entry, bytesDone)) {
       StopsForInterruption(run_.report, run_.outcome);
       return false;
     }
+    written += entry.end - entry.start;
+    records.push_back(std::move(record));
     run_.progress->EntryDone();
   }
-  uint64_t base = written_;
-  std::vector<std::string> kept = std::move(kept_);
-  output_->SetFinisher([base, kept](int fd, std::string *problem) {
-    return JoinDirectories(fd, base, kept, problem);
+  checking.Wait();
+  if (StopsForInterruption(run_.report, run_.outcome)) return false;
+  for (size_t i = 0; i < kept.size(); ++i)
+    if (!checks[i].passed) return Damaged(*kept[i].entry, checks[i].why);
+  output_->SetFinisher([written, records](int fd, std::string *problem) {
+    return JoinDirectories(fd, written, records, problem);
   });
   return true;
 }

@@ -18,22 +18,11 @@ struct ToolCheck {
 class ThreadedFormatsTest : public testing::Test {
  protected:
   void SetUp() override {
-    tree_ = SampleTree();
     // Several blocks of our gzip and of xz at -m1 (3 MB), so that the threads share the work.
-    tree_["large.bin"] = MixedBytes(7 * 1024 * 1024, 11);
-    ASSERT_EQ(0, mkdir(dir_.Join("tree").c_str(), 0755));
-    MakeTree(dir_.Join("tree"), tree_);
-    expected_ = {{"tree/", ""}};
-    for (const auto &item : tree_) expected_["tree/" + item.first] = item.second;
+    expected_ = UnderFolder("tree", MakeSampleTreeWithLargeFile(dir_.path(), 7 * 1024 * 1024));
   }
 
-  ProcessResult Tool(const std::vector<std::string> &argv) {
-    ProcessOptions inFolder;
-    inFolder.workingDirectory = dir_.path();
-    ProcessResult result = RunProcess(argv, inFolder);
-    EXPECT_EQ(0, result.exitStatus) << argv[0] << ": " << result.standardError;
-    return result;
-  }
+  ProcessResult Tool(const std::vector<std::string> &argv) { return RunTool(dir_, argv); }
 
   void Make(const std::string &archive, const std::vector<std::string> &switches) {
     std::vector<std::string> args = {"a", archive};
@@ -50,7 +39,6 @@ class ThreadedFormatsTest : public testing::Test {
   }
 
   ScopedTempDir dir_;
-  FileTree tree_;
   FileTree expected_;
 };
 

@@ -38,20 +38,11 @@ using RawEntries = std::map<std::string, std::string>;
 class ZipUpdateTest : public testing::Test {
  protected:
   void SetUp() override {
-    tree_ = SampleTree();
-    tree_["large.bin"] = MixedBytes(2 * 1024 * 1024, 3);
-    ASSERT_EQ(0, mkdir(dir_.Join("tree").c_str(), 0755));
-    MakeTree(dir_.Join("tree"), tree_);
+    tree_ = MakeSampleTreeWithLargeFile(dir_.path(), 2 * 1024 * 1024);
     WriteFile(dir_.Join("new.txt"), "a new file\n");
   }
 
-  ProcessResult Tool(const std::vector<std::string> &argv) {
-    ProcessOptions inFolder;
-    inFolder.workingDirectory = dir_.path();
-    ProcessResult result = RunProcess(argv, inFolder);
-    EXPECT_EQ(0, result.exitStatus) << argv[0] << ": " << result.standardError;
-    return result;
-  }
+  ProcessResult Tool(const std::vector<std::string> &argv) { return RunTool(dir_, argv); }
 
   RawEntries Raw(const std::string &archive) {
     std::istringstream lines(Tool({"/usr/bin/python3", "-c", kRawEntries, archive}).standardOutput);
@@ -125,9 +116,7 @@ TEST_F(ZipUpdateTest, AReplacedEntryIsWrittenAnewAndTheTreeComesBackWhole) {
   EXPECT_EQ(before, after);
   ASSERT_EQ(0, mkdir(dir_.Join("out").c_str(), 0755));
   Tool({"/usr/bin/unzip", "-q", "made.zip", "-d", "out"});
-  FileTree expected = {{"tree/", ""}};
-  for (const auto &item : tree_) expected["tree/" + item.first] = item.second;
-  EXPECT_EQ(expected, ReadTree(dir_.Join("out")));
+  EXPECT_EQ(UnderFolder("tree", tree_), ReadTree(dir_.Join("out")));
 }
 
 // One damaged byte in one entry: both commands stop with the damage named,
@@ -164,8 +153,9 @@ TEST_F(ZipUpdateTest, AZip64ArchiveIsRewrittenAndKeepsItsEntries) {
   ASSERT_EQ(0, added.exitStatus) << added.report;
   ASSERT_EQ(0, mkdir(dir_.Join("out").c_str(), 0755));
   Tool({"/usr/bin/unzip", "-q", "made.zip", "-d", "out"});
-  FileTree expected = {{"tree/", ""}, {"-", "piped"}, {"new.txt", "a new file\n"}};
-  for (const auto &item : tree_) expected["tree/" + item.first] = item.second;
+  FileTree expected = UnderFolder("tree", tree_);
+  expected["-"] = "piped";
+  expected["new.txt"] = "a new file\n";
   EXPECT_EQ(expected, ReadTree(dir_.Join("out")));
 }
 
