@@ -180,7 +180,9 @@ bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> 
   }
   std::vector<ZipCheckJob> checks;
   for (const KeptEntry &entry : kept) checks.push_back(entry.check);
-  ZipParallelCheck checking(fd_.get(), &checks, UsableCores());
+  int cores = UsableCores();
+  int wanted = run_.command.threads;
+  ZipParallelCheck checking(fd_.get(), &checks, wanted > 0 && wanted < cores ? wanted : cores);
   buffer_.resize(kCopyBlockSize);
   std::vector<std::string> records;
   uint64_t written = 0;
