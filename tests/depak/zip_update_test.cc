@@ -3,6 +3,7 @@
 // check each one's CRC on the way, and fail cleanly on a damaged one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -123,22 +124,30 @@ TEST_F(ZipUpdateTest, AReplacedEntryIsWrittenAnewAndTheTreeComesBackWhole) {
 // and the archive is left exactly as it was, with nothing beside it.
 TEST_F(ZipUpdateTest, ADamagedEntryFailsTheUpdateAndLeavesTheArchive) {
   ASSERT_EQ(0, mkdir(dir_.Join("store").c_str(), 0755));
-  ASSERT_EQ(0, RunDePak(dir_, {"a", "store/made.zip", "tree"}).exitStatus);
-  Tool({"/usr/bin/python3", "-c", kRawEntries, "store/made.zip", "tree/large.bin"});
-  std::string damaged;
-  ASSERT_TRUE(ReadFile(dir_.Join("store/made.zip"), &damaged));
-  for (const std::vector<std::string> &args :
-       {std::vector<std::string>{"a", "store/made.zip", "new.txt"},
-        std::vector<std::string>{"d", "store/made.zip", "tree/empty.dat"}}) {
-    SCOPED_TRACE(args[0]);
-    DePakResult update = RunDePak(dir_, args);
-    EXPECT_EQ(kDepakDamagedArchive, update.exitStatus) << update.report;
-    EXPECT_NE(std::string::npos, update.report.find("damaged entry: tree/large.bin ("))
-        << update.report;
-    std::string now;
-    ASSERT_TRUE(ReadFile(dir_.Join("store/made.zip"), &now));
-    EXPECT_TRUE(now == damaged);
-    EXPECT_EQ(std::vector<std::string>{"made.zip"}, FolderEntries(dir_.Join("store")));
+  // Deflated, the damage may break the stream or only the CRC; stored (-m0), only the CRC.
+  for (const char *level : {"-m6", "-m0"}) {
+    SCOPED_TRACE(level);
+    unlink(dir_.Join("store/made.zip").c_str());
+    ASSERT_EQ(0, RunDePak(dir_, {"a", level, "store/made.zip", "tree"}).exitStatus);
+    Tool({"/usr/bin/python3", "-c", kRawEntries, "store/made.zip", "tree/large.bin"});
+    std::string damaged;
+    ASSERT_TRUE(ReadFile(dir_.Join("store/made.zip"), &damaged));
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"a", "store/made.zip", "new.txt"},
+          std::vector<std::string>{"d", "store/made.zip", "tree/empty.dat"}}) {
+      SCOPED_TRACE(args[0]);
+      DePakResult update = RunDePak(dir_, args);
+      EXPECT_EQ(kDepakDamagedArchive, update.exitStatus) << update.report;
+      EXPECT_NE(std::string::npos, update.report.find("damaged entry: tree/large.bin ("))
+          << update.report;
+      if (std::string(level) == "-m0") {
+        EXPECT_NE(std::string::npos, update.report.find("(CRC mismatch)")) << update.report;
+      }
+      std::string now;
+      ASSERT_TRUE(ReadFile(dir_.Join("store/made.zip"), &now));
+      EXPECT_TRUE(now == damaged);
+      EXPECT_EQ(std::vector<std::string>{"made.zip"}, FolderEntries(dir_.Join("store")));
+    }
   }
 }
 
