@@ -85,7 +85,10 @@ class RawZipCopy {
   };
 
   // Finds the entry's record from its local header; false when it is damaged (reported).
+  // Finds the entry's whole record from its local header and descriptor;
+  // false when they are not as the directory says.
   bool Locate(const ZipDirectoryEntry &entry, KeptEntry *kept);
+  bool DescriptorEnd(const ZipDirectoryEntry &entry, uint64_t at, uint64_t *end);
   bool Damaged(const ZipDirectoryEntry &entry, const std::string &why);
   bool CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry, uint64_t *bytesDone);
 
@@ -94,6 +97,7 @@ class RawZipCopy {
   ScopedFd fd_;
   std::vector<ZipDirectoryEntry> entries_;
   uint64_t directoryOffset_ = 0;
+  std::vector<KeptEntry> located_;  // entries_' records, in the same order
   std::vector<char> buffer_;
 };
 
@@ -108,8 +112,13 @@ bool RawZipCopy::Open(const std::string &path, const struct stat &info, uint64_t
   uint64_t size = static_cast<uint64_t>(now.st_size);
   if (!ReadZipDirectory(fd_.get(), size, 0, &entries_, &directoryOffset_, &why)) return false;
   uint64_t entries = entries_.size() + entriesToAdd;
-  return entries <= kMostZipEntries &&
-         size + bytesToAdd + entries * kHeaderAllowance <= kMostZipBytes;
+  if (entries > kMostZipEntries || size + bytesToAdd + entries * kHeaderAllowance > kMostZipBytes)
+    return false;
+  // Every record is found before anything is written: one in doubt, and the archive is rewritten.
+  located_.resize(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (!Locate(entries_[i], &located_[i])) return false;
+  return true;
 }
 
 bool RawZipCopy::Damaged(const ZipDirectoryEntry &entry, const std::string &why) {
@@ -142,22 +151,16 @@ bool RawZipCopy::Locate(const ZipDirectoryEntry &entry, KeptEntry *kept) {
   char local[kZipLocalHeaderSize];
   uint64_t at = entry.localOffset;
   if (!ReadAt(fd_.get(), at, local, sizeof local) || ZipField32(local) != kZipLocalSignature)
-    return Damaged(entry, "its local header is missing");
+    return false;
   uint64_t dataStart = at + kZipLocalHeaderSize + ZipField16(local + 26) + ZipField16(local + 28);
   std::string localName(ZipField16(local + 26), '\0');
   if (!ReadAt(fd_.get(), at + kZipLocalHeaderSize, &localName[0], localName.size()) ||
       localName != entry.name)
-    return Damaged(entry, "its local header names another entry");
+    return false;
   uint64_t dataEnd = dataStart + entry.compressedSize;
   uint64_t end = dataEnd;
-  if (entry.flags & kHasDescriptor) {
-    char descriptor[4];
-    if (!ReadAt(fd_.get(), dataEnd, descriptor, sizeof descriptor))
-      return Damaged(entry, "its data descriptor is missing");
-    // With or without its optional signature: crc, compressed size, size.
-    end += ZipField32(descriptor) == kZipDescriptorSignature ? 16 : 12;
-  }
-  if (end > directoryOffset_) return Damaged(entry, "it runs into the central directory");
+  if ((entry.flags & kHasDescriptor) && !DescriptorEnd(entry, dataEnd, &end)) return false;
+  if (end > directoryOffset_) return false;
   kept->entry = &entry;
   kept->start = at;
   kept->end = end;
@@ -169,15 +172,36 @@ bool RawZipCopy::Locate(const ZipDirectoryEntry &entry, KeptEntry *kept) {
   return true;
 }
 
+bool RawZipCopy::DescriptorEnd(const ZipDirectoryEntry &entry, uint64_t at, uint64_t *end) {
+  // Its signature is optional and its sizes 4 or 8 bytes: the form whose
+  // fields are the directory's is the one; none of them, and it is not copied raw.
+  char bytes[24] = {};
+  uint64_t room = directoryOffset_ > at ? directoryOffset_ - at : 0;
+  size_t size = room < sizeof bytes ? static_cast<size_t>(room) : sizeof bytes;
+  if (!ReadAt(fd_.get(), at, bytes, size)) return false;
+  for (size_t skip : {size_t{4}, size_t{0}}) {
+    if (skip == 4 && ZipField32(bytes) != kZipDescriptorSignature) continue;
+    const char *fields = bytes + skip;
+    if (skip + 12 <= size && ZipField32(fields) == entry.crc &&
+        ZipField32(fields + 4) == entry.compressedSize && ZipField32(fields + 8) == entry.size) {
+      *end = at + skip + 12;
+      return true;
+    }
+    if (skip + 20 <= size && ZipField32(fields) == entry.crc &&
+        ZipField32(fields + 4) == entry.compressedSize && ZipField32(fields + 8) == 0 &&
+        ZipField32(fields + 12) == entry.size && ZipField32(fields + 16) == 0) {
+      *end = at + skip + 20;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
                              uint64_t *bytesDone) {
   std::vector<KeptEntry> kept;
-  for (const ZipDirectoryEntry &entry : entries_) {
-    if (StopsForInterruption(run_.report, run_.outcome)) return false;
-    if (leaveOut(CleanEntryName(entry.name))) continue;
-    kept.emplace_back();
-    if (!Locate(entry, &kept.back())) return false;
-  }
+  for (const KeptEntry &entry : located_)
+    if (!leaveOut(CleanEntryName(entry.entry->name))) kept.push_back(entry);
   std::vector<ZipCheckJob> checks;
   for (const KeptEntry &entry : kept) checks.push_back(entry.check);
   int cores = UsableCores();

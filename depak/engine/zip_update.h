@@ -5,7 +5,8 @@
 // for both takes the place of libarchive's. All of it happens in the
 // replacement archive, so the update stays locked, private and all or nothing.
 // Archives that cannot be copied this way (zip64, encrypted or other
-// methods, several disks) are rewritten entry by entry, as other formats are.
+// methods, several disks, a local header or data descriptor that is not as
+// the directory says) are rewritten entry by entry, as other formats are.
 #pragma once
 
 #include <stdint.h>
