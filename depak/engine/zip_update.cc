@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <new>
 #include <vector>
 
 #include "depak/engine/archive_input.h"
