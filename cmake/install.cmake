@@ -33,9 +33,11 @@ set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# The engine is the only part that needs more than libc: libarchive and the
-# C++ runtime (ovak and DEPAK.DLL link theirs statically or not at all).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libarchive13 (>= 3.6), libstdc++6, libgcc-s1")
+# The engine is the only part that needs more than libc: libarchive, the
+# compressors its threads call directly (zlib, liblzma, libzstd) and the C++
+# runtime (ovak and DEPAK.DLL link theirs statically or not at all).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libc6 (>= 2.34), libarchive13 (>= 3.6), zlib1g, liblzma5, libzstd1, libstdc++6, libgcc-s1")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "ovak loads the archiver library DEPAK.DLL, runs one command and hands the\n\
 outcome back through a work file, its exit status and ARCHIVER.INI. The\n\

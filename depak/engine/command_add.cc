@@ -9,9 +9,9 @@
 #include "depak/engine/add_files.h"
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
+#include "depak/engine/compression_threads.h"
 #include "depak/engine/settings_in_effect.h"
 #include "depak/engine/disk_tree.h"
-#include "depak/engine/entry_copy.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
@@ -19,6 +19,7 @@
 #include "depak/engine/report.h"
 #include "depak/engine/split_name_hint.h"
 #include "depak/engine/write_format.h"
+#include "depak/engine/zip_update.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -58,6 +59,7 @@ class AddCommand {
   bool hasOldArchive_ = false;
   AddPlan plan_;
   uint64_t newEntriesWritten_ = 0;
+  uint64_t oldBytesDone_ = 0;  // the progress through the old archive's entries
 };
 
 bool AddCommand::OpenOldArchive() {
@@ -92,7 +94,7 @@ bool AddCommand::Plan(const std::vector<AddRoot> &roots) {
 
 bool AddCommand::WriteNewEntries(const std::vector<AddRoot> &roots) {
   std::vector<char> buffer(kFileBlockSize);
-  uint64_t bytesDone = hasOldArchive_ ? oldArchive_.position() : 0;
+  uint64_t bytesDone = oldBytesDone_;
   for (const AddRoot &root : roots) {
     bool walked = WalkDiskTree(
         root.diskPath, root.entryName,
@@ -127,7 +129,9 @@ void AddCommand::Run() {
     return;
   uint64_t oldBytes = hasOldArchive_ ? static_cast<uint64_t>(oldArchive_.fileInfo().st_size) : 0;
   run_.progress->SetTotals(hasOldArchive_ ? 0 : plan_.entries.size(), plan_.bytes + oldBytes);
-  if (!newArchive_.Create(format_, CompressionLevelOf(run_),
+  int level = CompressionLevelOf(run_);
+  if (!newArchive_.Create(format_, level,
+                          CompressionThreadsHere(format_, level, run_.command.threads),
                           hasOldArchive_ ? &oldArchive_.fileInfo() : nullptr))
     return;
   auto replaced = [&](const std::string &name) {
@@ -136,7 +140,9 @@ void AddCommand::Run() {
     planned->second.replacesOld = true;
     return true;
   };
-  if (hasOldArchive_ && !CopyEntries(&oldArchive_, &newArchive_, replaced, run_)) return;
+  if (hasOldArchive_ && !CopyOldEntries(&oldArchive_, &newArchive_, format_, plan_.bytes,
+                                        plan_.entries.size(), replaced, run_, &oldBytesDone_))
+    return;
   if (!WriteNewEntries(roots) || !newArchive_.Commit()) return;
   run_.report->Line("added " + EntryCount(newEntriesWritten_) + " to " + EscapedName(archivePath_));
 }

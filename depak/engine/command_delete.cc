@@ -5,14 +5,16 @@
 
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
-#include "depak/engine/settings_in_effect.h"
+#include "depak/engine/compression_threads.h"
 #include "depak/engine/entry_copy.h"
+#include "depak/engine/settings_in_effect.h"
 #include "depak/engine/name_filter.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
 #include "depak/engine/write_format.h"
+#include "depak/engine/zip_update.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -36,9 +38,12 @@ void RunDelete(const EngineRun &run) {
     oldArchive.Open(archivePath, run.report, run.outcome);
     return;
   }
+  int level = CompressionLevelOf(run);
   if (!newArchive.Lock(archivePath) ||
       !oldArchive.Open(newArchive.path(), run.report, run.outcome) ||
-      !newArchive.Create(*format, CompressionLevelOf(run), &oldArchive.fileInfo()))
+      !newArchive.Create(*format, level,
+                         CompressionThreadsHere(*format, level, run.command.threads),
+                         &oldArchive.fileInfo()))
     return;
   run.progress->SetTotals(0, static_cast<uint64_t>(oldArchive.fileInfo().st_size));
   NameFilter filter(run.command.names);
@@ -49,7 +54,8 @@ void RunDelete(const EngineRun &run) {
     ++deleted;
     return true;
   };
-  if (!CopyEntries(&oldArchive, &newArchive, matched, run)) return;
+  uint64_t bytesDone = 0;
+  if (!CopyOldEntries(&oldArchive, &newArchive, *format, 0, 0, matched, run, &bytesDone)) return;
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
   if (deleted == 0 || !newArchive.Commit()) return;
   run.report->Line("deleted " + EntryCount(deleted) + " from " + EscapedName(archivePath));

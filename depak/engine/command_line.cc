@@ -10,6 +10,7 @@
 namespace {
 
 const char kCommandLetters[] = "axeltd";
+const int kMostThreads = 1024;
 
 bool IsExtraction(char letter) { return letter == 'x' || letter == 'e'; }
 bool IsRewrite(char letter) { return letter == 'a' || letter == 'd'; }
@@ -37,6 +38,20 @@ bool SwitchApplies(char name, char letter) {
   }
 }
 
+// -mtN or -mt N: the count, 1 to kMostThreads, in decimal.
+int16_t ReadThreadCount(std::string count, const std::vector<CommandWord> &words, size_t *next,
+                        Command *command, Report *report) {
+  if (count.empty() && *next < words.size() && !words[*next].quoted) count = words[(*next)++].text;
+  const char *hint = "the thread count is a number, -mt1 to -mt1024";
+  if (count.empty() || count.size() > 4 || count.find_first_not_of("0123456789") != count.npos)
+    return BadLine(report, "unknown switch", "-mt" + count, hint);
+  int threads = std::stoi(count);
+  if (threads < 1 || threads > kMostThreads)
+    return BadLine(report, "unknown switch", "-mt" + count, hint);
+  command->threads = threads;
+  return kDepakOk;
+}
+
 // Reads one switch; next is the word after it, for switches that take one.
 int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &words, size_t *next,
                    Command *command, Report *report) {
@@ -53,6 +68,8 @@ int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &word
     command->destination = value;
   } else if ((name == 'y' || name == 'n') && value.empty()) {
     command->overwrite = name == 'y' ? OverwriteChoice::kAlways : OverwriteChoice::kNever;
+  } else if (name == 'm' && !value.empty() && value[0] == 't') {
+    return ReadThreadCount(value.substr(1), words, next, command, report);
   } else if (name == 'm' && value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
     command->compressionLevel = value[0] - '0';
   } else if (name == 'm') {

@@ -116,8 +116,6 @@ bool ConfineToCommand(const Command &command) {
       std::string destination = command.destination.empty() ? "." : command.destination;
       if (IsRegularFile(command.archive) && !MakeDestination(command.destination)) return false;
       grants.push_back({destination, 0});
-      // Extraction opens the current folder to come back to it.
-      grants.push_back({".", LANDLOCK_ACCESS_FS_READ_DIR});
       break;
     }
     case 'a':
@@ -125,6 +123,10 @@ bool ConfineToCommand(const Command &command) {
       [[fallthrough]];
     case 'd':
       grants.push_back({FolderOf(command.archive), 0});
+      // The compression threads are counted from the memory and the cgroup's limits.
+      grants.push_back({"/proc/meminfo", kReadArchive});
+      grants.push_back({"/proc/self/cgroup", kReadArchive});
+      grants.push_back({"/sys/fs/cgroup", kReadTree});
       // Writers that spool to a temporary file (7z) make it there, not in /tmp.
       setenv("TMPDIR", FolderOf(command.archive).c_str(), 1);
       break;

@@ -141,7 +141,8 @@ void ReplacementArchive::KeepOwnerAndMode(const struct stat &old) {
   if (info_.st_gid != old.st_gid) finalMode_ &= ~static_cast<mode_t>(070);
 }
 
-bool ReplacementArchive::Create(const WriteFormat &format, int level, const struct stat *old) {
+bool ReplacementArchive::Create(const WriteFormat &format, int level, int threads,
+                                const struct stat *old) {
   format_ = &format;
   // An old archive may be private: the copy stays private until it has the old one's owner.
   if (!CreateFile(old ? 0600 : 0666) || fstat(fd_, &info_) != 0)
@@ -150,11 +151,15 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, const stru
   writer_ = archive_write_new();
   if (!writer_) return FailWith("cannot write archive", ENOMEM);
   std::string problem;
-  if (!SetUpWriter(writer_, format, level, &problem)) {
+  if (!SetUpWriter(writer_, format, level, threads, &problem)) {
     ReportFailure(report_, outcome_, kDepakCannotWrite, "cannot set up archive format for", path_,
                   problem);
     return false;
   }
+  if (UsesParallelGzip(format, threads))
+    gzip_.reset(
+        new ParallelGzip(level < 0 ? Z_DEFAULT_COMPRESSION : level, threads,
+                         [this](const void *data, size_t size) { WriteToFile(data, size); }));
   // As for any regular file: the last block is not padded out.
   archive_write_set_bytes_in_last_block(writer_, 1);
   if (archive_write_open2(writer_, this, nullptr, Output, nullptr, nullptr) != ARCHIVE_OK)
@@ -164,19 +169,27 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, const stru
 
 ssize_t ReplacementArchive::Output(archive *, void *self, const void *data, size_t size) {
   ReplacementArchive *update = static_cast<ReplacementArchive *>(self);
+  if (update->discarding_ || update->writeError_ != 0) return static_cast<ssize_t>(size);
+  if (update->gzip_)
+    update->gzip_->Write(data, size);
+  else
+    update->WriteToFile(data, size);
+  return static_cast<ssize_t>(size);
+}
+
+void ReplacementArchive::WriteToFile(const void *data, size_t size) {
   const char *bytes = static_cast<const char *>(data);
   size_t left = size;
-  while (!update->discarding_ && update->writeError_ == 0 && left > 0) {
-    ssize_t put = write(update->fd_, bytes, left);
+  while (!discarding_ && writeError_ == 0 && left > 0) {
+    ssize_t put = write(fd_, bytes, left);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      update->writeError_ = put < 0 ? errno : EIO;
+      writeError_ = put < 0 ? errno : EIO;
     } else {
       bytes += put;
       left -= static_cast<size_t>(put);
     }
   }
-  return static_cast<ssize_t>(size);
 }
 
 bool ReplacementArchive::WriteHeader(archive_entry *entry, std::string *problem) {
@@ -187,6 +200,11 @@ bool ReplacementArchive::WriteHeader(archive_entry *entry, std::string *problem)
 bool ReplacementArchive::WriteData(const void *data, size_t size, std::string *problem) {
   bool written = WriteEntryData(writer_, data, size, problem);
   return !WriteFailed(problem) && written;
+}
+
+bool ReplacementArchive::WriteRaw(const void *data, size_t size, std::string *problem) {
+  WriteToFile(data, size);
+  return !WriteFailed(problem);
 }
 
 bool ReplacementArchive::IsOwnFile(const struct stat &info) const {
@@ -213,12 +231,15 @@ bool ReplacementArchive::Publish() {
 bool ReplacementArchive::Commit() {
   std::string problem;
   int closed = archive_write_close(writer_);
+  bool compressed = closed != ARCHIVE_OK || !gzip_ || gzip_->Finish();
   if (WriteFailed(&problem)) return Fail("cannot write archive", problem);
   if (closed != ARCHIVE_OK) {
     // A format that spools to a file of its own (7z) meets a full disk there.
     if (IsDiskFull(archive_errno(writer_))) outcome_->Fail(kDepakDiskFull);
     return Fail("cannot write archive", LibraryProblem(writer_));
   }
+  if (!compressed) return Fail("cannot write archive", "out of memory while compressing");
+  if (finisher_ && !finisher_(fd_, &problem)) return Fail("cannot write archive", problem);
   if (keepsOldMode_ && fchmod(fd_, finalMode_) != 0)
     return FailWith("cannot keep the mode of archive", errno);
   if (fsync(fd_) != 0) return FailWith("cannot write archive", errno);

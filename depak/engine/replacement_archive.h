@@ -11,9 +11,12 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "depak/engine/archive_lock.h"
+#include "depak/engine/parallel_gzip.h"
 
 struct archive;
 struct archive_entry;
@@ -36,14 +39,25 @@ class ReplacementArchive {
   // The file that the update replaces: the archive's name, its links followed.
   const std::string &path() const { return path_; }
 
-  // Starts the new archive in format at level. old is the archive's status,
-  // or null when there is none yet. False when it cannot be started (reported).
-  bool Create(const WriteFormat &format, int level, const struct stat *old);
+  // Starts the new archive in format at level, compressed by threads threads
+  // where the format allows it. old is the archive's status, or null when
+  // there is none yet. False when it cannot be started (reported).
+  bool Create(const WriteFormat &format, int level, int threads, const struct stat *old);
 
   // An entry's header and data; false with the reason in problem (a full
   // disk is also given to the outcome as such).
   bool WriteHeader(archive_entry *entry, std::string *problem);
   bool WriteData(const void *data, size_t size, std::string *problem);
+
+  // Bytes put in the new file as they are, ahead of what the writer writes
+  // (the writer has written nothing yet); false with the reason in problem.
+  bool WriteRaw(const void *data, size_t size, std::string *problem);
+  // Called by Commit with the new file once the writer has finished it and
+  // before it is flushed: it may read and rewrite the file's end. False with
+  // the reason in problem fails the commit.
+  void SetFinisher(std::function<bool(int fd, std::string *problem)> finisher) {
+    finisher_ = std::move(finisher);
+  }
 
   // True for the file being written or the lock, which a folder being added may hold.
   bool IsOwnFile(const struct stat &info) const;
@@ -58,6 +72,7 @@ class ReplacementArchive {
   // write, and while a failed update is dropped, they are discarded, so that
   // libarchive never sees a fatal error (it would then leak its compressors).
   static ssize_t Output(archive *writer, void *self, const void *data, size_t size);
+  void WriteToFile(const void *data, size_t size);
   bool CreateFile(mode_t mode);
   void KeepOwnerAndMode(const struct stat &old);
   bool Publish();
@@ -70,6 +85,8 @@ class ReplacementArchive {
   Outcome *outcome_;
   ArchiveLock lock_;
   std::string path_;
+  std::function<bool(int fd, std::string *problem)> finisher_;
+  std::unique_ptr<ParallelGzip> gzip_;  // between the writer and the file, for a threaded tar.gz
   archive *writer_ = nullptr;
   int fd_ = -1;
   bool unnamed_ = false;  // an O_TMPFILE file, linked to newPath_ only at the commit

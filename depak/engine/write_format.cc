@@ -53,11 +53,23 @@ std::string WritableSuffixesHint() {
   return hint;
 }
 
-bool SetUpWriter(archive *writer, const WriteFormat &format, int level, std::string *problem) {
-  bool ready = archive_write_set_format(writer, format.format) == ARCHIVE_OK &&
-               archive_write_add_filter(writer, format.filter) == ARCHIVE_OK;
-  if (ready && format.levelModule && level >= 0)
+bool UsesParallelGzip(const WriteFormat &format, int threads) {
+  return format.filter == ARCHIVE_FILTER_GZIP && threads > 1;
+}
+
+bool SetUpWriter(archive *writer, const WriteFormat &format, int level, int threads,
+                 std::string *problem) {
+  bool ownGzip = UsesParallelGzip(format, threads);
+  bool ready =
+      archive_write_set_format(writer, format.format) == ARCHIVE_OK &&
+      archive_write_add_filter(writer, ownGzip ? ARCHIVE_FILTER_NONE : format.filter) == ARCHIVE_OK;
+  if (ready && !ownGzip && format.levelModule && level >= 0)
     ready = archive_write_set_options(writer, LevelOption(format, level).c_str()) == ARCHIVE_OK;
+  bool threaded = format.filter == ARCHIVE_FILTER_XZ || format.filter == ARCHIVE_FILTER_ZSTD;
+  if (ready && threaded && threads > 1) {
+    std::string option = std::string(format.levelModule) + ":threads=" + std::to_string(threads);
+    ready = archive_write_set_options(writer, option.c_str()) == ARCHIVE_OK;
+  }
   if (!ready) *problem = LibraryProblem(writer);
   return ready;
 }

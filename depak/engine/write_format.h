@@ -20,7 +20,13 @@ const WriteFormat *WriteFormatFor(const std::string &archiveName);
 // "the name must end in .zip, .7z, ...": the suffixes that can be written.
 std::string WritableSuffixesHint();
 
+// True when format at threads threads is compressed by our parallel gzip,
+// the writer then making the plain tar.
+bool UsesParallelGzip(const WriteFormat &format, int threads);
+
 // Sets writer up for format at level: -1 for the format's default, 0 to
-// store (or the fastest level where storing is not possible), up to 9.
-// False with the library's reason in problem.
-bool SetUpWriter(archive *writer, const WriteFormat &format, int level, std::string *problem);
+// store (or the fastest level where storing is not possible), up to 9; with
+// threads threads where the format's filter takes them. False with the
+// library's reason in problem.
+bool SetUpWriter(archive *writer, const WriteFormat &format, int level, int threads,
+                 std::string *problem);

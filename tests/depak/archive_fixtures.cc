@@ -22,6 +22,20 @@ FileTree SampleTree() {
   };
 }
 
+FileTree MakeSampleTreeWithLargeFile(const std::string &dir, size_t size) {
+  FileTree tree = SampleTree();
+  tree["large.bin"] = MixedBytes(size, 11);
+  EXPECT_EQ(0, mkdir((dir + "/tree").c_str(), 0755));
+  MakeTree(dir + "/tree", tree);
+  return tree;
+}
+
+FileTree UnderFolder(const std::string &folder, const FileTree &tree) {
+  FileTree under = {{folder + "/", ""}};
+  for (const auto &item : tree) under[folder + "/" + item.first] = item.second;
+  return under;
+}
+
 void MakeTree(const std::string &root, const FileTree &tree) {
   for (const auto &item : tree) {
     std::string path = root + "/" + item.first;
@@ -113,7 +127,9 @@ void WriteArchiveFixture(const std::string &path, int format,
   for (const FixtureEntry &fixture : entries) {
     archive_entry *entry = archive_entry_new();
     archive_entry_copy_pathname(entry, fixture.name.c_str());
-    int mode = fixture.mode >= 0 ? fixture.mode : fixture.kind == FixtureEntry::kFolder ? 0755 : 0644;
+    int mode = fixture.mode >= 0                       ? fixture.mode
+               : fixture.kind == FixtureEntry::kFolder ? 0755
+                                                       : 0644;
     archive_entry_set_perm(entry, static_cast<mode_t>(mode));
     archive_entry_set_mtime(entry, fixture.mtime, 0);
     if (fixture.inode != 0) {

@@ -15,6 +15,11 @@ using FileTree = std::map<std::string, std::string>;
 FileTree SampleTree();
 
 void MakeTree(const std::string &root, const FileTree &tree);
+// The sample tree and a large.bin of size bytes, made in folder "tree" of dir;
+// returns the tree (without the folder's name).
+FileTree MakeSampleTreeWithLargeFile(const std::string &dir, size_t size);
+// tree as it is under folder: "folder/" and each name after "folder/".
+FileTree UnderFolder(const std::string &folder, const FileTree &tree);
 // The files and folders under root, as MakeTree takes them.
 FileTree ReadTree(const std::string &root);
 

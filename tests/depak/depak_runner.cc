@@ -24,6 +24,14 @@ StartedProcess StartDePak(const ScopedTempDir &dir, const std::string &workFile,
   return StartProcess(argv, InTestFolder(dir, options));
 }
 
+ProcessResult RunTool(const ScopedTempDir &dir, const std::vector<std::string> &argv) {
+  ProcessOptions inFolder;
+  inFolder.workingDirectory = dir.path();
+  ProcessResult result = RunProcess(argv, inFolder);
+  EXPECT_EQ(0, result.exitStatus) << argv[0] << ": " << result.standardError;
+  return result;
+}
+
 DePakResult RunDePak(const ScopedTempDir &dir, const std::vector<std::string> &args,
                      ProcessOptions options) {
   std::string workFile = dir.Join("work.txt");

@@ -25,6 +25,9 @@ DePakResult RunDePak(const ScopedTempDir &dir, const std::vector<std::string> &a
 StartedProcess StartDePak(const ScopedTempDir &dir, const std::string &workFile,
                           const std::vector<std::string> &args, ProcessOptions options = {});
 
+// Another program run in dir, expected to succeed (a test failure names it and its errors).
+ProcessResult RunTool(const ScopedTempDir &dir, const std::vector<std::string> &argv);
+
 // ovak DePakCheckArchive WORKFILE ARCHIVE MODE; the exit status.
 int RunCheckArchive(const ScopedTempDir &dir, const std::string &archive, const std::string &mode);
 

@@ -17,13 +17,7 @@ class OtherToolsTest : public testing::Test {
     for (const auto &item : SampleTree()) expected_["tree/" + item.first] = item.second;
   }
 
-  ProcessResult Tool(const std::vector<std::string> &argv) {
-    ProcessOptions inFolder;
-    inFolder.workingDirectory = dir_.path();
-    ProcessResult result = RunProcess(argv, inFolder);
-    EXPECT_EQ(0, result.exitStatus) << argv[0] << ": " << result.standardError;
-    return result;
-  }
+  ProcessResult Tool(const std::vector<std::string> &argv) { return RunTool(dir_, argv); }
 
   ScopedTempDir dir_;
   FileTree expected_;

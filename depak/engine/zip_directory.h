@@ -1,0 +1,49 @@
+// A zip file's central directory, read as the raw records that a zip update
+// copies: only for the archives whose entries can be copied byte for byte
+// and checked on the way (one disk, no zip64 record, each entry stored or
+// deflated and not encrypted); any other archive is rewritten instead.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+struct ZipDirectoryEntry {
+  std::string record;  // the central directory record, name, extra and comment included
+  std::string name;    // as stored, bytes
+  uint16_t flags = 0;
+  uint16_t method = 0;
+  uint32_t crc = 0;
+  uint32_t compressedSize = 0;
+  uint32_t size = 0;
+  uint32_t localOffset = 0;
+};
+
+// Little-endian fields of zip records.
+uint16_t ZipField16(const char *at);
+uint32_t ZipField32(const char *at);
+void PutZipField16(char *at, uint16_t value);
+void PutZipField32(char *at, uint32_t value);
+
+const uint32_t kZipLocalSignature = 0x04034b50;
+const uint32_t kZipCentralSignature = 0x02014b50;
+const uint32_t kZipEndSignature = 0x06054b50;
+const uint32_t kZipDescriptorSignature = 0x08074b50;
+const size_t kZipLocalHeaderSize = 30;
+const size_t kZipCentralHeaderSize = 46;
+const size_t kZipEndSize = 22;
+const size_t kZipCentralOffsetField = 42;
+
+// Reads the directory of the zip that starts at base in the file open on fd
+// (size bytes long; its offsets count from base). False when it is not one
+// that can be copied raw (not a zip, zip64, several disks, encryption,
+// another compression method, a directory too big or inconsistent), and
+// then why says what. directoryOffset is where the directory starts, from base.
+bool ReadZipDirectory(int fd, uint64_t size, uint64_t base, std::vector<ZipDirectoryEntry> *entries,
+                      uint64_t *directoryOffset, std::string *why);
+
+// The directory's bytes as count records; false when they are not count
+// well-formed records of entries that can be copied raw.
+bool ParseZipDirectory(const std::string &bytes, size_t count,
+                       std::vector<ZipDirectoryEntry> *entries, std::string *why);

@@ -1,0 +1,35 @@
+// The check of a zip entry copied as it is: its compressed bytes are
+// inflated (or, stored, taken as they are) only to count them and compute
+// their CRC, which must match the directory's.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+class ZipEntryCheck {
+ public:
+  ZipEntryCheck() = default;
+  ~ZipEntryCheck();
+  ZipEntryCheck(const ZipEntryCheck &) = delete;
+  ZipEntryCheck &operator=(const ZipEntryCheck &) = delete;
+
+  // Starts on an entry of method (0 stored, 8 deflated); false without memory.
+  bool Start(uint16_t method);
+  // The next compressed bytes; false (with why) when they do not inflate.
+  bool Feed(const void *data, size_t size, std::string *why);
+  // True when the entry was whole and has crc and size; else why says what is wrong.
+  bool Matches(uint32_t crc, uint32_t size, std::string *why);
+
+ private:
+  bool inflating_ = false;
+  bool ended_ = false;
+  z_stream stream_ = {};
+  bool streamReady_ = false;
+  uLong crc_ = 0;
+  uint64_t size_ = 0;
+  std::vector<unsigned char> out_;
+};

@@ -1,0 +1,62 @@
+#include "depak/engine/zip_parallel_check.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "depak/engine/interruption.h"
+#include "depak/engine/zip_entry_check.h"
+
+namespace {
+
+const size_t kReadSize = 256 * 1024;
+
+void Check(int fd, ZipCheckJob *job, std::vector<char> *buffer) {
+  ZipEntryCheck check;
+  if (!check.Start(job->method)) {
+    job->why = "out of memory";
+    return;
+  }
+  uint64_t at = job->dataStart;
+  uint64_t end = at + job->compressedSize;
+  while (at < end) {
+    if (WorkInterrupted()) {
+      job->why = "interrupted";
+      return;
+    }
+    size_t size = end - at < buffer->size() ? static_cast<size_t>(end - at) : buffer->size();
+    ssize_t got = pread(fd, buffer->data(), size, static_cast<off_t>(at));
+    if (got <= 0) {
+      job->why = "it cannot be read whole";
+      return;
+    }
+    if (!check.Feed(buffer->data(), static_cast<size_t>(got), &job->why)) return;
+    at += static_cast<uint64_t>(got);
+  }
+  job->passed = check.Matches(job->crc, job->size, &job->why);
+}
+
+}  // namespace
+
+ZipParallelCheck::ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads)
+    : fd_(fd), jobs_(jobs) {
+  if (static_cast<size_t>(threads) > jobs->size()) threads = static_cast<int>(jobs->size());
+  // The threads take no signals: the command's handlers run in the caller's thread, as before.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  for (int i = 0; i < threads; ++i) threads_.emplace_back(&ZipParallelCheck::Work, this);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+ZipParallelCheck::~ZipParallelCheck() { Wait(); }
+
+void ZipParallelCheck::Wait() {
+  for (std::thread &thread : threads_) thread.join();
+  threads_.clear();
+}
+
+void ZipParallelCheck::Work() {
+  std::vector<char> buffer(kReadSize);
+  for (size_t i = next_++; i < jobs_->size(); i = next_++) Check(fd_, &(*jobs_)[i], &buffer);
+}

@@ -1,0 +1,292 @@
+#include "depak/engine/zip_update.h"
+
+#include <archive.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "depak/engine/archive_input.h"
+#include "depak/engine/commands.h"
+#include "depak/engine/entry_copy.h"
+#include "depak/engine/entry_name.h"
+#include "depak/engine/interruption.h"
+#include "depak/engine/outcome.h"
+#include "depak/engine/progress_meter.h"
+#include "depak/engine/replacement_archive.h"
+#include "depak/engine/report.h"
+#include "depak/engine/scoped_fd.h"
+#include "depak/engine/thread_budget.h"
+#include "depak/engine/write_format.h"
+#include "depak/engine/zip_directory.h"
+#include "depak/engine/zip_parallel_check.h"
+#include "depak/result_codes.h"
+
+namespace {
+
+const size_t kCopyBlockSize = 64 * 1024;
+// Room kept below the 32-bit offsets for headers, descriptors and the directory.
+const uint64_t kMostZipBytes = 0xffffffffull - (64ull << 20);
+const uint64_t kHeaderAllowance = 1024;
+const uint64_t kMostZipEntries = 0xfffe;
+const uint16_t kHasDescriptor = 0x0008;
+
+bool ReadAt(int fd, uint64_t offset, void *data, size_t size) {
+  char *bytes = static_cast<char *>(data);
+  while (size > 0) {
+    ssize_t got = pread(fd, bytes, size, static_cast<off_t>(offset));
+    if (got <= 0) return false;
+    bytes += got;
+    offset += static_cast<uint64_t>(got);
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool WriteAt(int fd, uint64_t offset, const std::string &bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put =
+        pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// The old zip, copied entry by entry into the new file before libarchive
+// writes the new entries after it.
+class RawZipCopy {
+ public:
+  RawZipCopy(const EngineRun &run, ReplacementArchive *output) : run_(run), output_(output) {}
+
+  // True when the file at path is the archive that was opened (info) and
+  // can be copied raw with what will be added.
+  bool Open(const std::string &path, const struct stat &info, uint64_t bytesToAdd,
+            uint64_t entriesToAdd);
+  bool CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
+                   uint64_t *bytesDone);
+  // Run at the commit: libarchive's directory, which starts at base, is
+  // replaced by one for the kept entries and libarchive's.
+  static bool JoinDirectories(int fd, uint64_t base, const std::vector<std::string> &kept,
+                              std::string *problem);
+
+ private:
+  // A kept entry's whole record in the old archive, and the check of its data.
+  struct KeptEntry {
+    const ZipDirectoryEntry *entry = nullptr;
+    uint64_t start = 0;
+    uint64_t end = 0;
+    ZipCheckJob check = {};
+  };
+
+  // Finds the entry's record from its local header; false when it is damaged (reported).
+  // Finds the entry's whole record from its local header and descriptor;
+  // false when they are not as the directory says.
+  bool Locate(const ZipDirectoryEntry &entry, KeptEntry *kept);
+  bool DescriptorEnd(const ZipDirectoryEntry &entry, uint64_t at, uint64_t *end);
+  bool Damaged(const ZipDirectoryEntry &entry, const std::string &why);
+  bool CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry, uint64_t *bytesDone);
+
+  const EngineRun &run_;
+  ReplacementArchive *output_;
+  ScopedFd fd_;
+  std::vector<ZipDirectoryEntry> entries_;
+  uint64_t directoryOffset_ = 0;
+  std::vector<KeptEntry> located_;  // entries_' records, in the same order
+  std::vector<char> buffer_;
+};
+
+bool RawZipCopy::Open(const std::string &path, const struct stat &info, uint64_t bytesToAdd,
+                      uint64_t entriesToAdd) {
+  fd_.Reset(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat now;
+  if (fd_.get() < 0 || fstat(fd_.get(), &now) != 0 || !S_ISREG(now.st_mode) ||
+      now.st_dev != info.st_dev || now.st_ino != info.st_ino)
+    return false;
+  std::string why;
+  uint64_t size = static_cast<uint64_t>(now.st_size);
+  if (!ReadZipDirectory(fd_.get(), size, 0, &entries_, &directoryOffset_, &why)) return false;
+  uint64_t entries = entries_.size() + entriesToAdd;
+  if (entries > kMostZipEntries || size + bytesToAdd + entries * kHeaderAllowance > kMostZipBytes)
+    return false;
+  // Every record is found before anything is written: one in doubt, and the archive is rewritten.
+  located_.resize(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (!Locate(entries_[i], &located_[i])) return false;
+  return true;
+}
+
+bool RawZipCopy::Damaged(const ZipDirectoryEntry &entry, const std::string &why) {
+  run_.report->Line("damaged entry", entry.name, why);
+  run_.outcome->Fail(kDepakDamagedArchive);
+  return false;
+}
+
+bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry,
+                           uint64_t *bytesDone) {
+  std::string problem;
+  while (from < to) {
+    size_t size = to - from < kCopyBlockSize ? static_cast<size_t>(to - from) : kCopyBlockSize;
+    if (!ReadAt(fd_.get(), from, buffer_.data(), size))
+      return Damaged(entry, "it cannot be read whole");
+    if (!output_->WriteRaw(buffer_.data(), size, &problem)) {
+      run_.report->Line("cannot copy entry", entry.name, problem);
+      run_.outcome->Fail(kDepakCannotWrite);
+      return false;
+    }
+    from += size;
+    *bytesDone += size;
+    run_.progress->BytesAt(*bytesDone);
+    if (WorkInterrupted()) return false;
+  }
+  return true;
+}
+
+bool RawZipCopy::Locate(const ZipDirectoryEntry &entry, KeptEntry *kept) {
+  char local[kZipLocalHeaderSize];
+  uint64_t at = entry.localOffset;
+  if (!ReadAt(fd_.get(), at, local, sizeof local) || ZipField32(local) != kZipLocalSignature)
+    return false;
+  uint64_t dataStart = at + kZipLocalHeaderSize + ZipField16(local + 26) + ZipField16(local + 28);
+  std::string localName(ZipField16(local + 26), '\0');
+  if (!ReadAt(fd_.get(), at + kZipLocalHeaderSize, &localName[0], localName.size()) ||
+      localName != entry.name)
+    return false;
+  uint64_t dataEnd = dataStart + entry.compressedSize;
+  uint64_t end = dataEnd;
+  if ((entry.flags & kHasDescriptor) && !DescriptorEnd(entry, dataEnd, &end)) return false;
+  if (end > directoryOffset_) return false;
+  kept->entry = &entry;
+  kept->start = at;
+  kept->end = end;
+  kept->check.method = entry.method;
+  kept->check.dataStart = dataStart;
+  kept->check.compressedSize = entry.compressedSize;
+  kept->check.crc = entry.crc;
+  kept->check.size = entry.size;
+  return true;
+}
+
+bool RawZipCopy::DescriptorEnd(const ZipDirectoryEntry &entry, uint64_t at, uint64_t *end) {
+  // Its signature is optional and its sizes 4 or 8 bytes: the form whose
+  // fields are the directory's is the one; none of them, and it is not copied raw.
+  char bytes[24] = {};
+  uint64_t room = directoryOffset_ > at ? directoryOffset_ - at : 0;
+  size_t size = room < sizeof bytes ? static_cast<size_t>(room) : sizeof bytes;
+  if (!ReadAt(fd_.get(), at, bytes, size)) return false;
+  for (size_t skip : {size_t{4}, size_t{0}}) {
+    if (skip == 4 && ZipField32(bytes) != kZipDescriptorSignature) continue;
+    const char *fields = bytes + skip;
+    if (skip + 12 <= size && ZipField32(fields) == entry.crc &&
+        ZipField32(fields + 4) == entry.compressedSize && ZipField32(fields + 8) == entry.size) {
+      *end = at + skip + 12;
+      return true;
+    }
+    if (skip + 20 <= size && ZipField32(fields) == entry.crc &&
+        ZipField32(fields + 4) == entry.compressedSize && ZipField32(fields + 8) == 0 &&
+        ZipField32(fields + 12) == entry.size && ZipField32(fields + 16) == 0) {
+      *end = at + skip + 20;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
+                             uint64_t *bytesDone) {
+  std::vector<KeptEntry> kept;
+  for (const KeptEntry &entry : located_)
+    if (!leaveOut(CleanEntryName(entry.entry->name))) kept.push_back(entry);
+  std::vector<ZipCheckJob> checks;
+  for (const KeptEntry &entry : kept) checks.push_back(entry.check);
+  int cores = UsableCores();
+  int wanted = run_.command.threads;
+  ZipParallelCheck checking(fd_.get(), &checks, wanted > 0 && wanted < cores ? wanted : cores);
+  buffer_.resize(kCopyBlockSize);
+  std::vector<std::string> records;
+  uint64_t written = 0;
+  for (const KeptEntry &entry : kept) {
+    run_.progress->StartEntry(entry.entry->name.c_str());
+    std::string record = entry.entry->record;
+    PutZipField32(&record[kZipCentralOffsetField], static_cast<uint32_t>(written));
+    if (!CopyRange(entry.start, entry.end, *entry.entry, bytesDone)) {
+      StopsForInterruption(run_.report, run_.outcome);
+      return false;
+    }
+    written += entry.end - entry.start;
+    records.push_back(std::move(record));
+    run_.progress->EntryDone();
+  }
+  checking.Wait();
+  if (StopsForInterruption(run_.report, run_.outcome)) return false;
+  for (size_t i = 0; i < kept.size(); ++i)
+    if (!checks[i].passed) return Damaged(*kept[i].entry, checks[i].why);
+  output_->SetFinisher([written, records](int fd, std::string *problem) {
+    return JoinDirectories(fd, written, records, problem);
+  });
+  return true;
+}
+
+bool RawZipCopy::JoinDirectories(int fd, uint64_t base, const std::vector<std::string> &kept,
+                                 std::string *problem) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    *problem = "cannot read back the new entries' directory";
+    return false;
+  }
+  std::vector<ZipDirectoryEntry> added;
+  uint64_t directoryOffset = 0;
+  std::string why;
+  if (!ReadZipDirectory(fd, static_cast<uint64_t>(info.st_size), base, &added, &directoryOffset,
+                        &why)) {
+    *problem = "the new entries' directory is not as expected: " + why;
+    return false;
+  }
+  std::string directory;
+  for (const std::string &record : kept) directory += record;
+  for (ZipDirectoryEntry &entry : added) {
+    uint64_t offset = base + entry.localOffset;
+    if (offset > kMostZipBytes) {
+      *problem = "the archive grows past what 32-bit offsets reach";
+      return false;
+    }
+    PutZipField32(&entry.record[kZipCentralOffsetField], static_cast<uint32_t>(offset));
+    directory += entry.record;
+  }
+  uint64_t start = base + directoryOffset;
+  uint16_t count = static_cast<uint16_t>(kept.size() + added.size());
+  char end[kZipEndSize] = {};
+  PutZipField32(end, kZipEndSignature);
+  PutZipField16(end + 8, count);
+  PutZipField16(end + 10, count);
+  PutZipField32(end + 12, static_cast<uint32_t>(directory.size()));
+  PutZipField32(end + 16, static_cast<uint32_t>(start));
+  directory.append(end, sizeof end);
+  if (!WriteAt(fd, start, directory) ||
+      ftruncate(fd, static_cast<off_t>(start + directory.size())) != 0) {
+    *problem = strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CopyOldEntries(ArchiveInput *input, ReplacementArchive *output, const WriteFormat &format,
+                    uint64_t bytesToAdd, uint64_t entriesToAdd,
+                    const std::function<bool(const std::string &name)> &leaveOut,
+                    const EngineRun &run, uint64_t *bytesDone) {
+  if (format.format == ARCHIVE_FORMAT_ZIP) {
+    RawZipCopy raw(run, output);
+    *bytesDone = 0;
+    if (raw.Open(output->path(), input->fileInfo(), bytesToAdd, entriesToAdd))
+      return raw.CopyEntries(leaveOut, bytesDone);
+  }
+  bool copied = CopyEntries(input, output, leaveOut, run);
+  *bytesDone = input->position();
+  return copied;
+}

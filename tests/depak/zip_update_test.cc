@@ -1,0 +1,171 @@
+// Adds and deletes on a zip copy the kept entries' compressed bytes as they
+// are (compared here through Python's own reading of the zip, not ours),
+// check each one's CRC on the way, and fail cleanly on a damaged one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+
+#include "depak/result_codes.h"
+#include "tests/depak/archive_fixtures.h"
+#include "tests/depak/depak_runner.h"
+#include "tests/support/folder_entries.h"
+
+namespace {
+
+// Prints each entry's name, CRC, and the SHA-256 of its raw compressed data;
+// with a second argument, flips one byte in the middle of that entry's data.
+const char kRawEntries[] = R"(
+import hashlib, sys, zipfile
+with open(sys.argv[1], 'r+b') as f, zipfile.ZipFile(sys.argv[1]) as z:
+    for i in z.infolist():
+        f.seek(i.header_offset)
+        h = f.read(30)
+        start = i.header_offset + 30 + int.from_bytes(h[26:28], 'little') + int.from_bytes(h[28:30], 'little')
+        f.seek(start)
+        data = f.read(i.compress_size)
+        if len(sys.argv) > 2:
+            if i.filename == sys.argv[2]:
+                f.seek(start + len(data) // 2)
+                f.write(bytes([data[len(data) // 2] ^ 0x55]))
+        else:
+            print(i.filename, i.CRC, hashlib.sha256(data).hexdigest(), sep='\t')
+)";
+
+using RawEntries = std::map<std::string, std::string>;
+
+class ZipUpdateTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    tree_ = MakeSampleTreeWithLargeFile(dir_.path(), 2 * 1024 * 1024);
+    WriteFile(dir_.Join("new.txt"), "a new file\n");
+  }
+
+  ProcessResult Tool(const std::vector<std::string> &argv) { return RunTool(dir_, argv); }
+
+  RawEntries Raw(const std::string &archive) {
+    std::istringstream lines(Tool({"/usr/bin/python3", "-c", kRawEntries, archive}).standardOutput);
+    RawEntries entries;
+    std::string line;
+    while (std::getline(lines, line)) entries[line.substr(0, line.find('\t'))] = line;
+    return entries;
+  }
+
+  ScopedTempDir dir_;
+  FileTree tree_;
+};
+
+// Made by us, by Info-ZIP, and by Info-ZIP into a pipe (entries with a data
+// descriptor after their data, with and without its signature): the update
+// leaves every other entry's bytes alone.
+TEST_F(ZipUpdateTest, AddAndDeleteKeepEveryOtherEntrysCompressedBytes) {
+  const struct {
+    const char *what;
+    std::vector<std::string> make;  // empty: made by us
+  } makers[] = {
+      {"ours", {}},
+      {"Info-ZIP", {"/usr/bin/zip", "-qr", "made.zip", "tree"}},
+      {"Info-ZIP through a pipe", {"/bin/sh", "-c", "zip -qr -fz- - tree | cat > made.zip"}},
+  };
+  for (const auto &maker : makers) {
+    SCOPED_TRACE(maker.what);
+    unlink(dir_.Join("made.zip").c_str());
+    if (maker.make.empty()) {
+      ASSERT_EQ(0, RunDePak(dir_, {"a", "made.zip", "tree"}).exitStatus);
+    } else {
+      Tool(maker.make);
+    }
+    RawEntries before = Raw("made.zip");
+    ASSERT_GE(before.size(), 9u);
+
+    DePakResult added = RunDePak(dir_, {"a", "made.zip", "new.txt"});
+    ASSERT_EQ(0, added.exitStatus) << added.report;
+    RawEntries afterAdd = Raw("made.zip");
+    EXPECT_EQ(1u, afterAdd.count("new.txt"));
+    afterAdd.erase("new.txt");
+    EXPECT_EQ(before, afterAdd);
+
+    DePakResult deleted = RunDePak(dir_, {"d", "made.zip", "tree/docs/*"});
+    ASSERT_EQ(0, deleted.exitStatus) << deleted.report;
+    RawEntries afterDelete = Raw("made.zip");
+    for (auto it = before.begin(); it != before.end();) {
+      bool inDocs = it->first.size() > 10 && it->first.compare(0, 10, "tree/docs/") == 0;
+      it = inDocs ? before.erase(it) : std::next(it);
+    }
+    afterDelete.erase("new.txt");
+    EXPECT_EQ(before, afterDelete);
+    Tool({"/usr/bin/unzip", "-tq", "made.zip"});
+    Tool({"/usr/bin/7z", "t", "made.zip"});
+  }
+}
+
+// A replaced entry is written anew; the others are still copied, and the
+// tree comes back whole.
+TEST_F(ZipUpdateTest, AReplacedEntryIsWrittenAnewAndTheTreeComesBackWhole) {
+  ASSERT_EQ(0, RunDePak(dir_, {"a", "made.zip", "tree"}).exitStatus);
+  RawEntries before = Raw("made.zip");
+  WriteFile(dir_.Join("tree/docs/readme.txt"), "changed, and longer than before\n");
+  tree_["docs/readme.txt"] = "changed, and longer than before\n";
+  DePakResult replaced = RunDePak(dir_, {"a", "made.zip", "tree/docs/readme.txt"});
+  ASSERT_EQ(0, replaced.exitStatus) << replaced.report;
+  RawEntries after = Raw("made.zip");
+  EXPECT_NE(before["tree/docs/readme.txt"], after["tree/docs/readme.txt"]);
+  before.erase("tree/docs/readme.txt");
+  after.erase("tree/docs/readme.txt");
+  EXPECT_EQ(before, after);
+  ASSERT_EQ(0, mkdir(dir_.Join("out").c_str(), 0755));
+  Tool({"/usr/bin/unzip", "-q", "made.zip", "-d", "out"});
+  EXPECT_EQ(UnderFolder("tree", tree_), ReadTree(dir_.Join("out")));
+}
+
+// One damaged byte in one entry: both commands stop with the damage named,
+// and the archive is left exactly as it was, with nothing beside it.
+TEST_F(ZipUpdateTest, ADamagedEntryFailsTheUpdateAndLeavesTheArchive) {
+  ASSERT_EQ(0, mkdir(dir_.Join("store").c_str(), 0755));
+  // Deflated, the damage may break the stream or only the CRC; stored (-m0), only the CRC.
+  for (const char *level : {"-m6", "-m0"}) {
+    SCOPED_TRACE(level);
+    unlink(dir_.Join("store/made.zip").c_str());
+    ASSERT_EQ(0, RunDePak(dir_, {"a", level, "store/made.zip", "tree"}).exitStatus);
+    Tool({"/usr/bin/python3", "-c", kRawEntries, "store/made.zip", "tree/large.bin"});
+    std::string damaged;
+    ASSERT_TRUE(ReadFile(dir_.Join("store/made.zip"), &damaged));
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"a", "store/made.zip", "new.txt"},
+          std::vector<std::string>{"d", "store/made.zip", "tree/empty.dat"}}) {
+      SCOPED_TRACE(args[0]);
+      DePakResult update = RunDePak(dir_, args);
+      EXPECT_EQ(kDepakDamagedArchive, update.exitStatus) << update.report;
+      EXPECT_NE(std::string::npos, update.report.find("damaged entry: tree/large.bin ("))
+          << update.report;
+      if (std::string(level) == "-m0") {
+        EXPECT_NE(std::string::npos, update.report.find("(CRC mismatch)")) << update.report;
+      }
+      std::string now;
+      ASSERT_TRUE(ReadFile(dir_.Join("store/made.zip"), &now));
+      EXPECT_TRUE(now == damaged);
+      EXPECT_EQ(std::vector<std::string>{"made.zip"}, FolderEntries(dir_.Join("store")));
+    }
+  }
+}
+
+// A zip with zip64 records is not copied raw but rewritten entry by entry,
+// and still comes back whole.
+TEST_F(ZipUpdateTest, AZip64ArchiveIsRewrittenAndKeepsItsEntries) {
+  Tool({"/bin/sh", "-c", "zip -qr made.zip tree && printf piped | zip -q made.zip -"});
+  std::string before;
+  ASSERT_TRUE(ReadFile(dir_.Join("made.zip"), &before));
+  ASSERT_NE(std::string::npos, before.find(std::string("PK\x06\x06", 4))) << "no zip64 record";
+  DePakResult added = RunDePak(dir_, {"a", "made.zip", "new.txt"});
+  ASSERT_EQ(0, added.exitStatus) << added.report;
+  ASSERT_EQ(0, mkdir(dir_.Join("out").c_str(), 0755));
+  Tool({"/usr/bin/unzip", "-q", "made.zip", "-d", "out"});
+  FileTree expected = UnderFolder("tree", tree_);
+  expected["-"] = "piped";
+  expected["new.txt"] = "a new file\n";
+  EXPECT_EQ(expected, ReadTree(dir_.Join("out")));
+}
+
+}  // namespace
