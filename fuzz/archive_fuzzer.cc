@@ -5,6 +5,7 @@
 // line per line, and the result is one that the command can give for an
 // archive's content. Each call may write files of at most 1 MiB.
 #include <errno.h>
+#include <limits.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <stddef.h>
@@ -44,8 +45,11 @@ const std::initializer_list<int16_t> kExtractingResults = {
     kDepakOutOfMemory, kDepakDiskFull,       kDepakInterrupted,
     kDepakWarnings};
 
-// As root, a fuzzed archive could make a node of a real disk and then write
-// through a hard link to it; without CAP_MKNOD no device node can be made.
+// The engine refuses device nodes itself, and the fuzzer checks that nothing
+// but files, folders and links is made. Should that ever break as root, a
+// fuzzed archive could make a node of a real disk and write through a hard
+// link to it: without CAP_MKNOD the attempt fails instead, and a FIFO, which
+// needs no capability, still shows the fault.
 void GiveUpMakingDevices(const Sandbox &sandbox) {
   __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct capabilities[_LINUX_CAPABILITY_U32S_3] = {};
@@ -75,7 +79,7 @@ void IgnoreFileSizeSignal() {
 std::string Quoted(const std::string &path) { return "'" + path + "'"; }
 
 std::string CurrentFolder() {
-  char path[4096];
+  char path[PATH_MAX];
   FuzzRequire(getcwd(path, sizeof path) != nullptr, "the current folder can be named");
   return path;
 }
@@ -177,6 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzRequire((listed == kDepakUnknownFormat) == (tested == kDepakUnknownFormat) &&
                   (listed == kDepakUnknownFormat) == (extracted == kDepakUnknownFormat),
               "listing, test and extraction agree on whether the bytes are an archive");
-  FuzzRequire(RemoveTree(sandbox.destination), "the destination can be removed");
+  bool special = false;
+  FuzzRequire(RemoveTree(sandbox.destination, &special), "the destination can be removed");
+  FuzzRequire(!special, "extraction makes only files, folders and links");
   return 0;
 }

@@ -77,9 +77,18 @@ void ReadFolder(const Sandbox &sandbox, const std::string &relative, SandboxStat
   }
 }
 
-// Removes what fd's folder holds; a sub-folder that is not empty yet is
-// opened into *child instead, to be removable first.
-bool EmptyFolder(int fd, int *child) {
+bool IsSpecial(int fd, const struct dirent *item) {
+  struct stat info;
+  if (item->d_type != DT_UNKNOWN)
+    return item->d_type != DT_REG && item->d_type != DT_DIR && item->d_type != DT_LNK;
+  return fstatat(fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode) &&
+         !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode);
+}
+
+// Removes what fd's folder holds, noting in *special an entry that is not a
+// file, a folder or a link; a sub-folder that is not empty yet is opened
+// into *child instead, to be removable first.
+bool EmptyFolder(int fd, int *child, bool *special) {
   *child = -1;
   fchmod(fd, 0700);  // entries can only be removed from a writable folder
   DIR *listing = fdopendir(dup(fd));
@@ -89,6 +98,7 @@ bool EmptyFolder(int fd, int *child) {
   while (struct dirent *item = readdir(listing)) {
     const char *name = item->d_name;
     if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+    *special = *special || IsSpecial(fd, item);
     if (unlinkat(fd, name, 0) == 0) continue;
     if (errno != EISDIR) {
       removable = false;
@@ -146,9 +156,13 @@ SandboxState ReadSandbox(const Sandbox &sandbox) {
   return state;
 }
 
-bool RemoveTree(const std::string &path) {
+bool RemoveTree(const std::string &path, bool *special) {
+  bool ignored = false;
+  if (!special) special = &ignored;
+  *special = false;
   struct stat top;
   if (lstat(path.c_str(), &top) != 0) return errno == ENOENT;
+  *special = !S_ISREG(top.st_mode) && !S_ISDIR(top.st_mode) && !S_ISLNK(top.st_mode);
   if (!S_ISDIR(top.st_mode)) return unlink(path.c_str()) == 0;
   // One folder open at a time, climbing back through "..", so that a tree
   // deeper than the limit of open files or of a path's length goes too.
@@ -156,7 +170,7 @@ bool RemoveTree(const std::string &path) {
   bool removed = folder >= 0;
   while (removed) {
     int child;
-    removed = EmptyFolder(folder, &child);
+    removed = EmptyFolder(folder, &child, special);
     if (!removed) break;
     if (child >= 0) {
       close(folder);

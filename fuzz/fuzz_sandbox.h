@@ -39,5 +39,7 @@ void WriteArchive(const Sandbox &sandbox, const unsigned char *data, size_t size
 SandboxState ReadSandbox(const Sandbox &sandbox);
 
 // Removes path and everything under it, whatever modes the entries have
-// and however deep they go; false when something stays.
-bool RemoveTree(const std::string &path);
+// and however deep they go; false when something stays. With special, also
+// tells whether something under path was not a file, a folder or a link (a
+// device, a FIFO, a socket).
+bool RemoveTree(const std::string &path, bool *special = nullptr);
