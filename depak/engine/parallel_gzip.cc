@@ -1,7 +1,8 @@
 #include "depak/engine/parallel_gzip.h"
 
-#include <signal.h>
 #include <string.h>
+
+#include "depak/engine/signal_free_threads.h"
 
 namespace {
 
@@ -33,13 +34,7 @@ ParallelGzip::ParallelGzip(int level, int threads, Sink sink)
       maxPending_(kBlocksPerThread * static_cast<size_t>(threads)),
       sink_(std::move(sink)) {
   current_.reserve(kBlockSize);
-  // The threads take no signals: the command's handlers run in the caller's thread, as before.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previous);
-  for (int i = 0; i < threads; ++i) threads_.emplace_back(&ParallelGzip::Work, this);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  StartSignalFreeThreads(threads, [this] { Work(); }, &threads_);
 }
 
 ParallelGzip::~ParallelGzip() {

@@ -1,9 +1,9 @@
 #include "depak/engine/zip_parallel_check.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include "depak/engine/interruption.h"
+#include "depak/engine/signal_free_threads.h"
 #include "depak/engine/zip_entry_check.h"
 
 namespace {
@@ -40,13 +40,7 @@ void Check(int fd, ZipCheckJob *job, std::vector<char> *buffer) {
 ZipParallelCheck::ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads)
     : fd_(fd), jobs_(jobs) {
   if (static_cast<size_t>(threads) > jobs->size()) threads = static_cast<int>(jobs->size());
-  // The threads take no signals: the command's handlers run in the caller's thread, as before.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previous);
-  for (int i = 0; i < threads; ++i) threads_.emplace_back(&ZipParallelCheck::Work, this);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  StartSignalFreeThreads(threads, [this] { Work(); }, &threads_);
 }
 
 ZipParallelCheck::~ZipParallelCheck() { Wait(); }
