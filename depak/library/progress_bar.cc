@@ -1,11 +1,11 @@
 #include "depak/library/progress_bar.h"
 
-#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "depak/common/write_all.h"
 #include "depak/library/progress_line.h"
 
 namespace {
@@ -23,16 +23,6 @@ volatile sig_atomic_t g_resized = 0;
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_savedEnding[sizeof kEndingSignals / sizeof kEndingSignals[0]];
 struct sigaction g_savedResize;
-
-void WriteAll(int fd, const char *text, size_t length) {
-  while (length > 0) {
-    ssize_t written = write(fd, text, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text += written;
-    length -= static_cast<size_t>(written);
-  }
-}
 
 // Erases the bar, then lets the signal do what it did before.
 void EraseAndPassOn(int signalNumber) {

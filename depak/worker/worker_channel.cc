@@ -2,23 +2,9 @@
 
 #include <errno.h>
 #include <string.h>
-#include <unistd.h>
 
+#include "depak/common/write_all.h"
 #include "depak/worker/worker_protocol.h"
-
-namespace {
-
-void WriteAll(const char *bytes, size_t length) {
-  while (length > 0) {
-    ssize_t written = write(kWorkerChannelFd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    length -= static_cast<size_t>(written);
-  }
-}
-
-}  // namespace
 
 void SendMessage(uint8_t kind, const void *payload, size_t length) {
   if (length + kMessageHeaderSize > kMessageLimit) return;
@@ -29,7 +15,7 @@ void SendMessage(uint8_t kind, const void *payload, size_t length) {
   memcpy(message + 1, &size, sizeof size);
   memcpy(message + kMessageHeaderSize, payload, length);
   int saved = errno;
-  WriteAll(message, kMessageHeaderSize + length);
+  WriteAll(kWorkerChannelFd, message, kMessageHeaderSize + length);
   errno = saved;
 }
 
