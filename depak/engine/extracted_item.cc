@@ -4,32 +4,17 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <unistd.h>
 
+#include "depak/engine/fresh_name.h"
 #include "depak/engine/temporary_notice.h"
 
 namespace {
 
-const int kAttempts = 100;
+const char kTemporaryPrefix[] = ".depak-";
+const size_t kTemporaryLetters = 10;
 
-std::string TemporaryName() {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[10];
-  if (getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
-    // Without the system's randomness the name is still unique enough: a
-    // clash only costs another attempt, as every temporary is made exclusively.
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned seed = static_cast<unsigned>(now.tv_nsec) ^ static_cast<unsigned>(getpid());
-    for (unsigned char &byte : random) byte = static_cast<unsigned char>(rand_r(&seed));
-  }
-  std::string name = ".depak-";
-  for (unsigned char byte : random) name += kLetters[byte % (sizeof kLetters - 1)];
-  return name;
-}
-
-bool IsClash(int result) { return result != 0 && errno == EEXIST; }
+int Answer(int result) { return result == 0 ? 0 : errno; }
 
 }  // namespace
 
@@ -57,49 +42,44 @@ void ExtractedItem::Announce(bool created) const {
     TemporaryEnded(path);
 }
 
-bool ExtractedItem::Named(int result) {
-  if (result == 0) {
-    Announce(true);
-    return true;
+bool ExtractedItem::Named(int error) {
+  if (error != 0) {
+    errno = error;
+    return false;
   }
-  temporary_.clear();
-  return false;
+  Announce(true);
+  return true;
 }
 
 bool ExtractedItem::CreateFile() {
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    temporary_ = TemporaryName();
-    int fd = openat(folderFd_, temporary_.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      fd_.Reset(fd);
-      Announce(true);
-      return true;
-    }
-    if (errno != EEXIST) return Named(-1);
-  }
-  return Named(-1);
+  return Named(WithFreshName(
+      kTemporaryPrefix, kTemporaryLetters,
+      [&](const std::string &name) {
+        fd_.Reset(openat(folderFd_, name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        return fd_.get() >= 0 ? 0 : errno;
+      },
+      &temporary_));
 }
 
 bool ExtractedItem::CreateSymlink(const char *target, const struct timespec times[2]) {
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    temporary_ = TemporaryName();
-    int result = symlinkat(target, folderFd_, temporary_.c_str());
-    if (IsClash(result)) continue;
-    if (!Named(result)) return false;
-    return utimensat(folderFd_, temporary_.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
-  }
-  return Named(-1);
+  return Named(WithFreshName(
+             kTemporaryPrefix, kTemporaryLetters,
+             [&](const std::string &name) {
+               return Answer(symlinkat(target, folderFd_, name.c_str()));
+             },
+             &temporary_)) &&
+         utimensat(folderFd_, temporary_.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool ExtractedItem::CreateHardLink(int targetFolderFd, const std::string &targetName) {
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    temporary_ = TemporaryName();
-    // Without AT_SYMLINK_FOLLOW a link is never followed to its target.
-    int result = linkat(targetFolderFd, targetName.c_str(), folderFd_, temporary_.c_str(), 0);
-    if (!IsClash(result)) return Named(result);
-  }
-  return Named(-1);
+  // Without AT_SYMLINK_FOLLOW a link is never followed to its target.
+  return Named(WithFreshName(
+      kTemporaryPrefix, kTemporaryLetters,
+      [&](const std::string &name) {
+        return Answer(linkat(targetFolderFd, targetName.c_str(), folderFd_, name.c_str(), 0));
+      },
+      &temporary_));
 }
 
 bool ExtractedItem::WriteAt(const void *data, size_t size, int64_t offset) {
@@ -127,9 +107,9 @@ bool ExtractedItem::FinishFile(int64_t size, mode_t mode, const struct timespec 
 PlaceResult ExtractedItem::Place(const std::string &name, bool replace) {
   if (fstatat(folderFd_, temporary_.c_str(), &info_, AT_SYMLINK_NOFOLLOW) != 0)
     return PlaceResult::kFailed;
-  int result = replace ? renameat(folderFd_, temporary_.c_str(), folderFd_, name.c_str())
-                       : renameat2(folderFd_, temporary_.c_str(), folderFd_, name.c_str(),
-                                   RENAME_NOREPLACE);
+  int result =
+      replace ? renameat(folderFd_, temporary_.c_str(), folderFd_, name.c_str())
+              : renameat2(folderFd_, temporary_.c_str(), folderFd_, name.c_str(), RENAME_NOREPLACE);
   if (result != 0 && !replace && errno == EINVAL) {
     // A file system without the no-replace rename: a new link is refused
     // just the same when the name exists.

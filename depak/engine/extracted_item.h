@@ -43,7 +43,9 @@ class ExtractedItem {
   const struct stat &info() const { return info_; }
 
  private:
-  bool Named(int result);
+  // After making the temporary: true, and announced, when error is 0; else
+  // false with errno set to it.
+  bool Named(int error);
   void Announce(bool created) const;
 
   int folderFd_;

@@ -5,12 +5,12 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <functional>
 
 #include "depak/engine/entry_writer.h"
+#include "depak/engine/fresh_name.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/library_problem.h"
 #include "depak/engine/link_target.h"
@@ -22,27 +22,12 @@
 
 namespace {
 
-const int kMaxNameTries = 100;
-
 bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
-// Gives make a fresh name "PATH.new-XXXXXX" until it does not answer EEXIST;
-// its answer (0 or an errno value), with the name it was given in name.
+// Gives make a fresh name "PATH.new-XXXXXX" until it does not answer EEXIST.
 int WithNewNameBeside(const std::string &path, const std::function<int(const std::string &)> &make,
                       std::string *name) {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  unsigned seed = static_cast<unsigned>(now.tv_nsec) ^ static_cast<unsigned>(getpid());
-  int error = EEXIST;
-  for (int attempt = 0; attempt < kMaxNameTries && error == EEXIST; ++attempt) {
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) suffix += kLetters[rand_r(&seed) % (sizeof kLetters - 1)];
-    *name = path + ".new-" + suffix;
-    error = make(*name);
-  }
-  if (error != 0) name->clear();
-  return error;
+  return WithFreshName(path + ".new-", 6, make, name);
 }
 
 void SyncFolder(const std::string &folder) {
