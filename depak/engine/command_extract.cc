@@ -56,8 +56,6 @@ void EntryTimes(archive_entry *entry, struct timespec times[2]) {
       archive_entry_mtime_is_set(entry) ? archive_entry_mtime_nsec(entry) : UTIME_OMIT;
 }
 
-bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
-
 // "x archive out" where "-o out" was meant: the pattern names a folder here.
 std::string FolderPatternHint(const std::string &pattern) {
   struct stat info;

@@ -18,6 +18,10 @@ class Outcome {
   int16_t result_ = 0;
 };
 
+// True for a write that found no room: no space or no quota left (the
+// result kDepakDiskFull).
+bool IsDiskFull(int error);
+
 // The one road of a failure that the report names: the line ("what: name",
 // or "what: name (detail)", or text as it stands) and the result for outcome.
 void ReportFailure(Report *report, Outcome *outcome, int16_t code, const char *what,

@@ -22,8 +22,6 @@
 
 namespace {
 
-bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
-
 // Gives make a fresh name "PATH.new-XXXXXX" until it does not answer EEXIST.
 int WithNewNameBeside(const std::string &path, const std::function<int(const std::string &)> &make,
                       std::string *name) {
