@@ -5,7 +5,8 @@
 # each work file and exit status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh cmake g++ make pkg-config libarchive-dev
+bash scripts/install-deps.sh cmake g++ make pkg-config libarchive-dev zlib1g-dev liblzma-dev \
+  libzstd-dev
 bash scripts/build.sh build-demo -DOVAK_TESTS=OFF
 ovak=$PWD/build-demo/ovak
 
