@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "depak/engine/fresh_name.h"
+#include "depak/engine/system/file_io.h"
 #include "depak/engine/temporary_notice.h"
 
 namespace {
@@ -85,7 +86,7 @@ bool ExtractedItem::CreateHardLink(int targetFolderFd, const std::string &target
 bool ExtractedItem::WriteAt(const void *data, size_t size, int64_t offset) {
   const char *bytes = static_cast<const char *>(data);
   while (size > 0) {
-    ssize_t written = pwrite(fd_.get(), bytes, size, offset);
+    ssize_t written = WriteFileAt(fd_.get(), bytes, size, offset);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return false;
     bytes += written;
@@ -99,9 +100,9 @@ bool ExtractedItem::WriteAt(const void *data, size_t size, int64_t offset) {
 bool ExtractedItem::FinishFile(int64_t size, mode_t mode, const struct timespec times[2],
                                bool flush) {
   // A sparse file's last hole is no data block: only the size makes it.
-  if (size > end_ && ftruncate(fd_.get(), size) != 0) return false;
+  if (size > end_ && ResizeFile(fd_.get(), size) != 0) return false;
   return fchmod(fd_.get(), mode) == 0 && futimens(fd_.get(), times) == 0 &&
-         (!flush || fsync(fd_.get()) == 0) && fd_.Close();
+         (!flush || SyncFile(fd_.get()) == 0) && fd_.Close();
 }
 
 PlaceResult ExtractedItem::Place(const std::string &name, bool replace) {

@@ -16,6 +16,7 @@
 #include "depak/engine/link_target.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
+#include "depak/engine/system/file_io.h"
 #include "depak/engine/temporary_notice.h"
 #include "depak/engine/write_format.h"
 #include "depak/result_codes.h"
@@ -32,7 +33,7 @@ void SyncFolder(const std::string &folder) {
   int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   // The new archive is in place by now; a folder that cannot be flushed does not undo that.
-  (void)fsync(fd);
+  (void)SyncFile(fd);
   close(fd);
 }
 
@@ -225,7 +226,7 @@ bool ReplacementArchive::Commit() {
   if (finisher_ && !finisher_(fd_, &problem)) return Fail("cannot write archive", problem);
   if (keepsOldMode_ && fchmod(fd_, finalMode_) != 0)
     return FailWith("cannot keep the mode of archive", errno);
-  if (fsync(fd_) != 0) return FailWith("cannot write archive", errno);
+  if (SyncFile(fd_) != 0) return FailWith("cannot write archive", errno);
   // The last moment at which a signal still undoes the work.
   if (StopsForInterruption(report_, outcome_) || !Publish()) return false;
   int fd = fd_;

@@ -1,6 +1,6 @@
 #include "depak/engine/zip_directory.h"
 
-#include <unistd.h>
+#include "depak/engine/system/file_io.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ bool ReadAt(int fd, uint64_t offset, size_t size, std::string *bytes) {
   bytes->resize(size);
   size_t done = 0;
   while (done < size) {
-    ssize_t got = pread(fd, &(*bytes)[done], size - done, static_cast<off_t>(offset + done));
+    ssize_t got = ReadFileAt(fd, &(*bytes)[done], size - done, offset + done);
     if (got <= 0) return false;
     done += static_cast<size_t>(got);
   }

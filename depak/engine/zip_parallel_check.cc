@@ -4,6 +4,7 @@
 
 #include "depak/engine/interruption.h"
 #include "depak/engine/signal_free_threads.h"
+#include "depak/engine/system/file_io.h"
 #include "depak/engine/zip_entry_check.h"
 
 namespace {
@@ -24,7 +25,7 @@ void Check(int fd, ZipCheckJob *job, std::vector<char> *buffer) {
       return;
     }
     size_t size = end - at < buffer->size() ? static_cast<size_t>(end - at) : buffer->size();
-    ssize_t got = pread(fd, buffer->data(), size, static_cast<off_t>(at));
+    ssize_t got = ReadFileAt(fd, buffer->data(), size, at);
     if (got <= 0) {
       job->why = "it cannot be read whole";
       return;

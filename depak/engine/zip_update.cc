@@ -19,6 +19,7 @@
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
 #include "depak/engine/scoped_fd.h"
+#include "depak/engine/system/file_io.h"
 #include "depak/engine/thread_budget.h"
 #include "depak/engine/write_format.h"
 #include "depak/engine/zip_directory.h"
@@ -37,7 +38,7 @@ const uint16_t kHasDescriptor = 0x0008;
 bool ReadAt(int fd, uint64_t offset, void *data, size_t size) {
   char *bytes = static_cast<char *>(data);
   while (size > 0) {
-    ssize_t got = pread(fd, bytes, size, static_cast<off_t>(offset));
+    ssize_t got = ReadFileAt(fd, bytes, size, offset);
     if (got <= 0) return false;
     bytes += got;
     offset += static_cast<uint64_t>(got);
@@ -50,7 +51,7 @@ bool WriteAt(int fd, uint64_t offset, const std::string &bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put =
-        pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        WriteFileAt(fd, bytes.data() + done, bytes.size() - done, offset + done);
     if (put <= 0) return false;
     done += static_cast<size_t>(put);
   }
@@ -267,7 +268,7 @@ bool RawZipCopy::JoinDirectories(int fd, uint64_t base, const std::vector<std::s
   PutZipField32(end + 16, static_cast<uint32_t>(start));
   directory.append(end, sizeof end);
   if (!WriteAt(fd, start, directory) ||
-      ftruncate(fd, static_cast<off_t>(start + directory.size())) != 0) {
+      ResizeFile(fd, start + directory.size()) != 0) {
     *problem = strerror(errno);
     return false;
   }
