@@ -2,5 +2,5 @@
 #pragma once
 
 // True for no space or, where the system has quotas as an errno value
-// (EDQUOT), no quota left; Windows' quota error arrives as ENOSPC.
+// (EDQUOT), no quota left; Windows reports a full quota as a full disk.
 bool IsDiskFull(int error);
