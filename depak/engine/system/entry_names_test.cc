@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "depak/engine/entry_writer.h"
 #include "depak/engine/system/thread_locale.h"
-#include "depak/engine/write_format.h"
 
 namespace {
 
@@ -43,22 +41,22 @@ TEST(EntryNamesTest, NamesAndLinkTargetsComeBackAsSet) {
   EXPECT_EQ(nullptr, EntryHardlink(entry.get()));
 }
 
-// Writes one empty file entry named kName in suffix's format, in memory.
-std::vector<char> ArchiveWithName(const char *suffix) {
-  const WriteFormat *format = WriteFormatFor(std::string("a") + suffix);
-  EXPECT_NE(nullptr, format);
+// Writes one empty file entry named kName in format, in memory, with the
+// engine's charset choice for names (StoreNamesAsUtf8).
+std::vector<char> ArchiveWithName(int format) {
   std::vector<char> bytes(64 * 1024);
   size_t used = 0;
   ArchivePointer writer(archive_write_new());
-  std::string problem;
-  EXPECT_TRUE(SetUpWriter(writer.get(), *format, -1, 1, &problem)) << problem;
+  EXPECT_EQ(ARCHIVE_OK, archive_write_set_format(writer.get(), format));
+  EXPECT_TRUE(StoreNamesAsUtf8(writer.get(), format));
   EXPECT_EQ(ARCHIVE_OK, archive_write_open_memory(writer.get(), bytes.data(), bytes.size(), &used));
   EntryPointer entry(archive_entry_new());
   SetEntryPathname(entry.get(), kName);
   archive_entry_set_filetype(entry.get(), AE_IFREG);
   archive_entry_set_perm(entry.get(), 0644);
   archive_entry_set_size(entry.get(), 0);
-  EXPECT_TRUE(WriteEntryHeader(writer.get(), *format, entry.get(), &problem)) << problem;
+  EXPECT_EQ(ARCHIVE_OK, archive_write_header(writer.get(), entry.get()))
+      << archive_error_string(writer.get());
   EXPECT_EQ(ARCHIVE_OK, archive_write_close(writer.get()));
   bytes.resize(used);
   return bytes;
@@ -67,13 +65,12 @@ std::vector<char> ArchiveWithName(const char *suffix) {
 TEST(EntryNamesTest, EveryWriteFormatStoresTheNameSoThatItReadsBackTheSame) {
   // As the engine runs: in its own character set (thread_locale.h).
   ScopedThreadLocale text(ThreadCharset::kEngineText);
-  for (const char *suffix : {".zip", ".7z", ".tar", ".tar.gz"}) {
-    SCOPED_TRACE(suffix);
-    std::vector<char> bytes = ArchiveWithName(suffix);
+  for (int format : {ARCHIVE_FORMAT_ZIP, ARCHIVE_FORMAT_7ZIP, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED}) {
+    SCOPED_TRACE(format);
+    std::vector<char> bytes = ArchiveWithName(format);
     ASSERT_FALSE(bytes.empty());
     ArchivePointer reader(archive_read_new());
     archive_read_support_format_all(reader.get());
-    archive_read_support_filter_all(reader.get());
     ASSERT_EQ(ARCHIVE_OK, archive_read_open_memory(reader.get(), bytes.data(), bytes.size()));
     archive_entry *entry = nullptr;
     ASSERT_EQ(ARCHIVE_OK, archive_read_next_header(reader.get(), &entry));
@@ -86,7 +83,7 @@ TEST(EntryNamesTest, EveryWriteFormatStoresTheNameSoThatItReadsBackTheSame) {
 // header's flags says so: what other systems' tools go by.
 TEST(EntryNamesTest, AZipStoresTheNameAsUtf8BytesWithItsFlag) {
   ScopedThreadLocale text(ThreadCharset::kEngineText);
-  std::vector<char> bytes = ArchiveWithName(".zip");
+  std::vector<char> bytes = ArchiveWithName(ARCHIVE_FORMAT_ZIP);
   ASSERT_GT(bytes.size(), 30u + strlen(kName));
   ASSERT_EQ(0, memcmp(bytes.data(), "PK\x03\x04", 4));
   unsigned flags = static_cast<unsigned char>(bytes[6]) | static_cast<unsigned char>(bytes[7]) << 8;

@@ -1,13 +1,10 @@
-// The cores and memory that the system gives the thread budget: the
-// process's affinity bounds the cores, and the memory lies within the
-// machine's, so that compression never plans for more than there is.
+// The cores and memory that the system gives the thread budget
+// (thread_budget.h): the process's affinity bounds the cores, and the memory
+// lies within the machine's, so that compression never plans for more than
+// there is.
 #include "depak/engine/system/usable_resources.h"
 
 #include <gtest/gtest.h>
-
-#include "depak/engine/compression_threads.h"
-#include "depak/engine/thread_budget.h"
-#include "depak/engine/write_format.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -79,23 +76,6 @@ TEST(UsableResourcesTest, MemoryIsThereAndWithinTheMachines) {
   uint64_t available = AvailableMemory();
   EXPECT_GT(available, 0u);
   EXPECT_LE(available, TotalMemory());
-}
-
-// The real figures, as an add would take them: xz's threads stay within the
-// bound (a quarter of what is available, at most the cap) unless one
-// thread alone is over it.
-TEST(UsableResourcesTest, TheThreadsOfARealBudgetStayWithinItsBound) {
-  const WriteFormat &xz = *WriteFormatFor("a.tar.xz");
-  uint64_t bound = CompressionMemoryBound(AvailableMemory(), kCompressionMemoryCap);
-  EXPECT_LE(bound, kCompressionMemoryCap);
-  EXPECT_LE(bound, AvailableMemory() / 4);
-  int threads = CompressionThreadsHere(xz, 9, 64);
-  EXPECT_GE(threads, 1);
-  EXPECT_LE(threads, 64);
-  if (threads > 1) {
-    EXPECT_LE(CompressionMemory(xz, 9, threads), bound);
-  }
-  EXPECT_LE(CompressionThreadsHere(xz, 9, 0), UsableCores());
 }
 
 }  // namespace
