@@ -1,9 +1,10 @@
 // The file that a new copy of an archive is written to, beside the archive,
-// and its move into the archive's place (replacement_archive.h). Until it is
-// named at the commit, nothing else can open it, and a process killed before
-// then leaves nothing behind where the system allows: on Linux it has no
-// name (O_TMPFILE); on Windows it has a name (ARCHIVE.new-XXXXXX) but is
-// marked for deletion until the commit and shared with nobody.
+// and its move into the archive's place (replacement_archive.h). On Linux it
+// has no name until the commit (O_TMPFILE), so a process killed before then
+// leaves nothing behind. Windows has no such file: it is named
+// ARCHIVE.new-XXXXXX from the start, marked temporary and shared with nobody
+// while it is written, and what a killed update left is removed by the next
+// update of that archive, under its lock.
 #pragma once
 
 #include <stdint.h>
@@ -17,7 +18,7 @@ struct ReplacementFile {
   std::string name;      // its name beside the archive, when it has one
   bool unnamed = false;  // true until NameReplacementFile: no name, or one that goes with it
   bool keepsMode = false;
-  uint32_t finalMode = 0;  // where keepsMode: what SetFinalAccess gives it
+  uint32_t finalMode = 0;  // where keepsMode: what SetFinalAccess gives it (Windows: attributes)
   FileStatus status;       // of the new file, so that a folder being added can leave it out
 };
 

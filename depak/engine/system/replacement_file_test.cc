@@ -1,0 +1,107 @@
+#include "depak/engine/system/replacement_file.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "depak/engine/system/input_file.h"
+#include "depak/engine/system/system_test_support.h"
+
+namespace {
+
+std::vector<std::string> NamesIn(const SystemTestFolder &folder) {
+  std::vector<std::string> names;
+  for (const auto &item : std::filesystem::directory_iterator(PathOf(folder.path())))
+    names.push_back(item.path().filename().u8string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Write(const ReplacementFile &file, const std::string &bytes) {
+  ASSERT_EQ(write(file.fd, bytes.data(), static_cast<unsigned>(bytes.size())),
+            static_cast<int>(bytes.size()));
+}
+
+class ReplacementFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteTestFile(archive_, "old bytes");
+    ASSERT_EQ(StatusOfName(archive_, &old_), 0);
+  }
+
+  SystemTestFolder folder_;
+  std::string archive_ = folder_.Join("a.zip");
+  FileStatus old_;
+};
+
+TEST_F(ReplacementFileTest, TheNewBytesAreSeenOnlyOnceTheyAreInPlace) {
+  ReplacementFile file;
+  ASSERT_EQ(CreateReplacementFile(archive_, &old_, &file), 0);
+  Write(file, "new bytes");
+  EXPECT_EQ(ReadTestFile(archive_), "old bytes");
+  ASSERT_EQ(SetFinalAccess(&file), 0);
+  if (file.unnamed) {
+    ASSERT_EQ(NameReplacementFile(archive_, &file), 0);
+  }
+  EXPECT_FALSE(file.unnamed);
+  EXPECT_EQ(file.name.compare(0, archive_.size() + 5, archive_ + kReplacementInfix), 0);
+  EXPECT_EQ(ReadTestFile(archive_), "old bytes");
+  ASSERT_EQ(close(file.fd), 0);
+  file.fd = -1;
+  ASSERT_EQ(PutReplacementInPlace(file, archive_), 0);
+  EXPECT_EQ(ReadTestFile(archive_), "new bytes");
+  EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"a.zip"});
+  FileStatus now;
+  ASSERT_EQ(StatusOfName(archive_, &now), 0);
+  EXPECT_TRUE(SameFile(now, file.status));
+  EXPECT_FALSE(SameFile(now, old_));
+}
+
+TEST_F(ReplacementFileTest, AnAbandonedCopyLeavesTheOldArchiveAndNothingElse) {
+  for (bool named : {false, true}) {
+    ReplacementFile file;
+    ASSERT_EQ(CreateReplacementFile(archive_, &old_, &file), 0);
+    Write(file, "half");
+    if (named && file.unnamed) {
+      ASSERT_EQ(NameReplacementFile(archive_, &file), 0);
+    }
+    bool hadName = !file.unnamed && !file.name.empty();
+    EXPECT_EQ(DropReplacementFile(&file), hadName);
+    EXPECT_EQ(file.fd, -1);
+    EXPECT_EQ(ReadTestFile(archive_), "old bytes");
+    EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"a.zip"}) << named;
+  }
+}
+
+TEST_F(ReplacementFileTest, ACopyWhileWrittenIsOpenToNobodyElse) {
+  ReplacementFile file;
+  ASSERT_EQ(CreateReplacementFile(archive_, &old_, &file), 0);
+  // Linux: no name to open it by, and the mode of a private file.
+  EXPECT_EQ(file.status.permissions & 077, 0u);
+  if (!file.unnamed) {
+    FileStatus status;
+    EXPECT_LT(OpenInputFile(file.name, InputUse::kListFile, &status), 0);
+  }
+  DropReplacementFile(&file);
+}
+
+#ifdef _WIN32
+// Windows has no unnamed file: what a killed update left is removed by the next one, and only that.
+TEST_F(ReplacementFileTest, LeftoversOfAKilledUpdateGoAndNothingElseDoes) {
+  std::string leftover = archive_ + ".new-abc123";
+  std::string users = archive_ + ".new-notes";
+  WriteTestFile(leftover, "left");
+  WriteTestFile(users, "mine");
+  std::wstring wide;
+  WideFromUtf8(leftover.c_str(), &wide);
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_TEMPORARY));
+  ReplacementFile file;
+  ASSERT_EQ(CreateReplacementFile(archive_, &old_, &file), 0);
+  DropReplacementFile(&file);
+  EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"a.zip", "a.zip.new-notes"}));
+}
+#endif
+
+}  // namespace
