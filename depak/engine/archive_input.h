@@ -79,5 +79,5 @@ class ArchiveInput {
   FileStatus info_;
   bool unusable_ = false;     // a fatal data error: nothing more can be read
   bool outOfMemory_ = false;  // the fatal error was a refused allocation
-  uint64_t headers_ = 0;  // entries met so far, the refused ones too
+  uint64_t headers_ = 0;      // entries met so far, the refused ones too
 };

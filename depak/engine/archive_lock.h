@@ -1,9 +1,9 @@
 // Updates of one archive (a and d) take turns, so that none is lost: each
-// holds an exclusive lock (flock, or LockFileEx on Windows) on the lock file "ARCHIVE.lock" beside it from
-// reading the old archive to renaming the new one over it, as the settings
-// writer does for its file. The holder removes the lock file when it is done;
-// whoever takes a lock checks that the file still has that name, so a lock on
-// a file that was removed or replaced in the meantime is never trusted.
+// holds an exclusive lock (flock, or LockFileEx on Windows) on the lock file "ARCHIVE.lock" beside
+// it from reading the old archive to renaming the new one over it, as the settings writer does for
+// its file. The holder removes the lock file when it is done; whoever takes a lock checks that the
+// file still has that name, so a lock on a file that was removed or replaced in the meantime is
+// never trusted.
 #pragma once
 
 #include <string>

@@ -18,7 +18,6 @@
 #include "depak/engine/write_format.h"
 #include "depak/result_codes.h"
 
-
 ReplacementArchive::~ReplacementArchive() {
   discarding_ = true;
   if (writer_) archive_write_free(writer_);

@@ -50,8 +50,7 @@ bool ReadAt(int fd, uint64_t offset, void *data, size_t size) {
 bool WriteAt(int fd, uint64_t offset, const std::string &bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t put =
-        WriteFileAt(fd, bytes.data() + done, bytes.size() - done, offset + done);
+    ssize_t put = WriteFileAt(fd, bytes.data() + done, bytes.size() - done, offset + done);
     if (put <= 0) return false;
     done += static_cast<size_t>(put);
   }
@@ -240,8 +239,7 @@ bool RawZipCopy::JoinDirectories(int fd, uint64_t base, const std::vector<std::s
   std::vector<ZipDirectoryEntry> added;
   uint64_t directoryOffset = 0;
   std::string why;
-  if (!ReadZipDirectory(fd, info.size, base, &added, &directoryOffset,
-                        &why)) {
+  if (!ReadZipDirectory(fd, info.size, base, &added, &directoryOffset, &why)) {
     *problem = "the new entries' directory is not as expected: " + why;
     return false;
   }
@@ -265,8 +263,7 @@ bool RawZipCopy::JoinDirectories(int fd, uint64_t base, const std::vector<std::s
   PutZipField32(end + 12, static_cast<uint32_t>(directory.size()));
   PutZipField32(end + 16, static_cast<uint32_t>(start));
   directory.append(end, sizeof end);
-  if (!WriteAt(fd, start, directory) ||
-      ResizeFile(fd, start + directory.size()) != 0) {
+  if (!WriteAt(fd, start, directory) || ResizeFile(fd, start + directory.size()) != 0) {
     *problem = strerror(errno);
     return false;
   }

@@ -59,8 +59,7 @@ TEST(FolderNamesTest, LinksAreListedAsLinksAndNotFollowed) {
   if (!MakeTestLink(std::string("real/") + kFileName, folder.Join("to-file"), false) ||
       !MakeTestLink("real", folder.Join("to-folder"), true))
     GTEST_SKIP() << "this system makes no symbolic links here";
-  EXPECT_EQ(SortedNames(folder.path()),
-            (std::vector<std::string>{"real", "to-file", "to-folder"}));
+  EXPECT_EQ(SortedNames(folder.path()), (std::vector<std::string>{"real", "to-file", "to-folder"}));
   struct Case {
     const char *name;
     std::string target;

@@ -92,4 +92,39 @@ TEST(InputFileTest, ALinkIsFollowedOnlyWhereTheUseAllowsIt) {
   }
 }
 
+#ifdef _WIN32
+// Others may read the archive while it is read, and its update may rename over it, but nobody
+// may write to it meanwhile; files to add and list files stay open to writers, as on Linux.
+TEST(InputFileTest, WhileTheArchiveIsReadNobodyWritesToIt) {
+  SystemTestFolder folder;
+  WriteTestFile(folder.Join("a.zip"), "archive");
+  std::wstring wide;
+  WideFromUtf8(folder.Join("a.zip").c_str(), &wide);
+  auto opens = [&](DWORD access) {
+    HANDLE other =
+        CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (other == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(other);
+    return true;
+  };
+  struct Case {
+    InputUse use;
+    bool writable;
+  } cases[] = {{InputUse::kArchive, false},
+               {InputUse::kArchiveTarget, false},
+               {InputUse::kListFile, true},
+               {InputUse::kFileToAdd, true}};
+  for (const Case &c : cases) {
+    FileStatus status;
+    int fd = OpenInputFile(folder.Join("a.zip"), c.use, &status);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(opens(GENERIC_READ));
+    EXPECT_EQ(opens(GENERIC_WRITE), c.writable) << static_cast<int>(c.use);
+    close(fd);
+  }
+  EXPECT_TRUE(opens(GENERIC_WRITE));
+}
+#endif
+
 }  // namespace

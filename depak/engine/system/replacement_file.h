@@ -2,8 +2,8 @@
 // and its move into the archive's place (replacement_archive.h). On Linux it
 // has no name until the commit (O_TMPFILE), so a process killed before then
 // leaves nothing behind. Windows has no such file: it is named
-// ARCHIVE.new-XXXXXX from the start, marked temporary and shared with nobody
-// while it is written, and what a killed update left is removed by the next
+// ARCHIVE.new-XXXXXX from the start, hidden, marked temporary and shared with
+// nobody while it is written, and what a killed update left is removed by the next
 // update of that archive, under its lock.
 #pragma once
 

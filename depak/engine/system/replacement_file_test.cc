@@ -78,29 +78,38 @@ TEST_F(ReplacementFileTest, AnAbandonedCopyLeavesTheOldArchiveAndNothingElse) {
 TEST_F(ReplacementFileTest, ACopyWhileWrittenIsOpenToNobodyElse) {
   ReplacementFile file;
   ASSERT_EQ(CreateReplacementFile(archive_, &old_, &file), 0);
-  // Linux: no name to open it by, and the mode of a private file.
+#ifdef _WIN32
+  // Shared with nobody, whatever its access list allows.
+  FileStatus status;
+  EXPECT_LT(OpenInputFile(file.name, InputUse::kListFile, &status), 0);
+  EXPECT_EQ(errno, EACCES);
+#else
+  // The mode of a private file, whoever may see its name.
   EXPECT_EQ(file.status.permissions & 077, 0u);
-  if (!file.unnamed) {
-    FileStatus status;
-    EXPECT_LT(OpenInputFile(file.name, InputUse::kListFile, &status), 0);
-  }
+#endif
   DropReplacementFile(&file);
 }
 
 #ifdef _WIN32
 // Windows has no unnamed file: what a killed update left is removed by the next one, and only that.
 TEST_F(ReplacementFileTest, LeftoversOfAKilledUpdateGoAndNothingElseDoes) {
-  std::string leftover = archive_ + ".new-abc123";
-  std::string users = archive_ + ".new-notes";
-  WriteTestFile(leftover, "left");
-  WriteTestFile(users, "mine");
-  std::wstring wide;
-  WideFromUtf8(leftover.c_str(), &wide);
-  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_TEMPORARY));
+  struct Case {
+    const char *suffix;
+    bool hidden;
+  } cases[] = {{".new-abc123", true}, {".new-xyz789", false}, {".new-notes", true}};
+  for (const Case &c : cases) {
+    WriteTestFile(archive_ + c.suffix, "someone's");
+    std::wstring wide;
+    WideFromUtf8((archive_ + c.suffix).c_str(), &wide);
+    if (c.hidden) {
+      ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    }
+  }
   ReplacementFile file;
   ASSERT_EQ(CreateReplacementFile(archive_, &old_, &file), 0);
   DropReplacementFile(&file);
-  EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"a.zip", "a.zip.new-notes"}));
+  EXPECT_EQ(NamesIn(folder_),
+            (std::vector<std::string>{"a.zip", "a.zip.new-notes", "a.zip.new-xyz789"}));
 }
 #endif
 

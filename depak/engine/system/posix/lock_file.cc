@@ -10,8 +10,8 @@ int OpenLockFile(const std::string &path, FileStatus *status, bool *tryAgain) {
   *tryAgain = false;
   // Read access suffices for flock; a link or a FIFO in the lock's place is never followed or
   // waited on.
-  int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                0666);
+  int fd =
+      open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   if (StatusOfOpenFile(fd, status) != 0) {
     int error = errno;

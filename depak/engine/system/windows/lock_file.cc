@@ -32,9 +32,9 @@ int OpenLockFile(const std::string &path, FileStatus *status, bool *tryAgain) {
   *tryAgain = false;
   // Everyone shares the file (the byte-range lock is what excludes); a link in its place is
   // opened as itself and refused.
-  HANDLE handle = OpenByName(path, GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE handle =
+      OpenByName(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_ACCESS_DENIED) errno = DeniedBecause(path, tryAgain);
     return -1;
@@ -56,8 +56,8 @@ int TryLockFile(int fd) {
     return -1;
   }
   OVERLAPPED start = {};
-  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                 MAXDWORD, &start))
+  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                 &start))
     return 0;
   if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING) {
     errno = EWOULDBLOCK;

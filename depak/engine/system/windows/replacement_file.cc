@@ -15,6 +15,10 @@
 namespace {
 
 const size_t kRandomLetters = 6;
+// How an update's new file is made, and what tells it from a user's file of a
+// name like it afterwards (Wine keeps the hidden attribute, not the temporary one).
+const DWORD kNewFileAttributes = FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN;
+const DWORD kMarkOfUpdates = FILE_ATTRIBUTE_HIDDEN;
 const wchar_t kFreshLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
 // What the new archive keeps of the old one's attributes (the rest describe the file's storage).
 const DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
@@ -63,8 +67,8 @@ std::wstring FolderPart(const std::wstring &path) {
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
-// Run under the archive's lock, which every update holds: a temporary file
-// with an update's name is what a killed update left. A name that someone
+// Run under the archive's lock, which every update holds: a hidden file with
+// an update's name is what a killed update left. A name that someone
 // holds open (an update's new file is shared with nobody) cannot be removed
 // and stays.
 void RemoveLeftovers(const std::wstring &archive) {
@@ -77,7 +81,7 @@ void RemoveLeftovers(const std::wstring &archive) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     DWORD attributes = found.dwFileAttributes;
-    if ((attributes & FILE_ATTRIBUTE_TEMPORARY) &&
+    if ((attributes & kMarkOfUpdates) &&
         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
         wcslen(found.cFileName) > nameStart && IsFreshName(found.cFileName + nameStart))
       DeleteFileW((folder + found.cFileName).c_str());
@@ -105,7 +109,7 @@ int CreateReplacementFile(const std::string &archivePath, const FileStatus *old,
       archivePath + kReplacementInfix, kRandomLetters,
       [&](const std::string &name) {
         handle = OpenByName(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW,
-                            FILE_ATTRIBUTE_TEMPORARY, old ? &security.attributes : nullptr);
+                            kNewFileAttributes, old ? &security.attributes : nullptr);
         return handle == INVALID_HANDLE_VALUE ? errno : 0;
       },
       &file->name);
@@ -128,7 +132,7 @@ int SetFinalAccess(ReplacementFile *file) {
     errno = EBADF;
     return -1;
   }
-  // Times left as they are (0); no longer temporary.
+  // Times left as they are (0); no longer hidden and temporary.
   FILE_BASIC_INFO basic = {};
   basic.FileAttributes = file->finalMode != 0 ? file->finalMode : FILE_ATTRIBUTE_NORMAL;
   return SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic)
@@ -144,8 +148,7 @@ int NameReplacementFile(const std::string &, ReplacementFile *file) {
 
 int PutReplacementInPlace(const ReplacementFile &file, const std::string &archivePath) {
   std::wstring from, to;
-  if (!WideFromUtf8(file.name.c_str(), &from) || !WideFromUtf8(archivePath.c_str(), &to))
-    return -1;
+  if (!WideFromUtf8(file.name.c_str(), &from) || !WideFromUtf8(archivePath.c_str(), &to)) return -1;
   // Write-through: the move is on the disk when this returns, as a folder flush makes it on Linux.
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
              ? 0
