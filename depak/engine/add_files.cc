@@ -17,6 +17,7 @@
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
 #include "depak/engine/scoped_fd.h"
+#include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/input_file.h"
 #include "depak/engine/system/link_reading.h"
 #include "depak/result_codes.h"
@@ -45,7 +46,7 @@ bool FillLinkTarget(archive_entry *entry, const DiskItem &item, const EngineRun 
   int error = ReadLinkTarget(item.diskPath, item.info.size, &target);
   if (error != 0)
     return CannotRead(item, error == EAGAIN ? "link changed while read" : strerror(error), run);
-  archive_entry_copy_symlink(entry, target.c_str());
+  SetEntrySymlink(entry, target.c_str());
   return true;
 }
 
@@ -160,7 +161,7 @@ AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vec
   }
   CopyStatus(entry.get(), info);
   bool folder = info.kind == FileKind::kFolder;
-  archive_entry_copy_pathname(entry.get(), (item.entryName + (folder ? "/" : "")).c_str());
+  SetEntryPathname(entry.get(), (item.entryName + (folder ? "/" : "")).c_str());
   if (info.kind != FileKind::kRegular) archive_entry_set_size(entry.get(), 0);
   if (info.kind == FileKind::kLink && !FillLinkTarget(entry.get(), item, run))
     return AddResult::kFailed;
