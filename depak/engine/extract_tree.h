@@ -9,13 +9,11 @@
 // that entry came, or the usual mode for a folder that had none.
 #pragma once
 
-#include <sys/stat.h>
-#include <time.h>
-
 #include <map>
 #include <string>
 
 #include "depak/engine/scoped_fd.h"
+#include "depak/engine/system/item_look.h"
 
 enum class WalkStatus {
   kOpened,
@@ -27,8 +25,8 @@ enum class WalkStatus {
 
 // The mode and times that a folder entry asks for.
 struct FolderLook {
-  mode_t mode;
-  struct timespec times[2];  // access and modification, as futimens takes them
+  unsigned mode;
+  ItemTimes times;
 };
 
 class ExtractTree {
@@ -72,4 +70,4 @@ class ExtractTree {
 
 // The mode that an extracted item gets from the archive's mode: permission
 // bits only (no set-user-ID, set-group-ID or sticky bit), less the umask.
-mode_t ExtractedMode(mode_t archiveMode);
+unsigned ExtractedMode(unsigned archiveMode);

@@ -13,7 +13,7 @@
 #include "depak/engine/fresh_name.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/library_problem.h"
-#include "depak/engine/link_target.h"
+#include "depak/engine/system/link_target.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
 #include "depak/engine/system/file_io.h"
