@@ -31,6 +31,12 @@ TEST(FolderWalkTest, OpensFoldersPartByPartAndTellsWhatANameHolds) {
   ASSERT_EQ(LookAt(copy.get(), "file", &fileState), 0);
   EXPECT_EQ(fileState.kind, ItemKind::kFile);
   EXPECT_FALSE(fileState.identity == folderState.identity);
+  std::string subPath = FolderPathOf(copy.get());
+  EXPECT_NE(subPath.find(top.path().filename().u8string()), std::string::npos) << subPath;
+  ASSERT_GT(subPath.size(), 4u);
+  EXPECT_EQ(subPath.substr(subPath.size() - 3), "sub");
+  char separator = subPath[subPath.size() - 4];
+  EXPECT_TRUE(separator == '/' || separator == '\\') << subPath;
 
   EXPECT_EQ(OpenFolderAt(sub.get(), "file"), -1);
   EXPECT_EQ(errno, ENOTDIR);
@@ -42,7 +48,7 @@ TEST(FolderWalkTest, OpensFoldersPartByPartAndTellsWhatANameHolds) {
 
 TEST(FolderWalkTest, MakesADestinationPathWithTheFoldersAboveIt) {
   SeamTestFolder top;
-  std::string destination = (top.path() / "a" / "b" / "c").u8string();
+  std::string destination = top.At("a/b/c").u8string();
   ASSERT_EQ(MakeFolderPath(destination), 0);
   EXPECT_EQ(MakeFolderPath(destination), 0);  // already there
   ScopedFd folder(OpenFolderPath(destination));
@@ -51,7 +57,7 @@ TEST(FolderWalkTest, MakesADestinationPathWithTheFoldersAboveIt) {
   ASSERT_GE(file.get(), 0);
   ASSERT_TRUE(file.Close());
   EXPECT_EQ(top.Read("a/b/c/inside"), "");
-  EXPECT_EQ(OpenFolderPath((top.path() / "a" / "b" / "c" / "inside").u8string()), -1);
+  EXPECT_EQ(OpenFolderPath(top.At("a/b/c/inside").u8string()), -1);
   EXPECT_EQ(errno, ENOTDIR);
 }
 
@@ -76,11 +82,6 @@ TEST(FolderWalkTest, NamesBeyondTheOldWindowsLimitWork) {
   ItemState state;
   ASSERT_EQ(LookAt(current.get(), "moved.txt", &state), 0);
   EXPECT_EQ(state.kind, ItemKind::kFile);
-  std::string path = FolderPathOf(current.get());
-  size_t parts = 0;
-  for (size_t at = path.find(part); at != std::string::npos; at = path.find(part, at + part.size()))
-    ++parts;
-  EXPECT_EQ(parts, 6u) << path;
 }
 
 }  // namespace

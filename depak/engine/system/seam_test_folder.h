@@ -45,16 +45,24 @@ class SeamTestFolder {
   int fd() const { return fd_.get(); }
   const std::filesystem::path &path() const { return path_; }
 
-  // The content of the file at name (relative, '/' between parts), or "<missing>".
+  // The path of name (relative, '/' between parts), joined part by part: a
+  // long Windows path takes no '/' for a separator.
+  std::filesystem::path At(const std::string &name) const {
+    std::filesystem::path joined = path_;
+    for (size_t start = 0; start < name.size();) {
+      size_t end = name.find('/', start);
+      if (end == std::string::npos) end = name.size();
+      joined /= std::filesystem::u8path(name.substr(start, end - start));
+      start = end + 1;
+    }
+    return joined;
+  }
+
+  // The content of the file at name, or "<missing>".
   std::string Read(const std::string &name) const {
-    std::ifstream file(path_ / std::filesystem::u8path(name), std::ios::binary);
+    std::ifstream file(At(name), std::ios::binary);
     if (!file) return "<missing>";
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
-  void Write(const std::string &name, const std::string &content) const {
-    std::ofstream file(path_ / std::filesystem::u8path(name), std::ios::binary);
-    file << content;
-    ASSERT_TRUE(file.good()) << "cannot write " << name;
   }
 
  private:
