@@ -24,13 +24,12 @@ ExtractedItem::~ExtractedItem() {
   errno = error;
 }
 
-// The folder's own path, as the system knows it, for whoever must remove the
-// temporary should this process die.
+// The temporary's path, by its folder's own path as the system knows it, for
+// whoever must remove it should this process die.
 void ExtractedItem::Announce(bool created) const {
   if (!TemporariesWatched()) return;
-  std::string folder = FolderPathOf(folderFd_);
-  if (folder.empty()) return;
-  std::string path = folder + "/" + temporary_;
+  std::string path = PathInFolder(folderFd_, temporary_);
+  if (path.empty()) return;
   if (created)
     TemporaryCreated(path);
   else

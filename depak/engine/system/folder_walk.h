@@ -50,5 +50,6 @@ int DuplicateFolder(int folderFd);
 // What name in folderFd is, the link itself for a link: 0, or -1 with errno set.
 int LookAt(int folderFd, const std::string &name, ItemState *state);
 
-// The folder's path as the system names it, or "" when it cannot say.
-std::string FolderPathOf(int folderFd);
+// The full path of name in folderFd as the system names it (with its own
+// separator), or "" when it cannot say.
+std::string PathInFolder(int folderFd, const std::string &name);

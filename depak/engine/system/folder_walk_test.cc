@@ -31,12 +31,11 @@ TEST(FolderWalkTest, OpensFoldersPartByPartAndTellsWhatANameHolds) {
   ASSERT_EQ(LookAt(copy.get(), "file", &fileState), 0);
   EXPECT_EQ(fileState.kind, ItemKind::kFile);
   EXPECT_FALSE(fileState.identity == folderState.identity);
-  std::string subPath = FolderPathOf(copy.get());
-  EXPECT_NE(subPath.find(top.path().filename().u8string()), std::string::npos) << subPath;
-  ASSERT_GT(subPath.size(), 4u);
-  EXPECT_EQ(subPath.substr(subPath.size() - 3), "sub");
-  char separator = subPath[subPath.size() - 4];
-  EXPECT_TRUE(separator == '/' || separator == '\\') << subPath;
+  // The system's own name for the file, whatever separator it uses.
+  std::string path = PathInFolder(copy.get(), "file");
+  std::string tail = path.size() < 9 ? "" : path.substr(path.size() - 9);
+  EXPECT_TRUE(tail == "/sub/file" || tail == "\\sub\\file") << path;
+  EXPECT_NE(path.find(top.path().filename().u8string()), std::string::npos) << path;
 
   EXPECT_EQ(OpenFolderAt(sub.get(), "file"), -1);
   EXPECT_EQ(errno, ENOTDIR);

@@ -53,11 +53,11 @@ int LookAt(int folderFd, const std::string &name, ItemState *state) {
   return 0;
 }
 
-std::string FolderPathOf(int folderFd) {
+std::string PathInFolder(int folderFd, const std::string &name) {
   char link[32];
   char folder[PATH_MAX];
   snprintf(link, sizeof link, "/proc/self/fd/%d", folderFd);
   ssize_t length = readlink(link, folder, sizeof folder - 1);
   if (length <= 0) return "";
-  return std::string(folder, static_cast<size_t>(length));
+  return std::string(folder, static_cast<size_t>(length)) + "/" + name;
 }

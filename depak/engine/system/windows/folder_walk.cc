@@ -119,12 +119,13 @@ int LookAt(int folderFd, const std::string &name, ItemState *state) {
   return 0;
 }
 
-std::string FolderPathOf(int folderFd) {
+std::string PathInFolder(int folderFd, const std::string &name) {
   HANDLE handle = HandleOfDescriptor(folderFd);
-  std::wstring path;
+  std::wstring folder;
   std::string utf8;
-  if (handle == INVALID_HANDLE_VALUE || !FinalPathOf(handle, &path) ||
-      !Utf8FromWide(path.c_str(), &utf8))
+  if (handle == INVALID_HANDLE_VALUE || !FinalPathOf(handle, &folder) ||
+      !Utf8FromWide(folder.c_str(), &utf8))
     return "";
-  return utf8;
+  // A long path (\\?\) takes no '/' for a separator.
+  return utf8 + "\\" + name;
 }
