@@ -3,10 +3,11 @@
 // never through a symbolic link, so no name of any length can lead outside
 // it, and no check depends on the system's limit on the length of a path.
 //
-// Folders that the extraction makes are made private (0700) and get their
-// final mode and times only when the extraction ends, once their contents
-// are in place: the mode and times of the archive's folder entry, wherever
-// that entry came, or the usual mode for a folder that had none.
+// Folders that the extraction makes are made private (0700, where the system
+// has modes) and get their final mode and times only when the extraction
+// ends, once their contents are in place: the mode and times of the
+// archive's folder entry, wherever that entry came, or the usual mode for a
+// folder that had none.
 #pragma once
 
 #include <map>

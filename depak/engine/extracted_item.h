@@ -24,7 +24,7 @@ class ExtractedItem {
   ExtractedItem &operator=(const ExtractedItem &) = delete;
 
   // Each makes the temporary; false with errno set when that fails.
-  bool CreateFile();  // an empty regular file, readable by no one else (0600)
+  bool CreateFile();  // an empty regular file, readable by no one else (0600) where modes exist
   bool CreateSymlink(const char *target, const ItemTimes &times);
   bool CreateHardLink(int targetFolderFd, const std::string &targetName);
 
