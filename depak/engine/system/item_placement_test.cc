@@ -80,9 +80,13 @@ TEST(ItemPlacementTest, RemovingLeavesFoldersAlone) {
 TEST(ItemPlacementTest, ALinkOnTheWayIsNeverFollowed) {
   SeamTestFolder folder;
   ASSERT_EQ(MakeFolderAt(folder.fd(), "inside"), 0);
-  if (MakeSymlinkAt(folder.fd(), "link", "inside", kNoTimes) != 0 && errno == EPERM)
-    GTEST_SKIP() << "this system lets the process make no symbolic links";
   ItemState state;
+  if (MakeSymlinkAt(folder.fd(), "link", "inside", kNoTimes) != 0 && errno == EPERM) {
+    // A refused link leaves nothing under its name.
+    EXPECT_EQ(LookAt(folder.fd(), "link", &state), -1);
+    EXPECT_EQ(errno, ENOENT);
+    GTEST_SKIP() << "this system lets the process make no symbolic links";
+  }
   ASSERT_EQ(LookAt(folder.fd(), "link", &state), 0);
   EXPECT_EQ(state.kind, ItemKind::kLink);
   EXPECT_EQ(OpenFolderAt(folder.fd(), "link"), -1);
