@@ -10,7 +10,7 @@
 #include "depak/engine/entry_writer.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/library_problem.h"
-#include "depak/engine/link_target.h"
+#include "depak/engine/system/link_target.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
 #include "depak/engine/system/file_io.h"
