@@ -41,9 +41,9 @@ int16_t DEPAK_CALL DePakCheckArchive(const char *archiveName, int16_t mode) {
   return CheckArchive(&modes, archiveName, mode);
 }
 
-int16_t DEPAK_CALL DePakConfigDialog(uint16_t, char *output, int16_t mode) {
+int16_t DEPAK_CALL DePakConfigDialog(uint16_t ownerWindow, char *output, int16_t mode) {
   if (!output) return kDialogNotSaved;
-  return RunConfigDialog(output, mode);
+  return RunConfigDialog(ownerWindow, output, mode);
 }
 
 int16_t DEPAK_CALL DePakSetCursorMode(int16_t mode) {
