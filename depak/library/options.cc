@@ -40,7 +40,8 @@ void ReadLibraryOptions(LibraryOptions *options) {
   options->overwriteByDefault = ReadOption(kOverwriteKey, 0, 0, 1);
   // Both are read as 0 to 65535; 0 stands for the default.
   unsigned memory = ReadInt(kMemoryLimitKey, 0);
-  options->memoryLimitMb = memory == 0 || memory > kLeastMemoryLimitMb ? memory : kLeastMemoryLimitMb;
+  options->memoryLimitMb =
+      memory == 0 || memory > kLeastMemoryLimitMb ? memory : kLeastMemoryLimitMb;
   unsigned watchdog = ReadInt(kWatchdogKey, 0);
   options->watchdogSeconds = watchdog != 0 ? watchdog : kDefaultWatchdogSeconds;
 }
