@@ -25,7 +25,7 @@ struct DepakEngineOptions {
   DepakTemporaryProc temporary;  // may be null
   void *temporaryContext;
   // 1: before reading the archive the engine confines its own process to the
-  // command's files where the system allows (see confinement.h); for a
+  // command's files where the system allows (see system/confinement.h); for a
   // process of its own only, never a caller's.
   int confine;
 };
