@@ -7,6 +7,8 @@
 //                                   (by the test, from outside), then winds
 //                                   down for a while as the engine would
 // Prints what went wrong and exits 1, or exits 0.
+#include <fcntl.h>
+#include <io.h>
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -89,6 +91,8 @@ void Cancel(void) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Lines end in "\n" alone, as the tests on Linux read them.
+  _setmode(_fileno(stdout), _O_BINARY);
   const char *mode = argc == 2 ? argv[1] : "";
   if (strcmp(mode, "headless") == 0) {
     Headless();

@@ -13,6 +13,8 @@
 
 // After windows.h, whose types it uses.
 #include <commctrl.h>
+#include <fcntl.h>
+#include <io.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -92,6 +94,8 @@ bool Step(const wchar_t *title, const char *step) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Lines end in "\n" alone, as the tests on Linux read them.
+  _setmode(_fileno(stdout), _O_BINARY);
   if (argc < 3) {
     fprintf(stderr, "usage: window_driver TITLE STEP...\n");
     return 1;
