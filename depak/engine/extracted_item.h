@@ -24,9 +24,9 @@ class ExtractedItem {
   ExtractedItem &operator=(const ExtractedItem &) = delete;
 
   // Each makes the temporary; false with errno set when that fails.
-  bool CreateFile();  // an empty regular file, readable by no one else (0600) where modes exist
+  bool MakeFile();  // an empty regular file, readable by no one else (0600) where modes exist
   bool CreateSymlink(const char *target, const ItemTimes &times);
-  bool CreateHardLink(int targetFolderFd, const std::string &targetName);
+  bool MakeHardLink(int targetFolderFd, const std::string &targetName);
 
   // For a file: data at offset; false with errno set.
   bool WriteAt(const void *data, size_t size, int64_t offset);
