@@ -117,12 +117,12 @@ done
 ctest --test-dir build-winlinux -L windows --output-on-failure -j "$jobs" --timeout 600 \
   --repeat until-pass:3
 
-# The engine's system seam and the cross-built libraries, in the first
+# The engine's system seam and the cross-built libraries, in the first headless
 # suite's prefix of each width, tried again as above when Wine fails to start.
 if [ "${OVAK_WINDOWS_DEPAK:-OFF}" = ON ]; then
   for run in "build-windows win64" "build-windows32 win32"; do
     read -r folder architecture <<<"$run"
-    suite=$(awk -v arch="$architecture" '$2 == arch { print $1; exit }' \
+    suite=$(awk -v arch="$architecture" '$2 == arch && $4 != "display" { print $1; exit }' \
       "$root/build-winlinux/wine-suites.txt")
     for attempt in 1 2 3; do
       WINEPREFIX=$prefixes/$suite wine "$root/$folder/windows_system_tests.exe" --gtest_brief=1 \
