@@ -27,6 +27,8 @@ if [ "${OVAK_NO_INSTALL:-0}" != 1 ] &&
 fi
 bash scripts/install-deps.sh g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32 wine64 wine \
   wine32:i386 >/dev/null 2>&1 || skip
+# The locales' sources: a test makes ja_JP.UTF-8 of them for code page 932.
+bash scripts/install-deps.sh locales
 bash scripts/install-deps.sh
 bash scripts/install-deps.sh xvfb imagemagick >/dev/null
 # The suites are headless unless a suite's prefix is made on the Xvfb below.
@@ -34,6 +36,7 @@ unset DISPLAY
 
 jobs=$(nproc)
 werror=-DOVAK_WERROR="${OVAK_WERROR:-OFF}"
+# Our DEPAK.DLL for Windows, and the driver's tests of it, while it is gated.
 depak=-DOVAK_WINDOWS_DEPAK="${OVAK_WINDOWS_DEPAK:-OFF}"
 for build in "build-windows mingw-w64-x86_64" "build-windows32 mingw-w64-i686"; do
   read -r folder toolchain <<<"$build"
@@ -44,7 +47,8 @@ done
 cmake -S . -B build-winlinux -DOVAK_WINDOWS_BUILD_DIR="$root/build-windows" \
   -DOVAK_WINDOWS32_BUILD_DIR="$root/build-windows32" "$werror" "$depak" >/dev/null
 targets=(e2e_tests settings_agreement_tests windows_e2e_tests)
-[ "${OVAK_WINDOWS_DEPAK:-OFF}" != ON ] || targets+=(windows_ui_tests windows_headless_ui_tests)
+[ "${OVAK_WINDOWS_DEPAK:-OFF}" != ON ] ||
+  targets+=(depak_windows_tests windows_ui_tests windows_headless_ui_tests)
 cmake --build build-winlinux -j "$jobs" --target "${targets[@]}"
 
 # The suites and the prefixes they run in, as the driver's build lists them.

@@ -1,5 +1,5 @@
 // The interactive half of the configuration dialog, one for each system: a
-// menu on a terminal (terminal_menu.cc), a window on Windows
+// menu on a terminal (posix/terminal_menu.cc), a window on Windows
 // (windows/options_window_prompt.cc).
 #pragma once
 
