@@ -153,7 +153,7 @@ void ExtractCommand::ExtractFolder(archive_entry *entry, const std::string &outN
 
 bool ExtractCommand::WriteFile(archive_entry *entry, const std::string &outName, bool flush,
                                ExtractedItem *item) {
-  if (!item->CreateFile()) {
+  if (!item->MakeFile()) {
     CannotWrite(outName, errno);
     return false;
   }
@@ -196,7 +196,7 @@ bool ExtractCommand::LinkTo(const std::string &linkName, const std::string &outN
     walk = target.kind == ItemKind::kLink ? WalkStatus::kThroughLink : WalkStatus::kNotFolder;
   switch (walk) {
     case WalkStatus::kOpened:
-      if (item->CreateHardLink(targetFolder.get(), targetLast)) return true;
+      if (item->MakeHardLink(targetFolder.get(), targetLast)) return true;
       CannotWrite(outName, errno);
       return false;
     case WalkStatus::kThroughLink:
@@ -251,7 +251,7 @@ bool ExtractCommand::MakeItem(archive_entry *entry, const std::string &outName,
   if (archive_entry_filetype(entry) != AE_IFLNK)
     return WriteFile(entry, outName, replacesUsers, item);
   const char *target = EntrySymlink(entry);
-  if (item->CreateSymlink(target ? target : "", EntryTimes(entry))) return true;
+  if (item->MakeSymlink(target ? target : "", EntryTimes(entry))) return true;
   CannotWrite(outName, errno);
   return false;
 }

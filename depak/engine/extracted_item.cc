@@ -45,7 +45,7 @@ bool ExtractedItem::Named(int error) {
   return true;
 }
 
-bool ExtractedItem::CreateFile() {
+bool ExtractedItem::MakeFile() {
   return Named(WithFreshName(
       kTemporaryPrefix, kTemporaryLetters,
       [&](const std::string &name) {
@@ -55,7 +55,7 @@ bool ExtractedItem::CreateFile() {
       &temporary_));
 }
 
-bool ExtractedItem::CreateSymlink(const char *target, const ItemTimes &times) {
+bool ExtractedItem::MakeSymlink(const char *target, const ItemTimes &times) {
   return Named(WithFreshName(
       kTemporaryPrefix, kTemporaryLetters,
       [&](const std::string &name) {
@@ -64,7 +64,7 @@ bool ExtractedItem::CreateSymlink(const char *target, const ItemTimes &times) {
       &temporary_));
 }
 
-bool ExtractedItem::CreateHardLink(int targetFolderFd, const std::string &targetName) {
+bool ExtractedItem::MakeHardLink(int targetFolderFd, const std::string &targetName) {
   return Named(WithFreshName(
       kTemporaryPrefix, kTemporaryLetters,
       [&](const std::string &name) {

@@ -23,10 +23,11 @@ class ExtractedItem {
   ExtractedItem(const ExtractedItem &) = delete;
   ExtractedItem &operator=(const ExtractedItem &) = delete;
 
-  // Each makes the temporary; false with errno set when that fails.
-  bool CreateFile();  // an empty regular file, readable by no one else (0600) where modes exist
-  bool CreateSymlink(const char *target, const ItemTimes &times);
-  bool CreateHardLink(int targetFolderFd, const std::string &targetName);
+  // Each makes the temporary; false with errno set when that fails. (Not
+  // Create...: windows.h, which archive_entry.h brings there, makes those macros.)
+  bool MakeFile();  // an empty regular file, readable by no one else (0600) where modes exist
+  bool MakeSymlink(const char *target, const ItemTimes &times);
+  bool MakeHardLink(int targetFolderFd, const std::string &targetName);
 
   // For a file: data at offset; false with errno set.
   bool WriteAt(const void *data, size_t size, int64_t offset);
