@@ -251,7 +251,7 @@ bool ExtractCommand::MakeItem(archive_entry *entry, const std::string &outName,
   if (archive_entry_filetype(entry) != AE_IFLNK)
     return WriteFile(entry, outName, replacesUsers, item);
   const char *target = EntrySymlink(entry);
-  if (item->CreateSymlink(target ? target : "", EntryTimes(entry))) return true;
+  if (item->MakeSymlink(target ? target : "", EntryTimes(entry))) return true;
   CannotWrite(outName, errno);
   return false;
 }

@@ -55,7 +55,7 @@ bool ExtractedItem::MakeFile() {
       &temporary_));
 }
 
-bool ExtractedItem::CreateSymlink(const char *target, const ItemTimes &times) {
+bool ExtractedItem::MakeSymlink(const char *target, const ItemTimes &times) {
   return Named(WithFreshName(
       kTemporaryPrefix, kTemporaryLetters,
       [&](const std::string &name) {

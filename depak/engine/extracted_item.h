@@ -23,9 +23,10 @@ class ExtractedItem {
   ExtractedItem(const ExtractedItem &) = delete;
   ExtractedItem &operator=(const ExtractedItem &) = delete;
 
-  // Each makes the temporary; false with errno set when that fails.
+  // Each makes the temporary; false with errno set when that fails. (Not
+  // Create...: windows.h, which archive_entry.h brings there, makes those macros.)
   bool MakeFile();  // an empty regular file, readable by no one else (0600) where modes exist
-  bool CreateSymlink(const char *target, const ItemTimes &times);
+  bool MakeSymlink(const char *target, const ItemTimes &times);
   bool MakeHardLink(int targetFolderFd, const std::string &targetName);
 
   // For a file: data at offset; false with errno set.
