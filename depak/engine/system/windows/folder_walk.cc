@@ -64,7 +64,7 @@ int OpenFolderAt(int folderFd, const std::string &name) {
       root, part, kFolderAccess, FILE_OPEN,
       FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT, &handle);
   if (!NT_SUCCESS(status)) return FailFromStatus(status);
-  if (IsReparsePoint(handle)) {
+  if (IsLinkItem(handle)) {
     CloseHandle(handle);
     errno = ELOOP;
     return -1;
@@ -106,9 +106,10 @@ int LookAt(int folderFd, const std::string &name, ItemState *state) {
   BY_HANDLE_FILE_INFORMATION info;
   bool known = GetFileInformationByHandle(handle, &info);
   if (!known) FailFromLastError();
+  bool link = known && IsLinkItem(handle);
   CloseHandle(handle);
   if (!known) return -1;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+  if (link)
     state->kind = ItemKind::kLink;
   else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
     state->kind = ItemKind::kFolder;

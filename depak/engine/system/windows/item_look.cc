@@ -59,7 +59,7 @@ int SetFolderLookAt(int folderFd, const std::string &name, unsigned, const ItemT
       FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT, &handle);
   if (!NT_SUCCESS(status)) return FailFromStatus(status);
   int result = 0;
-  if (IsReparsePoint(handle)) {
+  if (IsLinkItem(handle)) {
     errno = ELOOP;
     result = -1;
   } else if (times && !SetHandleTimes(handle, *times)) {

@@ -43,7 +43,7 @@ int FinishLink(HANDLE folder, const std::wstring &part, const ItemTimes &times) 
     return -1;
   }
   int result = 0;
-  if (!IsReparsePoint(link)) {
+  if (!IsLinkItem(link)) {
     errno = EPERM;
     result = -1;
   } else if (!SetHandleTimes(link, times)) {
@@ -113,7 +113,7 @@ int MakeHardLinkAt(int targetFolderFd, const std::string &targetName, int folder
       OpenRelative(targetFolder, targetPart, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                    FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, &target);
   if (!NT_SUCCESS(status)) return FailFromStatus(status);
-  if (IsReparsePoint(target)) {
+  if (IsLinkItem(target)) {
     CloseHandle(target);
     errno = ELOOP;
     return -1;
@@ -136,8 +136,7 @@ int RemoveAt(int folderFd, const std::string &name) {
   FILE_DISPOSITION_INFO gone = {TRUE};
   if (!GetFileInformationByHandle(item, &info)) {
     result = FailFromLastError();
-  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-             !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLinkItem(item)) {
     // A link to a folder goes; a folder itself is not removed here.
     errno = EISDIR;
     result = -1;

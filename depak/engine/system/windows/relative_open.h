@@ -26,9 +26,11 @@ NTSTATUS OpenRelative(HANDLE root, const std::wstring &part, ACCESS_MASK access,
 // Sets errno from status and returns -1.
 int FailFromStatus(NTSTATUS status);
 
-// True when the open item is a reparse point (a symbolic link, a junction
-// and the like), or when the system cannot tell.
-bool IsReparsePoint(HANDLE handle);
+// True when the open item is a link: a reparse point that stands for another
+// name (a symbolic link, a junction), or anything the system cannot tell
+// about. Other reparse points, such as a file kept in the cloud, are what
+// their attributes say.
+bool IsLinkItem(HANDLE handle);
 
 // The full path of an open item as the system names it (\\?\C:\...). False with errno set.
 bool FinalPathOf(HANDLE handle, std::wstring *path);
