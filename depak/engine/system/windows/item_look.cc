@@ -17,7 +17,7 @@ bool FileTimeOf(const ItemTime &time, FILETIME *fileTime) {
       time.seconds > INT64_MAX / kTicksPerSecond - kSecondsFrom1601To1970 - 1)
     return false;
   uint64_t ticks = static_cast<uint64_t>(time.seconds + kSecondsFrom1601To1970) * kTicksPerSecond +
-                   static_cast<uint64_t>(time.nanoseconds / 100);
+                   static_cast<uint64_t>(time.nanoseconds > 0 ? time.nanoseconds / 100 : 0);
   fileTime->dwLowDateTime = static_cast<DWORD>(ticks);
   fileTime->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
   return true;
