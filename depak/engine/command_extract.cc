@@ -312,7 +312,7 @@ void ExtractCommand::Run() {
                   "cannot enter destination folder", DestinationText(), strerror(errno));
     return;
   }
-  run_.progress->SetTotals(0, static_cast<uint64_t>(input_.fileInfo().st_size));
+  run_.progress->SetTotals(0, input_.fileInfo().size);
   NameFilter filter(run_.command.names);
   while (archive_entry *entry = input_.Next(run_.report, run_.outcome)) {
     std::string name = CleanEntryName(EntryPathname(entry));
