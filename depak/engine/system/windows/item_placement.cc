@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 
+#include "depak/engine/system/windows/handle_status.h"
 #include "depak/engine/system/windows/handle_times.h"
 #include "depak/engine/system/windows/long_path.h"
 #include "depak/engine/system/windows/relative_open.h"
@@ -68,7 +69,7 @@ int CreateFileAt(int folderFd, const std::string &name) {
   NTSTATUS status =
       OpenRelative(folder, part, GENERIC_WRITE, FILE_CREATE, FILE_NON_DIRECTORY_FILE, &handle);
   if (!NT_SUCCESS(status)) return FailFromStatus(status);
-  return DescriptorOfHandle(handle, _O_WRONLY);
+  return DescriptorOf(handle, _O_WRONLY);
 }
 
 int MakeSymlinkAt(int folderFd, const std::string &name, const char *target,

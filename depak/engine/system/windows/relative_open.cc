@@ -15,15 +15,6 @@ HANDLE HandleOfDescriptor(int fd) {
   return handle;
 }
 
-int DescriptorOfHandle(HANDLE handle, int flags) {
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    errno = EMFILE;
-  }
-  return fd;
-}
-
 bool PartName(const std::string &name, std::wstring *part) {
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of("/\\:") != std::string::npos) {

@@ -11,9 +11,6 @@
 // The handle behind a descriptor, or INVALID_HANDLE_VALUE with errno EBADF.
 HANDLE HandleOfDescriptor(int fd);
 
-// A descriptor that owns handle (closed when it cannot be made), or -1 with errno set.
-int DescriptorOfHandle(HANDLE handle, int flags);
-
 // name as one part in UTF-16; false with errno EINVAL for "", ".", ".." and
 // a name holding a separator or a ':' (which would name a stream).
 bool PartName(const std::string &name, std::wstring *part);
