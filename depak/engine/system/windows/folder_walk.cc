@@ -101,9 +101,9 @@ int LookAt(int folderFd, const std::string &name, FileStatus *status) {
   std::wstring part;
   if (root == INVALID_HANDLE_VALUE || !PartName(name, &part)) return -1;
   HANDLE handle;
-  NTSTATUS status = OpenRelative(root, part, FILE_READ_ATTRIBUTES, FILE_OPEN,
+  NTSTATUS opened = OpenRelative(root, part, FILE_READ_ATTRIBUTES, FILE_OPEN,
                                  FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT, &handle);
-  if (!NT_SUCCESS(status)) return FailFromStatus(status);
+  if (!NT_SUCCESS(opened)) return FailFromStatus(opened);
   int result = StatusOfHandle(handle, status);
   // The walk's rule: whatever stands for another name is never gone through.
   if (result == 0 && IsLinkItem(handle)) status->kind = FileKind::kLink;
