@@ -7,13 +7,13 @@
 #include <algorithm>
 
 #include "depak/engine/system/input_file.h"
-#include "depak/engine/system/system_test_support.h"
+#include "depak/engine/system/seam_test_items.h"
 
 namespace {
 
-std::vector<std::string> NamesIn(const SystemTestFolder &folder) {
+std::vector<std::string> NamesIn(const SeamTestFolder &folder) {
   std::vector<std::string> names;
-  for (const auto &item : std::filesystem::directory_iterator(PathOf(folder.path())))
+  for (const auto &item : std::filesystem::directory_iterator(folder.path()))
     names.push_back(item.path().filename().u8string());
   std::sort(names.begin(), names.end());
   return names;
@@ -31,8 +31,8 @@ class ReplacementFileTest : public ::testing::Test {
     ASSERT_EQ(StatusOfName(archive_, &old_), 0);
   }
 
-  SystemTestFolder folder_;
-  std::string archive_ = folder_.Join("a.zip");
+  SeamTestFolder folder_;
+  std::string archive_ = NameIn(folder_, "a.zip");
   FileStatus old_;
 };
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "depak/engine/fresh_name.h"
-#include "depak/engine/link_target.h"
+#include "depak/engine/system/link_target.h"
 #include "depak/engine/system/file_io.h"
 
 namespace {
