@@ -59,19 +59,27 @@ TEST_F(ReplacementFileTest, TheNewBytesAreSeenOnlyOnceTheyAreInPlace) {
   EXPECT_FALSE(SameFile(now, old_));
 }
 
+// Dropped while written, and once finished (a read-only archive's copy is read-only by then).
 TEST_F(ReplacementFileTest, AnAbandonedCopyLeavesTheOldArchiveAndNothingElse) {
-  for (bool named : {false, true}) {
+  std::filesystem::permissions(PathOf(archive_), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read);
+  ASSERT_EQ(StatusOfName(archive_, &old_), 0);
+  for (bool finished : {false, true}) {
     ReplacementFile file;
     ASSERT_EQ(CreateReplacementFile(archive_, &old_, &file), 0);
     Write(file, "half");
-    if (named && file.unnamed) {
-      ASSERT_EQ(NameReplacementFile(archive_, &file), 0);
+    if (finished) {
+      ASSERT_EQ(SetFinalAccess(&file), 0);
+      if (file.unnamed) {
+        ASSERT_EQ(NameReplacementFile(archive_, &file), 0);
+      }
     }
     bool hadName = !file.unnamed && !file.name.empty();
     EXPECT_EQ(DropReplacementFile(&file), hadName);
     EXPECT_EQ(file.fd, -1);
     EXPECT_EQ(ReadTestFile(archive_), "old bytes");
-    EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"a.zip"}) << named;
+    EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"a.zip"}) << finished;
   }
 }
 

@@ -22,7 +22,8 @@ const DWORD kMarkOfUpdates = FILE_ATTRIBUTE_HIDDEN;
 const wchar_t kFreshLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
 // What the new archive keeps of the old one's attributes (the rest describe the file's storage).
 const DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
-                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+                              FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // The old archive's access list, given to the new file when it is created, so
 // that it is never open to more people than the old archive was.
@@ -159,6 +160,8 @@ bool DropReplacementFile(ReplacementFile *file) {
   if (file->fd >= 0) _close(file->fd);
   file->fd = -1;
   std::wstring name;
-  return !file->unnamed && !file->name.empty() && LongPathOf(file->name, &name) &&
-         DeleteFileW(name.c_str());
+  if (file->unnamed || file->name.empty() || !LongPathOf(file->name, &name)) return false;
+  // It may have the old archive's read-only attribute by now, which DeleteFileW refuses.
+  SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileW(name.c_str());
 }
