@@ -183,6 +183,7 @@ TEST_F(ResultCodeTest, AFailedRewriteLeavesTheOldArchiveAsItWas) {
 // A file that cannot be read half-way through the add: run as nobody, for
 // whom a mode of 000 holds (root reads anything).
 TEST_F(ResultCodeTest, AnUnreadableFileHalfWayLeavesTheOldArchiveAndNoLeftovers) {
+  if (DePakUnderWine()) GTEST_SKIP() << "Wine runs every program as the prefix's one user";
   ASSERT_EQ(0, chmod(dir_.path().c_str(), 0777));
   ASSERT_EQ(0, chmod(dir_.Join("config").c_str(), 0777));
   WriteFile(dir_.Join("readable.txt"), "readable\n");
