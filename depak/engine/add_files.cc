@@ -18,6 +18,7 @@
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
 #include "depak/engine/scoped_fd.h"
+#include "depak/engine/system/entry_names.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool FillLinkTarget(archive_entry *entry, const DiskItem &item, const EngineRun 
   if (length < 0 || static_cast<size_t>(length) >= target.size())
     return CannotRead(item, length < 0 ? strerror(errno) : "link changed while read", run);
   target.resize(static_cast<size_t>(length));
-  archive_entry_copy_symlink(entry, target.c_str());
+  SetEntrySymlink(entry, target.c_str());
   return true;
 }
 
@@ -136,7 +137,7 @@ AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vec
   }
   archive_entry_copy_stat(entry.get(), &info);
   bool folder = S_ISDIR(info.st_mode);
-  archive_entry_copy_pathname(entry.get(), (item.entryName + (folder ? "/" : "")).c_str());
+  SetEntryPathname(entry.get(), (item.entryName + (folder ? "/" : "")).c_str());
   if (!S_ISREG(info.st_mode)) archive_entry_set_size(entry.get(), 0);
   if (S_ISLNK(info.st_mode) && !FillLinkTarget(entry.get(), item, run)) return AddResult::kFailed;
   std::string problem;

@@ -10,13 +10,13 @@
 #include <stdint.h>
 #include <zlib.h>
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+#include "depak/engine/signal_free_threads.h"
+#include "depak/engine/thread_sync.h"
 
 // The memory that ParallelGzip takes with threads threads.
 uint64_t ParallelGzipMemory(int threads);
@@ -59,9 +59,9 @@ class ParallelGzip {
   Sink sink_;
   std::vector<unsigned char> current_;
   std::vector<unsigned char> tail_;  // the last 32 KB submitted
-  std::mutex mutex_;
-  std::condition_variable workReady_;
-  std::condition_variable blockDone_;
+  Mutex mutex_;
+  Condition workReady_;
+  Condition blockDone_;
   std::deque<std::shared_ptr<Block>> pending_;  // submitted, not yet written, in order
   std::deque<std::shared_ptr<Block>> queue_;    // submitted, not yet taken by a thread
   bool stopping_ = false;
@@ -69,5 +69,5 @@ class ParallelGzip {
   bool failed_ = false;
   uLong crc_ = 0;
   uint64_t inputSize_ = 0;
-  std::vector<std::thread> threads_;
+  SignalFreeThreads threads_;
 };
