@@ -4,10 +4,14 @@
 # (build-winlinux/), then runs the Windows suite under a headless Wine: the
 # end-to-end tables against each ovak.exe, the cases that only Windows has,
 # and the settings table that both builds must read alike; the 32-bit ovak.exe
-# once with each kind of 32-bit library, in 32-bit prefixes. Each suite has a
-# fresh prefix of its own, so that the suites run side by side. Installs its
-# own packages; when Wine cannot be installed at all it says so in one line
-# and exits 0.
+# once with each kind of 32-bit library, in 32-bit prefixes. Once a Windows
+# build makes our DEPAK.DLL (OVAK_WINDOWS_DEPAK, which this script passes on
+# from the environment when set), also its release zip (cpack -G ZIP), the
+# engine's tables through that build's ovak.exe, and the zip's main job in a
+# fresh prefix. Each suite has a fresh prefix of its own, so that the suites
+# run side by side. Installs its own packages; when Wine cannot be installed
+# at all it says so in one line and exits 0. OVAK_JOBS caps the parallel jobs
+# (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -27,16 +31,24 @@ bash scripts/install-deps.sh g++-mingw-w64-x86-64-win32 g++-mingw-w64-i686-win32
   wine32:i386 >/dev/null 2>&1 || skip
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
+jobs=${OVAK_JOBS:-$(nproc)}
 werror=-DOVAK_WERROR="${OVAK_WERROR:-OFF}"
+depak=()
+[ -z "${OVAK_WINDOWS_DEPAK:-}" ] || depak=(-DOVAK_WINDOWS_DEPAK="$OVAK_WINDOWS_DEPAK")
 for build in "build-windows mingw-w64-x86_64" "build-windows32 mingw-w64-i686"; do
   read -r folder toolchain <<<"$build"
-  cmake -S . -B "$folder" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" "$werror" >/dev/null
+  cmake -S . -B "$folder" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" "$werror" \
+    "${depak[@]}" >/dev/null
   cmake --build "$folder" -j "$jobs"
+  # The release zip, ovak-VERSION-windows-PROCESSOR.zip, of a build that makes our DEPAK.DLL.
+  if grep -qx 'OVAK_WINDOWS_DEPAK:BOOL=ON' "$folder/CMakeCache.txt"; then
+    (cd "$folder" && cpack -G ZIP >/dev/null)
+  fi
 done
 cmake -S . -B build-winlinux -DOVAK_WINDOWS_BUILD_DIR="$root/build-windows" \
   -DOVAK_WINDOWS32_BUILD_DIR="$root/build-windows32" "$werror" >/dev/null
-cmake --build build-winlinux -j "$jobs" --target e2e_tests settings_agreement_tests windows_e2e_tests
+cmake --build build-winlinux -j "$jobs" --target e2e_tests settings_agreement_tests \
+  windows_e2e_tests depak_wine_tests
 
 # The suites and the prefixes they run in, as the driver's build lists them.
 prefixes=$root/build-winlinux/wine-prefixes
