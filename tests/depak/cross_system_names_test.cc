@@ -79,6 +79,31 @@ TEST_F(CrossSystemNamesTest, ArchivesMadeOnLinuxExtractWithTheSameNames) {
   }
 }
 
+// Under Wine the command line reaches ovak.exe in code page 932, where the
+// second byte of 表 is a backslash's; the names must still be the files'.
+TEST_F(CrossSystemNamesTest, JapaneseNamesPassOnTheCommandLineOfAJapaneseSystem) {
+  const std::string table = "日本/表.bin", file = "日本/ファイル.txt";
+  DePakResult added =
+      RunDePak(dir_, {"a", "japanese.zip", "names/" + table, "names/" + file}, OnJapaneseSystem());
+  ASSERT_EQ(0, added.exitStatus) << added.report;
+  EXPECT_TRUE(HasLine(added.report, "added: names/" + table)) << added.report;
+  DePakResult extracted =
+      RunDePak(dir_, {"x", "japanese.zip", "-o", "out", "names/日本/表*"}, OnJapaneseSystem());
+  ASSERT_EQ(0, extracted.exitStatus) << extracted.report;
+  EXPECT_TRUE(HasLine(extracted.report, "extracted: names/" + table)) << extracted.report;
+  EXPECT_EQ(
+      (FileTree{
+          {"names/", ""}, {"names/日本/", ""}, {"names/" + table, expected_["names/" + table]}}),
+      ReadTree(dir_.Join("out")));
+  DePakResult onLinux = RunLinuxDePak(dir_, {"x", "japanese.zip", "-o", "linux"});
+  ASSERT_EQ(0, onLinux.exitStatus) << onLinux.report;
+  EXPECT_EQ((FileTree{{"names/", ""},
+                      {"names/日本/", ""},
+                      {"names/" + table, expected_["names/" + table]},
+                      {"names/" + file, expected_["names/" + file]}}),
+            ReadTree(dir_.Join("linux")));
+}
+
 // Prints, for each entry, whether its name is marked UTF-8 (flag bit 11) and the name.
 const char kZipNames[] = R"(
 import sys, zipfile

@@ -11,8 +11,14 @@
 
 namespace {
 
-// The ANSI code page of the prefixes the Wine suites make (Wine's default).
-const char kWineCodePage[] = "CP1252";
+// Wine takes its ANSI code page from the locale: 932 for this one, else its default 1252.
+const char kJapaneseLocale[] = "LC_ALL=ja_JP.UTF-8";
+
+const char *WineCodePage(const ProcessOptions &options) {
+  for (const std::string &entry : options.environment)
+    if (entry == kJapaneseLocale) return "CP932";
+  return "CP1252";
+}
 
 ProcessOptions InTestFolder(const ScopedTempDir &dir, ProcessOptions options) {
   mkdir(dir.Join("config").c_str(), 0777);
@@ -50,11 +56,12 @@ DePakResult RunWindowsOvak(const ScopedTempDir &dir, const std::string &workFile
   ExpectWindowsLibraryBuilt();
   // The command files of the runs stay out of the test folder, which tests read whole.
   static ScopedTempDir scratch;
+  const char *codePage = WineCodePage(options);
   std::vector<std::string> ansi;
   for (const std::string &arg : args) {
     ansi.emplace_back();
-    EXPECT_TRUE(Convert(arg, "UTF-8", kWineCodePage, &ansi.back()))
-        << arg << " has no form in the prefix's code page";
+    EXPECT_TRUE(Convert(arg, "UTF-8", codePage, &ansi.back()))
+        << arg << " has no form in code page " << codePage;
   }
   ProcessResult process =
       RunUnderWine(WindowsBuildPath("ovak.exe"), ansi, InTestFolder(dir, options), scratch.path());
@@ -63,7 +70,7 @@ DePakResult RunWindowsOvak(const ScopedTempDir &dir, const std::string &workFile
   if (!workFile.empty()) {
     EXPECT_TRUE(ReadFile(workFile, &report))
         << "no work file; ovak.exe said " << process.standardError;
-    EXPECT_TRUE(Convert(report, kWineCodePage, "UTF-8", &result.report)) << report;
+    EXPECT_TRUE(Convert(report, codePage, "UTF-8", &result.report)) << report;
   }
   return result;
 }
@@ -81,6 +88,11 @@ const bool kSettingsCleared = [] {
 }  // namespace
 
 bool DePakUnderWine() { return UnderWine(); }
+
+ProcessOptions OnJapaneseSystem(ProcessOptions options) {
+  if (UnderWine()) options.environment.push_back(kJapaneseLocale);
+  return options;
+}
 
 StartedProcess StartDePak(const ScopedTempDir &dir, const std::string &workFile,
                           const std::vector<std::string> &args, ProcessOptions options) {

@@ -33,6 +33,11 @@ DePakResult RunLinuxDePak(const ScopedTempDir &dir, const std::vector<std::strin
 // True when RunDePak runs the Windows build under Wine.
 bool DePakUnderWine();
 
+// options for a run on a Japanese system: under Wine, one whose ANSI code
+// page is 932, in which the runner then passes the command line and reads the
+// report; on Linux, options as they are.
+ProcessOptions OnJapaneseSystem(ProcessOptions options = {});
+
 // The same run of the Linux ovak started, for a test that acts while it
 // works; its report goes to workFile. FinishProcess ends it.
 StartedProcess StartDePak(const ScopedTempDir &dir, const std::string &workFile,
