@@ -3,7 +3,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -19,6 +18,8 @@
 #include "depak/engine/report.h"
 #include "depak/engine/scoped_fd.h"
 #include "depak/engine/system/entry_names.h"
+#include "depak/engine/system/input_file.h"
+#include "depak/engine/system/link_reading.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -41,13 +42,41 @@ bool CannotWrite(const DiskItem &item, const std::string &problem, const EngineR
 }
 
 bool FillLinkTarget(archive_entry *entry, const DiskItem &item, const EngineRun &run) {
-  std::string target(static_cast<size_t>(item.info.st_size) + 1, '\0');
-  ssize_t length = readlink(item.diskPath.c_str(), &target[0], target.size());
-  if (length < 0 || static_cast<size_t>(length) >= target.size())
-    return CannotRead(item, length < 0 ? strerror(errno) : "link changed while read", run);
-  target.resize(static_cast<size_t>(length));
+  std::string target;
+  int error = ReadLinkTarget(item.diskPath, item.info.size, &target);
+  if (error != 0)
+    return CannotRead(item, error == EAGAIN ? "link changed while read" : strerror(error), run);
   SetEntrySymlink(entry, target.c_str());
   return true;
+}
+
+mode_t TypeBitsOf(FileKind kind) {
+  switch (kind) {
+    case FileKind::kRegular:
+      return AE_IFREG;
+    case FileKind::kFolder:
+      return AE_IFDIR;
+    case FileKind::kLink:
+      return AE_IFLNK;
+    case FileKind::kOther:
+      break;
+  }
+  return 0;
+}
+
+// All that the file's status tells, as an entry records it.
+void CopyStatus(archive_entry *entry, const FileStatus &status) {
+  archive_entry_set_atime(entry, status.accessed.seconds, status.accessed.nanoseconds);
+  archive_entry_set_ctime(entry, status.changed.seconds, status.changed.nanoseconds);
+  archive_entry_set_mtime(entry, status.modified.seconds, status.modified.nanoseconds);
+  archive_entry_set_dev(entry, static_cast<dev_t>(status.device));
+  archive_entry_set_gid(entry, static_cast<la_int64_t>(status.group));
+  archive_entry_set_uid(entry, static_cast<la_int64_t>(status.owner));
+  archive_entry_set_ino(entry, static_cast<la_int64_t>(status.index));
+  archive_entry_set_nlink(entry, static_cast<unsigned int>(status.links));
+  archive_entry_set_rdev(entry, static_cast<dev_t>(status.specialDevice));
+  archive_entry_set_size(entry, static_cast<la_int64_t>(status.size));
+  archive_entry_set_mode(entry, TypeBitsOf(status.kind) | static_cast<mode_t>(status.permissions));
 }
 
 // Copies exactly the size that the entry's header announced.
@@ -74,11 +103,11 @@ bool AddFileData(ReplacementArchive *output, const DiskItem &item, int fd, uint6
 // The walked regular file, opened without waiting; -1 when it is skipped or cannot be read
 // (reported). Whatever took its place since the walk (a FIFO or a device would block or have
 // effects of their own) is left out.
-int OpenWalkedFile(const DiskItem &item, struct stat *info, bool *skipped, const EngineRun &run) {
-  int fd = open(item.diskPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  int error = fd < 0 ? errno : fstat(fd, info) != 0 ? errno : 0;
+int OpenWalkedFile(const DiskItem &item, FileStatus *info, bool *skipped, const EngineRun &run) {
+  int fd = OpenInputFile(item.diskPath, InputUse::kFileToAdd, info);
+  int error = fd < 0 ? errno : 0;
   // ENXIO: a socket.
-  *skipped = error == ENXIO || (error == 0 && !S_ISREG(info->st_mode));
+  *skipped = error == ENXIO || (error == 0 && info->kind != FileKind::kRegular);
   if (*skipped) {
     run.report->Line("skipped special file", item.diskPath);
   } else if (error != 0) {
@@ -109,22 +138,17 @@ bool PrepareAddRoots(const std::vector<CommandName> &names, std::vector<AddRoot>
   return allUsable;
 }
 
-bool SameFile(const struct stat &a, const struct stat &b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool BecomesEntry(const DiskItem &item) {
-  mode_t type = item.info.st_mode & S_IFMT;
-  return !item.entryName.empty() && (type == S_IFREG || type == S_IFDIR || type == S_IFLNK);
+  return !item.entryName.empty() && item.info.kind != FileKind::kOther;
 }
 
 AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vector<char> *buffer,
                       uint64_t *bytesDone, const EngineRun &run) {
   if (StopsForInterruption(run.report, run.outcome)) return AddResult::kFailed;
   run.progress->StartEntry(item.entryName.c_str());
-  struct stat info = item.info;
+  FileStatus info = item.info;
   ScopedFd file;
-  if (S_ISREG(item.info.st_mode)) {
+  if (item.info.kind == FileKind::kRegular) {
     bool skipped = false;
     file.Reset(OpenWalkedFile(item, &info, &skipped, run));
     if (skipped) return AddResult::kSkipped;
@@ -135,18 +159,18 @@ AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vec
     CannotWrite(item, strerror(ENOMEM), run);
     return AddResult::kFailed;
   }
-  archive_entry_copy_stat(entry.get(), &info);
-  bool folder = S_ISDIR(info.st_mode);
+  CopyStatus(entry.get(), info);
+  bool folder = info.kind == FileKind::kFolder;
   SetEntryPathname(entry.get(), (item.entryName + (folder ? "/" : "")).c_str());
-  if (!S_ISREG(info.st_mode)) archive_entry_set_size(entry.get(), 0);
-  if (S_ISLNK(info.st_mode) && !FillLinkTarget(entry.get(), item, run)) return AddResult::kFailed;
+  if (info.kind != FileKind::kRegular) archive_entry_set_size(entry.get(), 0);
+  if (info.kind == FileKind::kLink && !FillLinkTarget(entry.get(), item, run))
+    return AddResult::kFailed;
   std::string problem;
   if (!output->WriteHeader(entry.get(), &problem)) {
     CannotWrite(item, problem, run);
     return AddResult::kFailed;
   }
-  bool dataAdded = !S_ISREG(info.st_mode) ||
-                   AddFileData(output, item, file.get(), static_cast<uint64_t>(info.st_size),
-                               buffer, bytesDone, run);
+  bool dataAdded = info.kind != FileKind::kRegular ||
+                   AddFileData(output, item, file.get(), info.size, buffer, bytesDone, run);
   return dataAdded ? AddResult::kAdded : AddResult::kFailed;
 }

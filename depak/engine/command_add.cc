@@ -1,7 +1,6 @@
 // a ARCHIVE PATH...: the new archive holds the old one's entries, less those
 // that a new file of the same name replaces, then the new files.
 #include <errno.h>
-#include <sys/stat.h>
 
 #include <unordered_map>
 #include <vector>
@@ -10,14 +9,15 @@
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
 #include "depak/engine/compression_threads.h"
-#include "depak/engine/settings_in_effect.h"
 #include "depak/engine/disk_tree.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
+#include "depak/engine/settings_in_effect.h"
 #include "depak/engine/split_name_hint.h"
+#include "depak/engine/system/file_status.h"
 #include "depak/engine/write_format.h"
 #include "depak/engine/zip_update.h"
 #include "depak/result_codes.h"
@@ -63,8 +63,8 @@ class AddCommand {
 };
 
 bool AddCommand::OpenOldArchive() {
-  struct stat info;
-  if (lstat(newArchive_.path().c_str(), &info) != 0 && errno == ENOENT) return true;
+  FileStatus info;
+  if (StatusOfName(newArchive_.path(), &info) != 0 && errno == ENOENT) return true;
   hasOldArchive_ = true;
   return oldArchive_.Open(newArchive_.path(), run_.report, run_.outcome);
 }
@@ -82,8 +82,8 @@ bool AddCommand::Plan(const std::vector<AddRoot> &roots) {
           if (StopsForInterruption(run_.report, run_.outcome)) return false;
           if (!BecomesEntry(item) || IsArchiveItself(item)) return true;
           if (plan_.entries.emplace(item.entryName, NewEntry()).second &&
-              S_ISREG(item.info.st_mode))
-            plan_.bytes += static_cast<uint64_t>(item.info.st_size);
+              item.info.kind == FileKind::kRegular)
+            plan_.bytes += item.info.size;
           return true;
         },
         run_.report, run_.outcome);
@@ -100,7 +100,7 @@ bool AddCommand::WriteNewEntries(const std::vector<AddRoot> &roots) {
         root.diskPath, root.entryName,
         [&](const DiskItem &item) {
           if (!BecomesEntry(item)) {
-            if (!item.entryName.empty() && !S_ISDIR(item.info.st_mode))
+            if (!item.entryName.empty() && item.info.kind != FileKind::kFolder)
               run_.report->Line("skipped special file", item.diskPath);
             return true;
           }
@@ -127,7 +127,7 @@ void AddCommand::Run() {
   if (!PrepareAddRoots(run_.command.names, &roots, run_) || !newArchive_.Lock(archivePath_) ||
       !OpenOldArchive() || !Plan(roots))
     return;
-  uint64_t oldBytes = hasOldArchive_ ? static_cast<uint64_t>(oldArchive_.fileInfo().st_size) : 0;
+  uint64_t oldBytes = hasOldArchive_ ? oldArchive_.fileInfo().size : 0;
   run_.progress->SetTotals(hasOldArchive_ ? 0 : plan_.entries.size(), plan_.bytes + oldBytes);
   int level = CompressionLevelOf(run_);
   if (!newArchive_.Create(format_, level,
@@ -143,7 +143,9 @@ void AddCommand::Run() {
   if (hasOldArchive_ && !CopyOldEntries(&oldArchive_, &newArchive_, format_, plan_.bytes,
                                         plan_.entries.size(), replaced, run_, &oldBytesDone_))
     return;
-  if (!WriteNewEntries(roots) || !newArchive_.Commit()) return;
+  if (!WriteNewEntries(roots)) return;
+  oldArchive_.Close();
+  if (!newArchive_.Commit()) return;
   run_.report->Line("added " + EntryCount(newEntriesWritten_) + " to " + EscapedName(archivePath_));
 }
 

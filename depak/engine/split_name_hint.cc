@@ -1,23 +1,16 @@
 #include "depak/engine/split_name_hint.h"
 
 #include <errno.h>
-#include <sys/stat.h>
 
 #include "depak/engine/commands.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
+#include "depak/engine/system/path_look.h"
 #include "depak/result_codes.h"
 
 namespace {
 
 const size_t kMostWordsJoined = 8;
-
-bool Exists(const std::string &path, int *error) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0) return true;
-  *error = errno;
-  return false;
-}
 
 // The path that names[first] and the words after it make, or "".
 std::string JoinedPath(const std::vector<CommandName> &names, size_t first) {
@@ -26,7 +19,7 @@ std::string JoinedPath(const std::vector<CommandName> &names, size_t first) {
     if (names[next].exact) break;
     joined += " " + names[next].text;
     int error = 0;
-    if (Exists(joined, &error)) return joined;
+    if (PathExists(joined, &error)) return joined;
   }
   return "";
 }
@@ -38,7 +31,7 @@ bool CheckSplitNames(const EngineRun &run) {
   bool none = true;
   for (size_t i = 0; i < names.size(); ++i) {
     int error = 0;
-    if (names[i].exact || Exists(names[i].text, &error) || error != ENOENT) continue;
+    if (names[i].exact || PathExists(names[i].text, &error) || error != ENOENT) continue;
     std::string joined = JoinedPath(names, i);
     if (joined.empty()) continue;
     ReportFailure(

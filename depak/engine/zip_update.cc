@@ -2,9 +2,7 @@
 
 #include <archive.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -20,6 +18,8 @@
 #include "depak/engine/report.h"
 #include "depak/engine/scoped_fd.h"
 #include "depak/engine/system/file_io.h"
+#include "depak/engine/system/file_status.h"
+#include "depak/engine/system/input_file.h"
 #include "depak/engine/thread_budget.h"
 #include "depak/engine/write_format.h"
 #include "depak/engine/zip_directory.h"
@@ -50,8 +50,7 @@ bool ReadAt(int fd, uint64_t offset, void *data, size_t size) {
 bool WriteAt(int fd, uint64_t offset, const std::string &bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t put =
-        WriteFileAt(fd, bytes.data() + done, bytes.size() - done, offset + done);
+    ssize_t put = WriteFileAt(fd, bytes.data() + done, bytes.size() - done, offset + done);
     if (put <= 0) return false;
     done += static_cast<size_t>(put);
   }
@@ -66,7 +65,7 @@ class RawZipCopy {
 
   // True when the file at path is the archive that was opened (info) and
   // can be copied raw with what will be added.
-  bool Open(const std::string &path, const struct stat &info, uint64_t bytesToAdd,
+  bool Open(const std::string &path, const FileStatus &info, uint64_t bytesToAdd,
             uint64_t entriesToAdd);
   bool CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
                    uint64_t *bytesDone);
@@ -101,15 +100,13 @@ class RawZipCopy {
   std::vector<char> buffer_;
 };
 
-bool RawZipCopy::Open(const std::string &path, const struct stat &info, uint64_t bytesToAdd,
+bool RawZipCopy::Open(const std::string &path, const FileStatus &info, uint64_t bytesToAdd,
                       uint64_t entriesToAdd) {
-  fd_.Reset(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat now;
-  if (fd_.get() < 0 || fstat(fd_.get(), &now) != 0 || !S_ISREG(now.st_mode) ||
-      now.st_dev != info.st_dev || now.st_ino != info.st_ino)
-    return false;
+  FileStatus now;
+  fd_.Reset(OpenInputFile(path, InputUse::kArchiveTarget, &now));
+  if (fd_.get() < 0 || now.kind != FileKind::kRegular || !SameFile(now, info)) return false;
   std::string why;
-  uint64_t size = static_cast<uint64_t>(now.st_size);
+  uint64_t size = now.size;
   if (!ReadZipDirectory(fd_.get(), size, 0, &entries_, &directoryOffset_, &why)) return false;
   uint64_t entries = entries_.size() + entriesToAdd;
   if (entries > kMostZipEntries || size + bytesToAdd + entries * kHeaderAllowance > kMostZipBytes)
@@ -234,16 +231,15 @@ bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> 
 
 bool RawZipCopy::JoinDirectories(int fd, uint64_t base, const std::vector<std::string> &kept,
                                  std::string *problem) {
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
+  FileStatus info;
+  if (StatusOfOpenFile(fd, &info) != 0) {
     *problem = "cannot read back the new entries' directory";
     return false;
   }
   std::vector<ZipDirectoryEntry> added;
   uint64_t directoryOffset = 0;
   std::string why;
-  if (!ReadZipDirectory(fd, static_cast<uint64_t>(info.st_size), base, &added, &directoryOffset,
-                        &why)) {
+  if (!ReadZipDirectory(fd, info.size, base, &added, &directoryOffset, &why)) {
     *problem = "the new entries' directory is not as expected: " + why;
     return false;
   }
@@ -267,8 +263,7 @@ bool RawZipCopy::JoinDirectories(int fd, uint64_t base, const std::vector<std::s
   PutZipField32(end + 12, static_cast<uint32_t>(directory.size()));
   PutZipField32(end + 16, static_cast<uint32_t>(start));
   directory.append(end, sizeof end);
-  if (!WriteAt(fd, start, directory) ||
-      ResizeFile(fd, start + directory.size()) != 0) {
+  if (!WriteAt(fd, start, directory) || ResizeFile(fd, start + directory.size()) != 0) {
     *problem = strerror(errno);
     return false;
   }

@@ -1,4 +1,4 @@
-#include "depak/engine/link_target.h"
+#include "depak/engine/system/link_target.h"
 
 #include <errno.h>
 #include <sys/stat.h>

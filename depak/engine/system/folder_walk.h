@@ -1,0 +1,55 @@
+// Folders reached by descriptor, and what their names hold: the calls that
+// let extraction walk a name one part at a time, never through a symbolic
+// link (or, on Windows, any reparse point), whatever the length of the whole
+// path. Descriptors are the C library's on every system (on Windows, made
+// from handles), closed with close().
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+enum class ItemKind { kFile, kFolder, kLink, kOther };
+
+// What tells one file from another, so that two names of one file are known as such.
+struct ItemIdentity {
+  uint64_t device;
+  uint64_t item;
+  bool operator<(const ItemIdentity &other) const {
+    return device != other.device ? device < other.device : item < other.item;
+  }
+  bool operator==(const ItemIdentity &other) const {
+    return device == other.device && item == other.item;
+  }
+};
+
+struct ItemState {
+  ItemKind kind;
+  ItemIdentity identity;
+};
+
+// Makes the folder at path and the folders above it when missing: 0, or -1 with errno set.
+int MakeFolderPath(const std::string &path);
+
+// Opens the folder at path, following links as any path does: a
+// descriptor, or -1 with errno set.
+int OpenFolderPath(const std::string &path);
+
+// Opens the folder name (one part) in folderFd without following a link: a
+// descriptor, or -1 with errno set (ELOOP or ENOTDIR when name is a link,
+// ENOTDIR when it is a file, ENOENT when it is missing).
+int OpenFolderAt(int folderFd, const std::string &name);
+
+// Makes the folder name in folderFd, readable by its owner only where the
+// system has such modes: 0, or -1 with errno set (EEXIST when name exists).
+int MakeFolderAt(int folderFd, const std::string &name);
+
+// A second descriptor of the same folder: a descriptor, or -1 with errno set.
+int DuplicateFolder(int folderFd);
+
+// What name in folderFd is, the link itself for a link: 0, or -1 with errno set.
+int LookAt(int folderFd, const std::string &name, ItemState *state);
+
+// The full path of name in folderFd as the system names it (with its own
+// separator), or "" when it cannot say.
+std::string PathInFolder(int folderFd, const std::string &name);
