@@ -2,7 +2,7 @@
 // the terminal and follows a change of its size, that it is erased at the
 // end and on an interruption, and that it stays off anything that is not a
 // terminal.
-#include "depak/library/progress_bar.h"
+#include "depak/library/posix/progress_bar.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "depak/library/progress_line.h"
+#include "depak/library/posix/progress_line.h"
 #include "depak/result_codes.h"
 #include "tests/depak_library/library_fixture.h"
 #include "tests/depak_library/pseudo_terminal.h"
