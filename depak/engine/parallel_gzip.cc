@@ -37,6 +37,19 @@ ParallelGzip::ParallelGzip(int level, int threads, Sink sink)
   StartSignalFreeThreads(threads, [this] { Work(); }, &threads_);
 }
 
+void ParallelGzip::DeflateHere(Block *block) {
+  if (!ownStreamReady_)
+    ownStreamReady_ = deflateInit2(&ownStream_, level_, Z_DEFLATED, kRawDeflate, kMemoryLevel,
+                                   Z_DEFAULT_STRATEGY) == Z_OK;
+  bool deflated = false;
+  try {
+    deflated = ownStreamReady_ && Deflate(&ownStream_, block);
+  } catch (const std::bad_alloc &) {
+  }
+  block->failed = !deflated;
+  block->done = true;
+}
+
 ParallelGzip::~ParallelGzip() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -44,6 +57,7 @@ ParallelGzip::~ParallelGzip() {
   }
   workReady_.notify_all();
   for (std::thread &thread : threads_) thread.join();
+  if (ownStreamReady_) deflateEnd(&ownStream_);
 }
 
 bool ParallelGzip::Deflate(z_stream *stream, Block *block) {
@@ -125,12 +139,17 @@ void ParallelGzip::Submit(bool last) {
   }
   inputSize_ += size;
   current_.reserve(kBlockSize);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
+  if (threads_.empty()) {
+    DeflateHere(block.get());
     pending_.push_back(block);
-    queue_.push_back(block);
+  } else {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_.push_back(block);
+      queue_.push_back(block);
+    }
+    workReady_.notify_one();
   }
-  workReady_.notify_one();
   WriteOut(last ? 0 : maxPending_);
 }
 

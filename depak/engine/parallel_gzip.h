@@ -48,6 +48,8 @@ class ParallelGzip {
   };
 
   void Work();
+  // Where no thread could start, the caller deflates each block itself.
+  void DeflateHere(Block *block);
   static bool Deflate(z_stream *stream, Block *block);
   void Submit(bool last);
   // Hands finished blocks to the sink in order; with wait, until no more
@@ -69,5 +71,7 @@ class ParallelGzip {
   bool failed_ = false;
   uLong crc_ = 0;
   uint64_t inputSize_ = 0;
+  z_stream ownStream_ = {};
+  bool ownStreamReady_ = false;
   std::vector<std::thread> threads_;
 };

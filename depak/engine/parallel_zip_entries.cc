@@ -153,7 +153,7 @@ bool ParallelZipEntries::Add(const DiskItem &item, void *tag) {
   if (compressed) {
     uint64_t most = MostCompressed(job->item.size, job->entryName.size());
     // One entry may take a quarter of the bound; a larger one is not held in memory.
-    job->streamed = most > memory_ / 4;
+    job->streamed = threads_.empty() || most > memory_ / 4;
     job->reserved = job->streamed ? 0 : most;
   }
   if (!MakeRoom(job->reserved)) return false;

@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
-// Starts count threads that each run work, with every signal blocked in them.
-void StartSignalFreeThreads(int count, const std::function<void()> &work,
-                            std::vector<std::thread> *threads);
+// Starts up to count threads that each run work, with every signal blocked
+// in them, and tells how many started: fewer when the system refuses more
+// (as under the worker's address-space limit), possibly none, so the caller
+// must be able to do the work itself.
+int StartSignalFreeThreads(int count, const std::function<void()> &work,
+                           std::vector<std::thread> *threads);

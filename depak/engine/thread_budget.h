@@ -19,7 +19,8 @@ int CoresOfCpuQuota(const std::string &cpuMax);
 int UsableCores();
 
 // The bytes the process may still take: the system's available memory,
-// lowered by the room left under any cgroup memory.max.
+// lowered by the room left under any cgroup memory.max and under the
+// process's address-space limit.
 uint64_t AvailableMemory();
 
 // What compression may take: a quarter of available, at most cap.

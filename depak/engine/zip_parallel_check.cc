@@ -44,9 +44,15 @@ ZipParallelCheck::ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int t
   StartSignalFreeThreads(threads, [this] { Work(); }, &threads_);
 }
 
-ZipParallelCheck::~ZipParallelCheck() { Wait(); }
+ZipParallelCheck::~ZipParallelCheck() {
+  // Abandoned: what no thread has begun is left unchecked.
+  next_ = jobs_->size();
+  for (std::thread &thread : threads_) thread.join();
+}
 
 void ZipParallelCheck::Wait() {
+  // The caller checks too, so that the checks end even where no thread could start.
+  Work();
   for (std::thread &thread : threads_) thread.join();
   threads_.clear();
 }

@@ -25,11 +25,11 @@ class ZipParallelCheck {
  public:
   // Starts checking every job, reading fd, with up to threads threads.
   ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads);
-  ~ZipParallelCheck();  // waits for the threads
+  ~ZipParallelCheck();  // waits for the threads; jobs not begun are left unchecked
   ZipParallelCheck(const ZipParallelCheck &) = delete;
   ZipParallelCheck &operator=(const ZipParallelCheck &) = delete;
 
-  // Waits until every job has its answer.
+  // Waits until every job has its answer, checking with the threads.
   void Wait();
 
  private:
