@@ -48,8 +48,7 @@ struct AddProblem {
 AddProblem CannotAddFile(const std::string &detail);
 
 // Reports problem for the file at diskPath (and gives its code to the outcome).
-void ReportAddProblem(const AddProblem &problem, const std::string &diskPath,
-                      const EngineRun &run);
+void ReportAddProblem(const AddProblem &problem, const std::string &diskPath, const EngineRun &run);
 
 struct EntryDeleter {
   void operator()(archive_entry *entry) const;

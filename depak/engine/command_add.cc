@@ -12,7 +12,6 @@
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
 #include "depak/engine/compression_threads.h"
-#include "depak/engine/settings_in_effect.h"
 #include "depak/engine/disk_tree.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/outcome.h"
@@ -20,6 +19,7 @@
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
+#include "depak/engine/settings_in_effect.h"
 #include "depak/engine/split_name_hint.h"
 #include "depak/engine/thread_budget.h"
 #include "depak/engine/write_format.h"
@@ -154,8 +154,8 @@ bool AddCommand::StartsParallelZip(int level, int threads) {
   if (!rawZip_.begun()) rawZip_.Begin();
   uint64_t bound = CompressionMemoryBound(AvailableMemory(), kCompressionMemoryCap);
   parallelZip_.reset(new ParallelZipEntries(
-      &rawZip_, format_, level, threads, bound - ParallelZipMemory(threads), run_,
-      &bytesDone_, [this](void *tag) {
+      &rawZip_, format_, level, threads, bound - ParallelZipMemory(threads), run_, &bytesDone_,
+      [this](void *tag) {
         auto *planned = static_cast<std::pair<const std::string, NewEntry> *>(tag);
         EntryWritten(planned->first, &planned->second);
       }));
@@ -180,9 +180,8 @@ void AddCommand::Run() {
     planned->second.replacesOld = true;
     return true;
   };
-  if (hasOldArchive_ &&
-      !CopyOldEntries(&oldArchive_, &newArchive_, &rawZip_, format_, plan_.bytes,
-                      plan_.entries.size(), replaced, run_, &bytesDone_))
+  if (hasOldArchive_ && !CopyOldEntries(&oldArchive_, &newArchive_, &rawZip_, format_, plan_.bytes,
+                                        plan_.entries.size(), replaced, run_, &bytesDone_))
     return;
   StartsParallelZip(level, threads);
   if (!WriteNewEntries(roots) || !newArchive_.Commit()) return;

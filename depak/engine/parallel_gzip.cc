@@ -34,7 +34,8 @@ ParallelGzip::ParallelGzip(int level, int threads, Sink sink)
       maxPending_(kBlocksPerThread * static_cast<size_t>(threads)),
       sink_(std::move(sink)) {
   current_.reserve(kBlockSize);
-  StartSignalFreeThreads(threads, [this] { Work(); }, &threads_);
+  StartSignalFreeThreads(
+      threads, [this] { Work(); }, &threads_);
 }
 
 void ParallelGzip::DeflateHere(Block *block) {

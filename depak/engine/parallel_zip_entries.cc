@@ -68,7 +68,8 @@ ParallelZipEntries::ParallelZipEntries(ZipRawOutput *output, const WriteFormat &
       bytesDone_(bytesDone),
       written_(std::move(written)),
       buffer_(kReadBlockSize) {
-  StartSignalFreeThreads(threads, [this] { Work(); }, &threads_);
+  StartSignalFreeThreads(
+      threads, [this] { Work(); }, &threads_);
 }
 
 ParallelZipEntries::~ParallelZipEntries() {

@@ -39,8 +39,7 @@ class ParallelZipEntries {
   // with threads workers and at most memory bytes of entries held.
   // bytesDone counts the files' bytes for the progress.
   ParallelZipEntries(ZipRawOutput *output, const WriteFormat &format, int level, int threads,
-                     uint64_t memory, const EngineRun &run, uint64_t *bytesDone,
-                     Written written);
+                     uint64_t memory, const EngineRun &run, uint64_t *bytesDone, Written written);
   ~ParallelZipEntries();  // stops the workers; what is not written yet is dropped
   ParallelZipEntries(const ParallelZipEntries &) = delete;
   ParallelZipEntries &operator=(const ParallelZipEntries &) = delete;
@@ -75,7 +74,7 @@ class ParallelZipEntries {
   const EngineRun &run_;
   uint64_t *bytesDone_;
   Written written_;
-  std::vector<char> buffer_;                // the writing thread's, for entries it compresses
+  std::vector<char> buffer_;                  // the writing thread's, for entries it compresses
   std::deque<std::unique_ptr<Job>> pending_;  // in the archive's order; the writing thread's
   std::mutex mutex_;
   std::condition_variable workReady_;

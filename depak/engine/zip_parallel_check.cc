@@ -41,7 +41,8 @@ void Check(int fd, ZipCheckJob *job, std::vector<char> *buffer) {
 ZipParallelCheck::ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads)
     : fd_(fd), jobs_(jobs) {
   if (static_cast<size_t>(threads) > jobs->size()) threads = static_cast<int>(jobs->size());
-  StartSignalFreeThreads(threads, [this] { Work(); }, &threads_);
+  StartSignalFreeThreads(
+      threads, [this] { Work(); }, &threads_);
 }
 
 ZipParallelCheck::~ZipParallelCheck() {

@@ -33,7 +33,8 @@ bool FitsRawZip(uint64_t bytes, uint64_t entries) {
 
 void ZipRawOutput::Begin() {
   begun_ = true;
-  output_->SetFinisher([this](int fd, std::string *problem) { return JoinDirectories(fd, problem); });
+  output_->SetFinisher(
+      [this](int fd, std::string *problem) { return JoinDirectories(fd, problem); });
 }
 
 bool ZipRawOutput::Write(const void *data, size_t size, std::string *problem) {
@@ -60,8 +61,8 @@ bool ZipRawOutput::JoinDirectories(int fd, std::string *problem) const {
   std::vector<ZipDirectoryEntry> added;
   uint64_t directoryOffset = 0;
   std::string why;
-  if (!ReadZipDirectory(fd, static_cast<uint64_t>(info.st_size), written_, &added,
-                        &directoryOffset, &why)) {
+  if (!ReadZipDirectory(fd, static_cast<uint64_t>(info.st_size), written_, &added, &directoryOffset,
+                        &why)) {
     *problem = "the new entries' directory is not as expected: " + why;
     return false;
   }

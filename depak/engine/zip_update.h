@@ -24,8 +24,8 @@ struct WriteFormat;
 // Copies the old archive's entries, less those that leaveOut names, into
 // output: raw through rawOutput where it can (rawOutput is then begun), else
 // through CopyEntries. bytesToAdd and entriesToAdd are what will follow (a
-// zip too large for 32-bit offsets is rewritten). bytesDone is how far the progress came. False on a failure
-// (reported, given to the outcome).
+// zip too large for 32-bit offsets is rewritten). bytesDone is how far the progress came. False on
+// a failure (reported, given to the outcome).
 bool CopyOldEntries(ArchiveInput *input, ReplacementArchive *output, ZipRawOutput *rawOutput,
                     const WriteFormat &format, uint64_t bytesToAdd, uint64_t entriesToAdd,
                     const std::function<bool(const std::string &name)> &leaveOut,

@@ -91,7 +91,8 @@ TEST_F(ZipParallelTest, ThreadsWriteTheBytesOfOneThreadAtEveryLevel) {
     ASSERT_GT(one.size(), 1000u);
     EXPECT_TRUE(one == Make("four.zip", with("-mt4"))) << "-mt4 differs from -mt1";
     EXPECT_TRUE(one == Make("many.zip", with("-mt16"))) << "-mt16 differs from -mt1";
-    for (const char *archive : {"one.zip", "four.zip", "many.zip"}) unlink(dir_.Join(archive).c_str());
+    for (const char *archive : {"one.zip", "four.zip", "many.zip"})
+      unlink(dir_.Join(archive).c_str());
   }
 }
 
@@ -122,8 +123,8 @@ TEST_F(ZipParallelTest, OtherToolsReadTheTreeBack) {
   EXPECT_EQ(expected_, ExtractedBy({"/usr/bin/unzip", "-q", "ours.zip", "-d", "unzip"}, "unzip"));
   EXPECT_EQ(expected_,
             ExtractedBy({"/usr/bin/bsdtar", "-xf", "ours.zip", "-C", "bsdtar"}, "bsdtar"));
-  EXPECT_EQ(expected_,
-            ExtractedBy({"/usr/bin/python3", "-c", kPythonExtract, "ours.zip", "python"}, "python"));
+  EXPECT_EQ(expected_, ExtractedBy({"/usr/bin/python3", "-c", kPythonExtract, "ours.zip", "python"},
+                                   "python"));
 }
 
 // Under a 256 MB worker the bound is a quarter of what is left, some 50 MB:
