@@ -56,7 +56,7 @@ class AddCommand {
   bool Plan(const std::vector<AddRoot> &roots);
   bool WriteNewEntries(const std::vector<AddRoot> &roots);
   void EntryWritten(const std::string &name, NewEntry *entry);
-  bool StartsParallelZip(int level, int threads);
+  void UseParallelZipIfItPays(int level, int threads);
 
   const EngineRun &run_;
   const WriteFormat &format_;
@@ -146,11 +146,10 @@ void AddCommand::EntryWritten(const std::string &name, NewEntry *entry) {
 
 // New zip entries are compressed in threads when there are several and the
 // zip's start is ours: a new archive, or one whose entries were copied raw.
-bool AddCommand::StartsParallelZip(int level, int threads) {
-  if (format_.format != ARCHIVE_FORMAT_ZIP || threads < 2) return false;
+void AddCommand::UseParallelZipIfItPays(int level, int threads) {
+  if (format_.format != ARCHIVE_FORMAT_ZIP || threads < 2) return;
   // A kept old archive's raw copy was begun only if the whole fits in 32-bit offsets.
-  if (hasOldArchive_ ? !rawZip_.begun() : !FitsRawZip(plan_.bytes, plan_.entries.size()))
-    return false;
+  if (hasOldArchive_ ? !rawZip_.begun() : !FitsRawZip(plan_.bytes, plan_.entries.size())) return;
   if (!rawZip_.begun()) rawZip_.Begin();
   uint64_t bound = CompressionMemoryBound(AvailableMemory(), kCompressionMemoryCap);
   parallelZip_.reset(new ParallelZipEntries(
@@ -159,7 +158,6 @@ bool AddCommand::StartsParallelZip(int level, int threads) {
         auto *planned = static_cast<std::pair<const std::string, NewEntry> *>(tag);
         EntryWritten(planned->first, &planned->second);
       }));
-  return true;
 }
 
 void AddCommand::Run() {
@@ -183,7 +181,7 @@ void AddCommand::Run() {
   if (hasOldArchive_ && !CopyOldEntries(&oldArchive_, &newArchive_, &rawZip_, format_, plan_.bytes,
                                         plan_.entries.size(), replaced, run_, &bytesDone_))
     return;
-  StartsParallelZip(level, threads);
+  UseParallelZipIfItPays(level, threads);
   if (!WriteNewEntries(roots) || !newArchive_.Commit()) return;
   run_.report->Line("added " + EntryCount(newEntriesWritten_) + " to " + EscapedName(archivePath_));
 }
