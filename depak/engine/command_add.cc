@@ -21,6 +21,7 @@
 #include "depak/engine/report.h"
 #include "depak/engine/settings_in_effect.h"
 #include "depak/engine/split_name_hint.h"
+#include "depak/engine/system/allocator.h"
 #include "depak/engine/thread_budget.h"
 #include "depak/engine/write_format.h"
 #include "depak/engine/zip_raw_output.h"
@@ -161,6 +162,7 @@ void AddCommand::UseParallelZipIfItPays(int level, int threads) {
 }
 
 void AddCommand::Run() {
+  KeepFreedMemoryForReuse();
   std::vector<AddRoot> roots;
   if (!PrepareAddRoots(run_.command.names, &roots, run_) || !newArchive_.Lock(archivePath_) ||
       !OpenOldArchive() || !Plan(roots))
