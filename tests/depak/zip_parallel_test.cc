@@ -139,6 +139,22 @@ TEST_F(ZipParallelTest, AFileTooLargeToHoldIsWrittenInItsPlace) {
   Tool({"/usr/bin/unzip", "-tq", "four.zip"});
 }
 
+// More entries than the 16-bit counts of a plain zip hold: the archive is
+// written in one thread by libarchive, with zip64's end records, and tools
+// count every entry.
+TEST_F(ZipParallelTest, MoreEntriesThanAPlainZipHoldsAreWrittenAsZip64) {
+  const int files = 65536;
+  ASSERT_EQ(0, mkdir(dir_.Join("many").c_str(), 0755));
+  for (int i = 0; i < files; ++i) WriteFile(dir_.Join("many/" + std::to_string(i)), "");
+  Make("many.zip", {"-mt4"}, {"many"});
+  std::string count =
+      Tool({"/usr/bin/python3", "-c",
+            "import sys, zipfile; print(len(zipfile.ZipFile(sys.argv[1]).namelist()))", "many.zip"})
+          .standardOutput;
+  EXPECT_EQ(std::to_string(files + 1) + "\n", count);
+  Tool({"/usr/bin/unzip", "-tq", "many.zip"});
+}
+
 // /proc and /sys files announce one size and hold another: the entry would
 // not be the file, so the add fails and leaves no archive, in either writer.
 TEST_F(ZipParallelTest, AFileWhoseSizeIsNotItsContentFailsTheAdd) {
