@@ -18,6 +18,7 @@
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
 #include "depak/engine/scoped_fd.h"
+#include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/file_io.h"
 #include "depak/result_codes.h"
 
@@ -35,7 +36,7 @@ bool FillLinkTarget(archive_entry *entry, const DiskItem &item, AddProblem *prob
     return false;
   }
   target.resize(static_cast<size_t>(length));
-  archive_entry_copy_symlink(entry, target.c_str());
+  SetEntrySymlink(entry, target.c_str());
   return true;
 }
 
@@ -116,7 +117,7 @@ AddResult PrepareDiskItem(const DiskItem &item, PreparedItem *prepared, std::str
   archive_entry *entry = prepared->entry.get();
   archive_entry_copy_stat(entry, &info);
   bool folder = S_ISDIR(info.st_mode);
-  archive_entry_copy_pathname(entry, (item.entryName + (folder ? "/" : "")).c_str());
+  SetEntryPathname(entry, (item.entryName + (folder ? "/" : "")).c_str());
   if (!S_ISREG(info.st_mode)) archive_entry_set_size(entry, 0);
   if (S_ISLNK(info.st_mode) && !FillLinkTarget(entry, item, problem)) return AddResult::kFailed;
   prepared->size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;

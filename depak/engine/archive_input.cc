@@ -12,6 +12,7 @@
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/report.h"
+#include "depak/engine/system/entry_names.h"
 #include "depak/engine/test_fault.h"
 #include "depak/result_codes.h"
 
@@ -133,7 +134,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
     retries = 0;
     ++headers_;
     DEPAK_TEST_FAULT_POINT();
-    const char *name = entry ? archive_entry_pathname(entry) : nullptr;
+    const char *name = entry ? EntryPathname(entry) : nullptr;
     std::string which = "entry " + std::to_string(headers_);
     if (status == ARCHIVE_FAILED) {
       // This entry cannot be read; the ones after it may well be.
@@ -159,7 +160,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
 
 DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
                                   std::string *problem) {
-  if (progress && current_) progress->StartEntry(archive_entry_pathname(current_));
+  if (progress && current_) progress->StartEntry(EntryPathname(current_));
   // A folder, a link or a device has no data; some formats (RAR5) refuse to
   // be asked for it.
   if (current_ && archive_entry_filetype(current_) != AE_IFREG &&

@@ -26,6 +26,7 @@
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/report.h"
 #include "depak/engine/settings_in_effect.h"
+#include "depak/engine/system/entry_names.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -99,7 +100,7 @@ class ExtractCommand {
 };
 
 void ExtractCommand::Refuse(const char *why, archive_entry *entry) {
-  ReportFailure(run_.report, run_.outcome, kDepakRefusedPath, why, archive_entry_pathname(entry));
+  ReportFailure(run_.report, run_.outcome, kDepakRefusedPath, why, EntryPathname(entry));
 }
 
 void ExtractCommand::CannotWrite(const std::string &name, int error) {
@@ -254,7 +255,7 @@ bool ExtractCommand::MakeItem(archive_entry *entry, const std::string &outName,
     return WriteFile(entry, outName, replacesUsers, item);
   struct timespec times[2];
   EntryTimes(entry, times);
-  const char *target = archive_entry_symlink(entry);
+  const char *target = EntrySymlink(entry);
   if (item->CreateSymlink(target ? target : "", times)) return true;
   CannotWrite(outName, errno);
   return false;
@@ -265,7 +266,7 @@ void ExtractCommand::Extract(archive_entry *entry, const std::string &name) {
   if (flatten_ && folder) return;
   std::string outName = flatten_ ? LastComponent(name) : name;
   if (outName.empty()) return;  // the archive's own "./"
-  const char *hardlink = archive_entry_hardlink(entry);
+  const char *hardlink = EntryHardlink(entry);
   std::string linkName = hardlink ? CleanEntryName(hardlink) : std::string();
   if (flatten_) linkName = LastComponent(linkName);
   if (const char *refusal = NameRefusal(name, hardlink)) return Refuse(refusal, entry);
@@ -319,7 +320,7 @@ void ExtractCommand::Run() {
   run_.progress->SetTotals(0, static_cast<uint64_t>(input_.fileInfo().st_size));
   NameFilter filter(run_.command.names);
   while (archive_entry *entry = input_.Next(run_.report, run_.outcome)) {
-    std::string name = CleanEntryName(archive_entry_pathname(entry));
+    std::string name = CleanEntryName(EntryPathname(entry));
     if (!filter.Matches(name)) continue;
     Extract(entry, name);
     run_.progress->EntryDone();

@@ -3,6 +3,7 @@
 // the packed size of single entries, so the total gives the archive's.
 #include <archive_entry.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <time.h>
 
 #include <string>
@@ -16,13 +17,15 @@
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/report.h"
+#include "depak/engine/system/calendar_time.h"
+#include "depak/engine/system/entry_names.h"
 #include "depak/result_codes.h"
 
 namespace {
 
 // The letters of find -type, and h for a hard link.
 char TypeLetter(archive_entry *entry) {
-  if (archive_entry_hardlink(entry)) return 'h';
+  if (EntryHardlink(entry)) return 'h';
   switch (archive_entry_filetype(entry)) {
     case AE_IFDIR:
       return 'd';
@@ -42,18 +45,25 @@ char TypeLetter(archive_entry *entry) {
 }
 
 const char *LinkTarget(archive_entry *entry) {
-  if (const char *target = archive_entry_hardlink(entry)) return target;
-  return archive_entry_filetype(entry) == AE_IFLNK ? archive_entry_symlink(entry) : nullptr;
+  if (const char *target = EntryHardlink(entry)) return target;
+  return archive_entry_filetype(entry) == AE_IFLNK ? EntrySymlink(entry) : nullptr;
 }
 
+// UTC as "2024-05-01T12:00:00Z", local time as "2024-05-01 14:00 +0200".
 std::string TimeText(archive_entry *entry, bool utc) {
   time_t when = archive_entry_mtime(entry);
   struct tm parts;
+  long offset = 0;
   char text[40];
-  if (!archive_entry_mtime_is_set(entry) || !(utc ? gmtime_r : localtime_r)(&when, &parts) ||
-      !strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M %z", &parts))
+  if (!archive_entry_mtime_is_set(entry) ||
+      !(utc ? UtcCalendarTime(when, &parts) : LocalCalendarTime(when, &parts, &offset)) ||
+      !strftime(text, sizeof text, utc ? "%Y-%m-%dT%H:%M:%SZ" : "%Y-%m-%d %H:%M", &parts))
     return "-";
-  return text;
+  if (utc) return text;
+  long minutes = labs(offset) / 60;
+  char zone[40];
+  snprintf(zone, sizeof zone, " %c%02ld%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  return text + std::string(zone);
 }
 
 // type, mode, size, time, name [, target]: the fields that doc/depak-commands.7 fixes.
@@ -64,7 +74,7 @@ std::vector<std::string> MachineFields(archive_entry *entry) {
   if (archive_entry_size_is_set(entry))
     size = std::to_string(static_cast<int64_t>(archive_entry_size(entry)));
   std::vector<std::string> fields = {std::string(1, TypeLetter(entry)), mode, size,
-                                     TimeText(entry, true), archive_entry_pathname(entry)};
+                                     TimeText(entry, true), EntryPathname(entry)};
   if (const char *target = LinkTarget(entry)) fields.push_back(target);
   return fields;
 }
@@ -72,7 +82,7 @@ std::vector<std::string> MachineFields(archive_entry *entry) {
 // A link's name and target in single quotes when either holds the arrow,
 // so that "a -> b" as a name cannot pass for a link.
 std::string PeopleName(archive_entry *entry) {
-  std::string name = EscapedName(archive_entry_pathname(entry));
+  std::string name = EscapedName(EntryPathname(entry));
   if (archive_entry_filetype(entry) == AE_IFDIR && (name.empty() || name.back() != '/'))
     name += '/';
   const char *rawTarget = LinkTarget(entry);
@@ -108,8 +118,8 @@ void RunList(const EngineRun &run) {
   uint64_t entries = 0;
   uint64_t bytes = 0;
   while (archive_entry *entry = input.Next(run.report, run.outcome)) {
-    if (!filter.Matches(CleanEntryName(archive_entry_pathname(entry)))) continue;
-    run.progress->StartEntry(archive_entry_pathname(entry));
+    if (!filter.Matches(CleanEntryName(EntryPathname(entry)))) continue;
+    run.progress->StartEntry(EntryPathname(entry));
     if (machine)
       run.report->Fields(MachineFields(entry));
     else

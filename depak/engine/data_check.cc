@@ -8,20 +8,21 @@
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/report.h"
+#include "depak/engine/system/entry_names.h"
 #include "depak/result_codes.h"
 
 uint64_t CheckEveryEntrysData(ArchiveInput *input, NameFilter *filter, Report *report,
                               Outcome *outcome, ProgressMeter *progress) {
   uint64_t read = 0;
   while (archive_entry *entry = input->Next(report, outcome)) {
-    if (filter && !filter->Matches(CleanEntryName(archive_entry_pathname(entry)))) continue;
+    if (filter && !filter->Matches(CleanEntryName(EntryPathname(entry)))) continue;
     std::string problem;
     ++read;
     DataResult result = input->ReadData(DataSink(), progress, &problem);
     // An interruption is reported by the next look for an entry.
     if (result != DataResult::kRead && result != DataResult::kInterrupted) {
-      ReportFailure(report, outcome, kDepakDamagedArchive, "damaged entry",
-                    archive_entry_pathname(entry), problem);
+      ReportFailure(report, outcome, kDepakDamagedArchive, "damaged entry", EntryPathname(entry),
+                    problem);
     }
     if (progress) progress->EntryDone();
   }

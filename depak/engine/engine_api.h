@@ -25,7 +25,7 @@ struct DepakEngineOptions {
   DepakTemporaryProc temporary;  // may be null
   void *temporaryContext;
   // 1: before reading the archive the engine confines its own process to the
-  // command's files where the system allows (see confinement.h); for a
+  // command's files where the system allows (see system/confinement.h); for a
   // process of its own only, never a caller's.
   int confine;
 };
@@ -39,9 +39,19 @@ int16_t DepakEngineRun(const char *commandLine, char *output, uint16_t outputSiz
 // headers only; mode 1 reads and verifies every entry's data.
 int16_t DepakEngineCheck(const char *archiveName, int16_t mode, const DepakEngineOptions *options);
 
+// Asks the work that runs to stop, exactly as SIGINT would: it stops at its
+// next step, undoes what it began and ends with the interrupted result. Safe
+// from any thread; a request while nothing runs is forgotten at the next call.
+void DepakEngineRequestStop(void);
+
 typedef int16_t (*DepakEngineRunProc)(const char *, char *, uint16_t, const DepakEngineOptions *);
 typedef int16_t (*DepakEngineCheckProc)(const char *, int16_t, const DepakEngineOptions *);
+typedef void (*DepakEngineRequestStopProc)(void);
 }
 
 // File name of the engine, looked for in the folder that holds DEPAK.DLL.
+#ifdef _WIN32
+#define DEPAK_ENGINE_FILE_NAME "depak-engine.dll"
+#else
 #define DEPAK_ENGINE_FILE_NAME "depak-engine.so"
+#endif

@@ -1,8 +1,9 @@
-// The engine's two C entry points. Nothing thrown inside gets past them.
+// The engine's C entry points. Nothing thrown inside gets past them.
 #include "depak/engine/engine_api.h"
 #include "depak/engine/engine_run.h"
 
-// The engine is built with hidden symbols; these two are its interface.
+// The engine is built with hidden symbols; these are its interface (on
+// Windows exports.def names them).
 #define DEPAK_ENGINE_EXPORT __attribute__((visibility("default")))
 
 DEPAK_ENGINE_EXPORT int16_t DepakEngineRun(const char *commandLine, char *output,
@@ -14,3 +15,5 @@ DEPAK_ENGINE_EXPORT int16_t DepakEngineCheck(const char *archiveName, int16_t mo
                                              const DepakEngineOptions *options) {
   return CheckEngineArchive(archiveName, mode, options);
 }
+
+DEPAK_ENGINE_EXPORT void DepakEngineRequestStop(void) { RequestEngineStop(); }

@@ -4,14 +4,14 @@
 
 #include "depak/engine/archive_check.h"
 #include "depak/engine/command_line.h"
-#include "depak/engine/confinement.h"
 #include "depak/engine/commands.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/report.h"
+#include "depak/engine/system/confinement.h"
+#include "depak/engine/system/thread_locale.h"
 #include "depak/engine/temporary_notice.h"
-#include "depak/engine/thread_locale.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -60,7 +60,7 @@ int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputS
     const DepakEngineOptions &chosen = options ? *options : kDefaultOptions;
     ScopedInterruptHandling interrupts;
     ScopedTemporaryNotice temporaries(chosen);
-    ScopedThreadLocale utf8("C.UTF-8");
+    ScopedThreadLocale text(ThreadCharset::kEngineText);
     RunCommand(commandLine, chosen, &report, &outcome);
   } catch (const std::bad_alloc &) {
     report.Line("out of memory");
@@ -77,7 +77,7 @@ int16_t CheckEngineArchive(const char *archiveName, int16_t mode,
                            const DepakEngineOptions *options) {
   try {
     ScopedInterruptHandling interrupts;
-    ScopedThreadLocale utf8("C.UTF-8");
+    ScopedThreadLocale text(ThreadCharset::kEngineText);
     if (!archiveName) return 0;
     const DepakEngineOptions &chosen = options ? *options : kDefaultOptions;
     if (chosen.confine) ConfineToReading(archiveName);
@@ -87,3 +87,5 @@ int16_t CheckEngineArchive(const char *archiveName, int16_t mode,
     return 0;
   }
 }
+
+void RequestEngineStop() { NoteInterruption(kInterruptedOnRequest); }

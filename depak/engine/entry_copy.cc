@@ -12,6 +12,7 @@
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
+#include "depak/engine/system/entry_names.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -34,7 +35,7 @@ bool WriteZerosTo(ReplacementArchive *output, int64_t *written, int64_t offset,
 
 bool CopyEntry(ArchiveInput *input, archive_entry *entry, ReplacementArchive *output,
                const EngineRun &run) {
-  std::string name = archive_entry_pathname(entry);
+  std::string name = EntryPathname(entry);
   std::string problem;
   if (!output->WriteHeader(entry, &problem)) {
     ReportFailure(run.report, run.outcome, kDepakCannotWrite, "cannot copy entry", name, problem);
@@ -66,7 +67,7 @@ bool CopyEntries(ArchiveInput *input, ReplacementArchive *output,
                  const EngineRun &run) {
   Outcome readOutcome;
   while (archive_entry *entry = input->Next(run.report, &readOutcome)) {
-    if (leaveOut(CleanEntryName(archive_entry_pathname(entry)))) continue;
+    if (leaveOut(CleanEntryName(EntryPathname(entry)))) continue;
     if (!CopyEntry(input, entry, output, run)) return false;
     run.progress->EntryDone();
   }

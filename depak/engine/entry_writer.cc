@@ -4,7 +4,8 @@
 #include <archive_entry.h>
 
 #include "depak/engine/library_problem.h"
-#include "depak/engine/thread_locale.h"
+#include "depak/engine/system/entry_names.h"
+#include "depak/engine/system/thread_locale.h"
 #include "depak/engine/utf8_text.h"
 #include "depak/engine/write_format.h"
 
@@ -13,7 +14,7 @@ namespace {
 // libarchive's zip writer sets the UTF-8 flag from the thread's character
 // set, so a name that is not UTF-8 is written under the byte-only C locale.
 int WriteHeaderAsBytes(archive *writer, archive_entry *entry) {
-  ScopedThreadLocale bytes("C");
+  ScopedThreadLocale bytes(ThreadCharset::kBytes);
   return archive_write_header(writer, entry);
 }
 
@@ -21,7 +22,7 @@ int WriteHeaderAsBytes(archive *writer, archive_entry *entry) {
 
 bool WriteEntryHeader(archive *writer, const WriteFormat &format, archive_entry *entry,
                       std::string *problem) {
-  bool utf8 = IsValidUtf8(archive_entry_pathname(entry));
+  bool utf8 = IsValidUtf8(EntryPathname(entry));
   if (!utf8 && format.format == ARCHIVE_FORMAT_7ZIP) {
     *problem = "7z stores UTF-8 names only";
     return false;

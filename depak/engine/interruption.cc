@@ -1,43 +1,39 @@
 #include "depak/engine/interruption.h"
 
+#include <atomic>
+
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
+#include "depak/engine/system/interrupt_sources.h"
 #include "depak/result_codes.h"
 
 namespace {
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-volatile sig_atomic_t g_interruptingSignal = 0;
-
-void NoteSignal(int signal) { g_interruptingSignal = signal; }
+// Lock-free, so a signal handler may set it as well as another thread.
+std::atomic<int> g_interruption{kNotInterrupted};
+static_assert(std::atomic<int>::is_always_lock_free, "the flag is set in signal handlers");
 
 }  // namespace
 
 ScopedInterruptHandling::ScopedInterruptHandling() {
-  g_interruptingSignal = 0;
-  struct sigaction noting = {};
-  noting.sa_handler = NoteSignal;
-  sigemptyset(&noting.sa_mask);
-  // No SA_RESTART: a wait in a system call ends, so the work notices at once.
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-    sigaction(kSignals[i], nullptr, &previous_[i]);
-    if (previous_[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &noting, nullptr);
-  }
+  g_interruption = kNotInterrupted;
+  previous_ = CatchInterruptSources();
 }
 
-ScopedInterruptHandling::~ScopedInterruptHandling() {
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
-    sigaction(kSignals[i], &previous_[i], nullptr);
-}
+ScopedInterruptHandling::~ScopedInterruptHandling() { ReleaseInterruptSources(previous_); }
 
-bool WorkInterrupted() { return g_interruptingSignal != 0; }
+void NoteInterruption(InterruptCause cause) { g_interruption = cause; }
+
+bool WorkInterrupted() { return g_interruption != kNotInterrupted; }
 
 bool StopsForInterruption(Report *report, Outcome *outcome) {
-  if (!WorkInterrupted()) return false;
+  int cause = g_interruption;
+  if (cause == kNotInterrupted) return false;
   if (outcome->result() != kDepakInterrupted) {
     ReportFailure(report, outcome, kDepakInterrupted,
-                  "interrupted by a signal; the work was stopped and undone");
+                  cause == kInterruptedOnRequest
+                      ? "interrupted on request; the work was stopped and undone"
+                      : "interrupted by a signal; the work was stopped and undone");
   }
   return true;
 }

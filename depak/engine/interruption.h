@@ -1,14 +1,15 @@
-// SIGINT, SIGTERM and SIGHUP while a command runs end it cleanly: the
-// handlers only note the signal, and the work stops at its next step, removes
-// what it had begun and reports the interruption; the caller then gets the
-// interrupted result, not the signal. A signal that the caller ignores stays
-// ignored, and the caller's own handlers come back when the command ends.
+// A request to stop while a command runs ends it cleanly: the system's own
+// requests (system/interrupt_sources.h: signals, console events) and
+// DepakEngineRequestStop only note it, and the work stops at its next step,
+// removes what it had begun and reports the interruption; the caller then
+// gets the interrupted result, not the signal. A signal that the caller
+// ignores stays ignored, and the caller's own handlers come back when the
+// command ends.
 #pragma once
-
-#include <signal.h>
 
 class Outcome;
 class Report;
+struct InterruptSources;
 
 class ScopedInterruptHandling {
  public:
@@ -18,10 +19,16 @@ class ScopedInterruptHandling {
   ScopedInterruptHandling &operator=(const ScopedInterruptHandling &) = delete;
 
  private:
-  struct sigaction previous_[3];
+  InterruptSources *previous_;
 };
 
-// True once one of the three signals arrived during the command.
+// Who asked the work to stop.
+enum InterruptCause { kNotInterrupted = 0, kInterruptedBySystem = 1, kInterruptedOnRequest = 2 };
+
+// Notes a request to stop; safe in a signal handler and from any thread.
+void NoteInterruption(InterruptCause cause);
+
+// True once a request to stop arrived during the command.
 bool WorkInterrupted();
 
 // When the work was interrupted: reports it (once) and gives the result to

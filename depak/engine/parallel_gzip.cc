@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include "depak/engine/signal_free_threads.h"
-
 namespace {
 
 const size_t kBlockSize = 256 * 1024;
@@ -34,31 +32,16 @@ ParallelGzip::ParallelGzip(int level, int threads, Sink sink)
       maxPending_(kBlocksPerThread * static_cast<size_t>(threads)),
       sink_(std::move(sink)) {
   current_.reserve(kBlockSize);
-  StartSignalFreeThreads(
-      threads, [this] { Work(); }, &threads_);
-}
-
-void ParallelGzip::DeflateHere(Block *block) {
-  if (!ownStreamReady_)
-    ownStreamReady_ = deflateInit2(&ownStream_, level_, Z_DEFLATED, kRawDeflate, kMemoryLevel,
-                                   Z_DEFAULT_STRATEGY) == Z_OK;
-  bool deflated = false;
-  try {
-    deflated = ownStreamReady_ && Deflate(&ownStream_, block);
-  } catch (const std::bad_alloc &) {
-  }
-  block->failed = !deflated;
-  block->done = true;
+  threads_.Start(threads, [this] { Work(); });
 }
 
 ParallelGzip::~ParallelGzip() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     stopping_ = true;
   }
   workReady_.notify_all();
-  for (std::thread &thread : threads_) thread.join();
-  if (ownStreamReady_) deflateEnd(&ownStream_);
+  threads_.Join();
 }
 
 bool ParallelGzip::Deflate(z_stream *stream, Block *block) {
@@ -93,7 +76,7 @@ void ParallelGzip::Work() {
   z_stream stream = {};
   bool ready = deflateInit2(&stream, level_, Z_DEFLATED, kRawDeflate, kMemoryLevel,
                             Z_DEFAULT_STRATEGY) == Z_OK;
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   while (true) {
     workReady_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
     if (stopping_) break;
@@ -140,17 +123,12 @@ void ParallelGzip::Submit(bool last) {
   }
   inputSize_ += size;
   current_.reserve(kBlockSize);
-  if (threads_.empty()) {
-    DeflateHere(block.get());
+  {
+    std::lock_guard<Mutex> lock(mutex_);
     pending_.push_back(block);
-  } else {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      pending_.push_back(block);
-      queue_.push_back(block);
-    }
-    workReady_.notify_one();
+    queue_.push_back(block);
   }
+  workReady_.notify_one();
   WriteOut(last ? 0 : maxPending_);
 }
 
@@ -158,7 +136,7 @@ void ParallelGzip::WriteOut(size_t keep) {
   while (true) {
     std::shared_ptr<Block> block;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
+      std::unique_lock<Mutex> lock(mutex_);
       if (pending_.empty()) return;
       if (pending_.size() > keep)
         blockDone_.wait(lock, [&] { return pending_.front()->done; });

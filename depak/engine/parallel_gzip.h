@@ -10,13 +10,13 @@
 #include <stdint.h>
 #include <zlib.h>
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+#include "depak/engine/signal_free_threads.h"
+#include "depak/engine/thread_sync.h"
 
 // The memory that ParallelGzip takes with threads threads.
 uint64_t ParallelGzipMemory(int threads);
@@ -48,8 +48,6 @@ class ParallelGzip {
   };
 
   void Work();
-  // Where no thread could start, the caller deflates each block itself.
-  void DeflateHere(Block *block);
   static bool Deflate(z_stream *stream, Block *block);
   void Submit(bool last);
   // Hands finished blocks to the sink in order; with wait, until no more
@@ -61,9 +59,9 @@ class ParallelGzip {
   Sink sink_;
   std::vector<unsigned char> current_;
   std::vector<unsigned char> tail_;  // the last 32 KB submitted
-  std::mutex mutex_;
-  std::condition_variable workReady_;
-  std::condition_variable blockDone_;
+  Mutex mutex_;
+  Condition workReady_;
+  Condition blockDone_;
   std::deque<std::shared_ptr<Block>> pending_;  // submitted, not yet written, in order
   std::deque<std::shared_ptr<Block>> queue_;    // submitted, not yet taken by a thread
   bool stopping_ = false;
@@ -71,7 +69,5 @@ class ParallelGzip {
   bool failed_ = false;
   uLong crc_ = 0;
   uint64_t inputSize_ = 0;
-  z_stream ownStream_ = {};
-  bool ownStreamReady_ = false;
-  std::vector<std::thread> threads_;
+  SignalFreeThreads threads_;
 };

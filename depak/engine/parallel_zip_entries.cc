@@ -1,6 +1,6 @@
 #include "depak/engine/parallel_zip_entries.h"
 
-#include <chrono>
+#include <new>
 
 #include "depak/engine/commands.h"
 #include "depak/engine/disk_tree.h"
@@ -10,7 +10,7 @@
 #include "depak/engine/report.h"
 #include "depak/engine/signal_free_threads.h"
 #include "depak/engine/single_zip_entry.h"
-#include "depak/engine/thread_locale.h"
+#include "depak/engine/system/thread_locale.h"
 #include "depak/engine/zip_raw_output.h"
 #include "depak/result_codes.h"
 
@@ -24,8 +24,6 @@ const uint64_t kThreadMemory = 2ull << 20;
 // writing thread waits for the oldest, few enough to bound the open files.
 const size_t kPendingPerThread = 4;
 const size_t kMostPending = 256;
-// How often the writing thread, waiting for an entry, looks for a signal.
-const auto kSignalCheck = std::chrono::milliseconds(50);
 
 // What an entry of size bytes may take compressed: deflate's worst case
 // (stored blocks) and the headers.
@@ -68,18 +66,22 @@ ParallelZipEntries::ParallelZipEntries(ZipRawOutput *output, const WriteFormat &
       bytesDone_(bytesDone),
       written_(std::move(written)),
       buffer_(kReadBlockSize) {
-  StartSignalFreeThreads(
-      threads, [this] { Work(); }, &threads_);
+  try {
+    threads_.Start(threads, [this] { Work(); });
+  } catch (const std::bad_alloc &) {
+    // No room for a single thread: the writing thread compresses every entry.
+    hasWorkers_ = false;
+  }
 }
 
 ParallelZipEntries::~ParallelZipEntries() {
   abandoned_ = true;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     stopping_ = true;
   }
   workReady_.notify_all();
-  for (std::thread &thread : threads_) thread.join();
+  threads_.Join();
 }
 
 void ParallelZipEntries::Encode(Job *job, const std::function<void(const void *, size_t)> &sink,
@@ -110,9 +112,9 @@ void ParallelZipEntries::Encode(Job *job, const std::function<void(const void *,
 
 void ParallelZipEntries::Work() {
   // As the command's thread: names that are UTF-8 are marked so.
-  ScopedThreadLocale utf8("C.UTF-8");
+  ScopedThreadLocale text(ThreadCharset::kEngineText);
   std::vector<char> buffer(kReadBlockSize);
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   while (true) {
     workReady_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
     if (stopping_) break;
@@ -154,7 +156,7 @@ bool ParallelZipEntries::Add(const DiskItem &item, void *tag) {
   if (compressed) {
     uint64_t most = MostCompressed(job->item.size, job->entryName.size());
     // One entry may take a quarter of the bound; a larger one is not held in memory.
-    job->streamed = threads_.empty() || most > memory_ / 4;
+    job->streamed = !hasWorkers_ || most > memory_ / 4;
     job->reserved = job->streamed ? 0 : most;
   }
   if (!MakeRoom(job->reserved)) return false;
@@ -163,7 +165,7 @@ bool ParallelZipEntries::Add(const DiskItem &item, void *tag) {
   pending_.push_back(std::move(job));
   if (compressed && !queued->streamed) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<Mutex> lock(mutex_);
       queue_.push_back(queued);
     }
     workReady_.notify_one();
@@ -196,20 +198,14 @@ bool ParallelZipEntries::WriteOut(bool wait) {
 bool ParallelZipEntries::HeadReady() {
   const Job &head = *pending_.front();
   if (head.prepared != AddResult::kAdded || head.streamed) return true;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<Mutex> lock(mutex_);
   return head.done;
 }
 
-bool ParallelZipEntries::WaitForHead(Job *job) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!job->done) {
-    jobDone_.wait_for(lock, kSignalCheck);
-    if (WorkInterrupted()) {
-      lock.unlock();
-      return !StopsForInterruption(run_.report, run_.outcome);
-    }
-  }
-  return true;
+void ParallelZipEntries::WaitForHead(Job *job) {
+  // A worker stops at its next block when the work is interrupted, so this ends soon then too.
+  std::unique_lock<Mutex> lock(mutex_);
+  jobDone_.wait(lock, [&] { return job->done; });
 }
 
 bool ParallelZipEntries::WriteHead() {
@@ -235,8 +231,8 @@ bool ParallelZipEntries::WriteHead() {
         },
         &buffer_);
     if (writeFailed && job.problem.code == 0) job.problem = CannotAddFile(problem);
-  } else if (!WaitForHead(&job)) {
-    return false;
+  } else {
+    WaitForHead(&job);
   }
   if (job.interrupted) {
     StopsForInterruption(run_.report, run_.outcome);

@@ -10,16 +10,15 @@
 #include <stdint.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "depak/engine/add_files.h"
+#include "depak/engine/signal_free_threads.h"
+#include "depak/engine/thread_sync.h"
 
 class ZipRawOutput;
 struct DiskItem;
@@ -59,7 +58,7 @@ class ParallelZipEntries {
   bool MakeRoom(uint64_t bytes);
   bool WriteOut(bool wait);
   bool HeadReady();
-  bool WaitForHead(Job *job);
+  void WaitForHead(Job *job);
   bool WriteHead();
   void Encode(Job *job, const std::function<void(const void *, size_t)> &sink,
               std::vector<char> *buffer);
@@ -76,11 +75,12 @@ class ParallelZipEntries {
   Written written_;
   std::vector<char> buffer_;                  // the writing thread's, for entries it compresses
   std::deque<std::unique_ptr<Job>> pending_;  // in the archive's order; the writing thread's
-  std::mutex mutex_;
-  std::condition_variable workReady_;
-  std::condition_variable jobDone_;
+  Mutex mutex_;
+  Condition workReady_;
+  Condition jobDone_;
   std::deque<Job *> queue_;  // for the workers
   bool stopping_ = false;
   std::atomic<bool> abandoned_{false};  // the workers drop what they compress
-  std::vector<std::thread> threads_;
+  bool hasWorkers_ = true;
+  SignalFreeThreads threads_;
 };

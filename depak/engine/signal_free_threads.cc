@@ -1,23 +1,30 @@
 #include "depak/engine/signal_free_threads.h"
 
-#include <pthread.h>
-#include <signal.h>
+#include <new>
 
-#include <exception>
+#include "depak/engine/system/blocked_signals.h"
 
-int StartSignalFreeThreads(int count, const std::function<void()> &work,
-                           std::vector<std::thread> *threads) {
-  // A thread inherits the mask of the one that starts it.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previous);
-  int started = 0;
-  try {
-    for (; started < count; ++started) threads->emplace_back(work);
-  } catch (const std::exception &) {
-    // No more threads (or no room to hold them): the ones started do the work.
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return started;
+SignalFreeThreads::~SignalFreeThreads() { Join(); }
+
+void *SignalFreeThreads::Run(void *threads) {
+  static_cast<SignalFreeThreads *>(threads)->work_();
+  return nullptr;
+}
+
+void SignalFreeThreads::Start(int count, std::function<void()> work) {
+  work_ = std::move(work);
+  threads_.reserve(static_cast<size_t>(count > 0 ? count : 0));
+  WithSignalsBlocked([&] {
+    for (int i = 0; i < count; ++i) {
+      pthread_t thread;
+      if (pthread_create(&thread, nullptr, Run, this) != 0) break;
+      threads_.push_back(thread);
+    }
+  });
+  if (count > 0 && threads_.empty()) throw std::bad_alloc();
+}
+
+void SignalFreeThreads::Join() {
+  for (pthread_t thread : threads_) pthread_join(thread, nullptr);
+  threads_.clear();
 }

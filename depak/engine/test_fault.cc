@@ -1,14 +1,13 @@
 #include "depak/engine/test_fault.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "depak/engine/interruption.h"
+#include "depak/engine/system/test_fault_actions.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ void TestFaultPoint() {
   const char *at = getenv("DEPAK_TEST_FAULT_AT");
   if (++s_points < (at ? atoi(at) : 1)) return;
   g_struck = true;
-  if (strcmp(fault, "crash") == 0) raise(SIGSEGV);
+  if (strcmp(fault, "crash") == 0) CrashAsAFault();
   if (strcmp(fault, "exit") == 0) {
     errno = 0;
     exit(1);
@@ -50,11 +49,11 @@ void TestFaultPoint() {
   if (strcmp(fault, "memory") == 0) GrowWithoutBound();
   if (strcmp(fault, "escape") == 0) {
     const char *path = getenv("DEPAK_TEST_ESCAPE");
-    if (path) close(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (path) MakeMarkerFile(path, true);
   }
   if (strcmp(fault, "slow") == 0) {
     const char *started = getenv("DEPAK_TEST_STARTED");
-    if (started) close(open(started, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-    while (!WorkInterrupted()) usleep(10000);
+    if (started) MakeMarkerFile(started, false);
+    while (!WorkInterrupted()) PauseBriefly();
   }
 }

@@ -2,14 +2,14 @@
 // test build (DEPAK_TEST_BUILD) has them. DEPAK_TEST_FAULT in the
 // environment names one, and it strikes at the first fault point reached
 // (the first entry read or done; DEPAK_TEST_FAULT_AT=N: the Nth):
-//   crash   a segmentation fault
+//   crash   a segmentation fault (on Windows, an access violation)
 //   exit    exit(1) in the middle of the work, as libarchive does at times
 //   loop    an endless loop that reads and writes nothing
 //   memory  memory taken without bound; once refused, exit(1) with
 //           "Out of memory", as libarchive does
 //   escape  tries to create the file DEPAK_TEST_ESCAPE names, then goes on
 //   slow    makes the file that DEPAK_TEST_STARTED names, then waits for a
-//           signal to interrupt the work, as long work would
+//           request to stop (interruption.h), as long work would
 #pragma once
 
 #ifdef DEPAK_TEST_BUILD

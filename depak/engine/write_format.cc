@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "depak/engine/library_problem.h"
+#include "depak/engine/system/entry_names.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ bool SetUpWriter(archive *writer, const WriteFormat &format, int level, int thre
   bool ownGzip = UsesParallelGzip(format, threads);
   bool ready =
       archive_write_set_format(writer, format.format) == ARCHIVE_OK &&
+      StoreNamesAsUtf8(writer, format.format) &&
       archive_write_add_filter(writer, ownGzip ? ARCHIVE_FILTER_NONE : format.filter) == ARCHIVE_OK;
   if (ready && !ownGzip && format.levelModule && level >= 0)
     ready = archive_write_set_options(writer, LevelOption(format, level).c_str()) == ARCHIVE_OK;

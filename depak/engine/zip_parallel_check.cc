@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "depak/engine/interruption.h"
-#include "depak/engine/signal_free_threads.h"
 #include "depak/engine/system/file_io.h"
 #include "depak/engine/zip_entry_check.h"
 
@@ -41,22 +40,12 @@ void Check(int fd, ZipCheckJob *job, std::vector<char> *buffer) {
 ZipParallelCheck::ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads)
     : fd_(fd), jobs_(jobs) {
   if (static_cast<size_t>(threads) > jobs->size()) threads = static_cast<int>(jobs->size());
-  StartSignalFreeThreads(
-      threads, [this] { Work(); }, &threads_);
+  threads_.Start(threads, [this] { Work(); });
 }
 
-ZipParallelCheck::~ZipParallelCheck() {
-  // Abandoned: what no thread has begun is left unchecked.
-  next_ = jobs_->size();
-  for (std::thread &thread : threads_) thread.join();
-}
+ZipParallelCheck::~ZipParallelCheck() { Wait(); }
 
-void ZipParallelCheck::Wait() {
-  // The caller checks too, so that the checks end even where no thread could start.
-  Work();
-  for (std::thread &thread : threads_) thread.join();
-  threads_.clear();
-}
+void ZipParallelCheck::Wait() { threads_.Join(); }
 
 void ZipParallelCheck::Work() {
   std::vector<char> buffer(kReadSize);

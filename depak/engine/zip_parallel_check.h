@@ -8,8 +8,9 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "depak/engine/signal_free_threads.h"
 
 struct ZipCheckJob {
   uint16_t method;
@@ -38,5 +39,5 @@ class ZipParallelCheck {
   int fd_;
   std::vector<ZipCheckJob> *jobs_;
   std::atomic<size_t> next_{0};
-  std::vector<std::thread> threads_;
+  SignalFreeThreads threads_;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "depak/engine/parallel_gzip.h"
+#include "depak/engine/system/posix/cgroup_limits.h"
 #include "depak/engine/thread_budget.h"
 #include "depak/engine/write_format.h"
 #include "tests/depak/archive_fixtures.h"

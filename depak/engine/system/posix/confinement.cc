@@ -1,4 +1,4 @@
-#include "depak/engine/confinement.h"
+#include "depak/engine/system/confinement.h"
 
 #include <fcntl.h>
 #include <linux/landlock.h>

@@ -5,7 +5,8 @@
 // under the destination folder for x and e, beside the archive for a and d,
 // nowhere for l and t. Where the kernel lacks Landlock nothing changes and
 // nothing is said. A denied access is then an ordinary failure of the
-// command (cannot write, cannot read), reported as such.
+// command (cannot write, cannot read), reported as such. On Windows the
+// engine runs in the caller's process, which is never confined: none.
 #pragma once
 
 struct Command;

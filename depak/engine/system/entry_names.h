@@ -1,0 +1,23 @@
+// The names in archive entries (path, link targets) as the engine keeps
+// them: UTF-8 on every system. On Linux they are libarchive's own bytes, so a
+// name that is not UTF-8 passes unchanged; on Windows they go through
+// libarchive's UTF-8 and wide forms, never the ANSI code page.
+#pragma once
+
+struct archive;
+struct archive_entry;
+
+// The entry's path, symbolic link target and hard link target; null when
+// the entry has none (or, on Windows, when it cannot be shown as UTF-8).
+const char *EntryPathname(archive_entry *entry);
+const char *EntrySymlink(archive_entry *entry);
+const char *EntryHardlink(archive_entry *entry);
+
+// Sets the entry's path or symbolic link target to a copy of name.
+void SetEntryPathname(archive_entry *entry, const char *name);
+void SetEntrySymlink(archive_entry *entry, const char *target);
+
+// Makes writer, whose format is archive_format, store names as UTF-8 where
+// the format lets it choose (zip's UTF-8 flag); false when libarchive
+// refused. On Linux the engine's UTF-8 locale already does that.
+bool StoreNamesAsUtf8(archive *writer, int archiveFormat);
