@@ -145,10 +145,12 @@ void AddCommand::EntryWritten(const std::string &name, NewEntry *entry) {
   run_.progress->EntryDone();
 }
 
-// New zip entries are compressed in threads when there are several and the
-// zip's start is ours: a new archive, or one whose entries were copied raw.
+// New zip entries are compressed in threads when there are several, they
+// compress, and the zip's start is ours: a new archive, or one whose entries
+// were copied raw.
 void AddCommand::UseParallelZipIfItPays(int level, int threads) {
-  if (format_.format != ARCHIVE_FORMAT_ZIP || threads < 2) return;
+  // Storing (level 0) is only a CRC: handing entries to threads costs more (measured).
+  if (format_.format != ARCHIVE_FORMAT_ZIP || threads < 2 || level == 0) return;
   // A kept old archive's raw copy was begun only if the whole fits in 32-bit offsets.
   if (hasOldArchive_ ? !rawZip_.begun() : !FitsRawZip(plan_.bytes, plan_.entries.size())) return;
   if (!rawZip_.begun()) rawZip_.Begin();
