@@ -3,7 +3,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -18,8 +17,11 @@
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
 #include "depak/engine/scoped_fd.h"
+#include "depak/engine/system/caller_names.h"
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/file_io.h"
+#include "depak/engine/system/input_file.h"
+#include "depak/engine/system/link_reading.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -29,25 +31,53 @@ AddProblem CannotRead(const std::string &detail) {
 }
 
 bool FillLinkTarget(archive_entry *entry, const DiskItem &item, AddProblem *problem) {
-  std::string target(static_cast<size_t>(item.info.st_size) + 1, '\0');
-  ssize_t length = readlink(item.diskPath.c_str(), &target[0], target.size());
-  if (length < 0 || static_cast<size_t>(length) >= target.size()) {
-    *problem = CannotRead(length < 0 ? strerror(errno) : "link changed while read");
+  std::string target;
+  int error = ReadLinkTarget(item.diskPath, item.info.size, &target);
+  if (error != 0) {
+    *problem = CannotRead(error == EAGAIN ? "link changed while read" : strerror(error));
     return false;
   }
-  target.resize(static_cast<size_t>(length));
   SetEntrySymlink(entry, target.c_str());
   return true;
+}
+
+mode_t TypeBitsOf(FileKind kind) {
+  switch (kind) {
+    case FileKind::kRegular:
+      return AE_IFREG;
+    case FileKind::kFolder:
+      return AE_IFDIR;
+    case FileKind::kLink:
+      return AE_IFLNK;
+    case FileKind::kOther:
+      break;
+  }
+  return 0;
+}
+
+// All that the file's status tells, as an entry records it.
+void CopyStatus(archive_entry *entry, const FileStatus &status) {
+  archive_entry_set_atime(entry, status.accessed.seconds, status.accessed.nanoseconds);
+  archive_entry_set_ctime(entry, status.changed.seconds, status.changed.nanoseconds);
+  archive_entry_set_mtime(entry, status.modified.seconds, status.modified.nanoseconds);
+  archive_entry_set_dev(entry, static_cast<dev_t>(status.device));
+  archive_entry_set_gid(entry, static_cast<la_int64_t>(status.group));
+  archive_entry_set_uid(entry, static_cast<la_int64_t>(status.owner));
+  archive_entry_set_ino(entry, static_cast<la_int64_t>(status.index));
+  archive_entry_set_nlink(entry, static_cast<unsigned int>(status.links));
+  archive_entry_set_rdev(entry, static_cast<dev_t>(status.specialDevice));
+  archive_entry_set_size(entry, static_cast<la_int64_t>(status.size));
+  archive_entry_set_mode(entry, TypeBitsOf(status.kind) | static_cast<mode_t>(status.permissions));
 }
 
 // The walked regular file, opened without waiting; -1 when it is skipped or
 // cannot be read. Whatever took its place since the walk (a FIFO or a device
 // would block or have effects of their own) is left out.
-int OpenWalkedFile(const DiskItem &item, struct stat *info, bool *skipped, AddProblem *problem) {
-  int fd = open(item.diskPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  int error = fd < 0 ? errno : fstat(fd, info) != 0 ? errno : 0;
+int OpenWalkedFile(const DiskItem &item, FileStatus *info, bool *skipped, AddProblem *problem) {
+  int fd = OpenInputFile(item.diskPath, InputUse::kFileToAdd, info);
+  int error = fd < 0 ? errno : 0;
   // ENXIO: a socket.
-  *skipped = error == ENXIO || (error == 0 && !S_ISREG(info->st_mode));
+  *skipped = error == ENXIO || (error == 0 && info->kind != FileKind::kRegular);
   if (*skipped) {
   } else if (error != 0) {
     *problem = CannotRead(strerror(error));
@@ -77,8 +107,7 @@ bool PrepareAddRoots(const std::vector<CommandName> &names, std::vector<AddRoot>
                      const EngineRun &run) {
   bool allUsable = true;
   for (const CommandName &name : names) {
-    std::string entryName = CleanEntryName(name.text);
-    if (IsAbsoluteName(entryName)) entryName.erase(0, 1);
+    std::string entryName = CleanEntryName(name.text.substr(NameRootLength(name.text)));
     if (HasDotDotComponent(entryName)) {
       ReportFailure(run.report, run.outcome, kDepakRefusedPath, "refused name with ..", name.text);
       allUsable = false;
@@ -88,19 +117,14 @@ bool PrepareAddRoots(const std::vector<CommandName> &names, std::vector<AddRoot>
   return allUsable;
 }
 
-bool SameFile(const struct stat &a, const struct stat &b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool BecomesEntry(const DiskItem &item) {
-  mode_t type = item.info.st_mode & S_IFMT;
-  return !item.entryName.empty() && (type == S_IFREG || type == S_IFDIR || type == S_IFLNK);
+  return !item.entryName.empty() && item.info.kind != FileKind::kOther;
 }
 
 AddResult PrepareDiskItem(const DiskItem &item, PreparedItem *prepared, std::string *skipLine,
                           AddProblem *problem) {
-  struct stat info = item.info;
-  if (S_ISREG(item.info.st_mode)) {
+  FileStatus info = item.info;
+  if (item.info.kind == FileKind::kRegular) {
     bool skipped = false;
     prepared->file.Reset(OpenWalkedFile(item, &info, &skipped, problem));
     if (skipped) {
@@ -115,12 +139,13 @@ AddResult PrepareDiskItem(const DiskItem &item, PreparedItem *prepared, std::str
     return AddResult::kFailed;
   }
   archive_entry *entry = prepared->entry.get();
-  archive_entry_copy_stat(entry, &info);
-  bool folder = S_ISDIR(info.st_mode);
+  CopyStatus(entry, info);
+  bool folder = info.kind == FileKind::kFolder;
   SetEntryPathname(entry, (item.entryName + (folder ? "/" : "")).c_str());
-  if (!S_ISREG(info.st_mode)) archive_entry_set_size(entry, 0);
-  if (S_ISLNK(info.st_mode) && !FillLinkTarget(entry, item, problem)) return AddResult::kFailed;
-  prepared->size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
+  if (info.kind != FileKind::kRegular) archive_entry_set_size(entry, 0);
+  if (info.kind == FileKind::kLink && !FillLinkTarget(entry, item, problem))
+    return AddResult::kFailed;
+  prepared->size = info.kind == FileKind::kRegular ? info.size : 0;
   return AddResult::kAdded;
 }
 

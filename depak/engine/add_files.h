@@ -2,7 +2,6 @@
 #pragma once
 
 #include <stdint.h>
-#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -26,9 +25,6 @@ struct AddRoot {
 // leading "/" dropped); a name with a ".." part is refused, and then false.
 bool PrepareAddRoots(const std::vector<CommandName> &names, std::vector<AddRoot> *roots,
                      const EngineRun &run);
-
-// True when a and b are the status of one file.
-bool SameFile(const struct stat &a, const struct stat &b);
 
 // True for what becomes an entry: files, folders and symbolic links with a
 // name (a folder named "." gives its contents, not itself).

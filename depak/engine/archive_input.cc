@@ -3,7 +3,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/report.h"
 #include "depak/engine/system/entry_names.h"
+#include "depak/engine/system/input_file.h"
 #include "depak/engine/test_fault.h"
 #include "depak/result_codes.h"
 
@@ -45,18 +45,24 @@ bool IsEmptyName(const char *name) {
 
 }  // namespace
 
-ArchiveInput::~ArchiveInput() {
+ArchiveInput::~ArchiveInput() { Close(); }
+
+void ArchiveInput::Close() {
   if (archive_) archive_read_free(archive_);
+  archive_ = nullptr;
+  current_ = nullptr;
   if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcome) {
   path_ = path;
   // Opening a FIFO or a device must not wait for a writer: only a regular
   // file is read, whatever the name is.
-  fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  int error = fd_ < 0 ? errno : fstat(fd_, &info_) != 0 ? errno : 0;
-  if (error == 0 && !S_ISREG(info_.st_mode)) error = S_ISDIR(info_.st_mode) ? EISDIR : -1;
+  fd_ = OpenInputFile(path, InputUse::kArchive, &info_);
+  int error = fd_ < 0 ? errno : 0;
+  if (error == 0 && info_.kind != FileKind::kRegular)
+    error = info_.kind == FileKind::kFolder ? EISDIR : -1;
   if (error != 0) {
     bool missing = error == ENOENT || error == ENOTDIR;
     ReportFailure(report, outcome, missing ? kDepakArchiveNotFound : kDepakCannotOpenArchive,

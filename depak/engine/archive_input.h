@@ -3,11 +3,13 @@
 // for an archive.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
-#include <sys/stat.h>
 
 #include <functional>
 #include <string>
+
+#include "depak/engine/system/file_status.h"
 
 struct archive;
 struct archive_entry;
@@ -57,10 +59,14 @@ class ArchiveInput {
   // allocation ends the reading: the next Next reports it as out of memory.
   DataResult ReadData(const DataSink &sink, ProgressMeter *progress, std::string *problem);
 
+  // Lets go of the archive file, which the system may then replace (on
+  // Windows, a file open for reading cannot be renamed over).
+  void Close();
+
   static const int kMaxRetries = 10000;
 
   archive *handle() const { return archive_; }
-  const struct stat &fileInfo() const { return info_; }
+  const FileStatus &fileInfo() const { return info_; }
   uint64_t position() const;  // bytes of the archive file read so far
 
  private:
@@ -70,8 +76,8 @@ class ArchiveInput {
   archive_entry *current_ = nullptr;
   int fd_ = -1;
   std::string path_;
-  struct stat info_ = {};
+  FileStatus info_;
   bool unusable_ = false;     // a fatal data error: nothing more can be read
   bool outOfMemory_ = false;  // the fatal error was a refused allocation
-  uint64_t headers_ = 0;  // entries met so far, the refused ones too
+  uint64_t headers_ = 0;      // entries met so far, the refused ones too
 };

@@ -2,7 +2,6 @@
 // that a new file of the same name replaces, then the new files.
 #include <archive.h>
 #include <errno.h>
-#include <sys/stat.h>
 
 #include <memory>
 #include <unordered_map>
@@ -22,6 +21,7 @@
 #include "depak/engine/settings_in_effect.h"
 #include "depak/engine/split_name_hint.h"
 #include "depak/engine/system/allocator.h"
+#include "depak/engine/system/file_status.h"
 #include "depak/engine/thread_budget.h"
 #include "depak/engine/write_format.h"
 #include "depak/engine/zip_raw_output.h"
@@ -73,8 +73,8 @@ class AddCommand {
 };
 
 bool AddCommand::OpenOldArchive() {
-  struct stat info;
-  if (lstat(newArchive_.path().c_str(), &info) != 0 && errno == ENOENT) return true;
+  FileStatus info;
+  if (StatusOfName(newArchive_.path(), &info) != 0 && errno == ENOENT) return true;
   hasOldArchive_ = true;
   return oldArchive_.Open(newArchive_.path(), run_.report, run_.outcome);
 }
@@ -92,8 +92,8 @@ bool AddCommand::Plan(const std::vector<AddRoot> &roots) {
           if (StopsForInterruption(run_.report, run_.outcome)) return false;
           if (!BecomesEntry(item) || IsArchiveItself(item)) return true;
           if (plan_.entries.emplace(item.entryName, NewEntry()).second &&
-              S_ISREG(item.info.st_mode))
-            plan_.bytes += static_cast<uint64_t>(item.info.st_size);
+              item.info.kind == FileKind::kRegular)
+            plan_.bytes += item.info.size;
           return true;
         },
         run_.report, run_.outcome);
@@ -110,7 +110,7 @@ bool AddCommand::WriteNewEntries(const std::vector<AddRoot> &roots) {
         root.diskPath, root.entryName,
         [&](const DiskItem &item) {
           if (!BecomesEntry(item)) {
-            if (!item.entryName.empty() && !S_ISDIR(item.info.st_mode)) {
+            if (!item.entryName.empty() && item.info.kind != FileKind::kFolder) {
               if (parallelZip_)
                 parallelZip_->Note("skipped special file", item.diskPath);
               else
@@ -169,7 +169,7 @@ void AddCommand::Run() {
   if (!PrepareAddRoots(run_.command.names, &roots, run_) || !newArchive_.Lock(archivePath_) ||
       !OpenOldArchive() || !Plan(roots))
     return;
-  uint64_t oldBytes = hasOldArchive_ ? static_cast<uint64_t>(oldArchive_.fileInfo().st_size) : 0;
+  uint64_t oldBytes = hasOldArchive_ ? oldArchive_.fileInfo().size : 0;
   run_.progress->SetTotals(hasOldArchive_ ? 0 : plan_.entries.size(), plan_.bytes + oldBytes);
   int level = CompressionLevelOf(run_);
   int threads = CompressionThreadsHere(format_, level, run_.command.threads);
@@ -186,7 +186,9 @@ void AddCommand::Run() {
                                         plan_.entries.size(), replaced, run_, &bytesDone_))
     return;
   UseParallelZipIfItPays(level, threads);
-  if (!WriteNewEntries(roots) || !newArchive_.Commit()) return;
+  if (!WriteNewEntries(roots)) return;
+  oldArchive_.Close();
+  if (!newArchive_.Commit()) return;
   run_.report->Line("added " + EntryCount(newEntriesWritten_) + " to " + EscapedName(archivePath_));
 }
 

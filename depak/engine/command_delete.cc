@@ -1,7 +1,6 @@
 // d ARCHIVE PATTERN...: the archive is written anew without the entries that
 // match; when none does, it is left untouched.
 #include <errno.h>
-#include <sys/stat.h>
 
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
@@ -13,6 +12,7 @@
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
 #include "depak/engine/settings_in_effect.h"
+#include "depak/engine/system/file_status.h"
 #include "depak/engine/write_format.h"
 #include "depak/engine/zip_raw_output.h"
 #include "depak/engine/zip_update.h"
@@ -21,8 +21,8 @@
 namespace {
 
 bool IsMissing(const std::string &path) {
-  struct stat info;
-  return stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+  FileStatus info;
+  return StatusOfTarget(path, &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 }  // namespace
@@ -46,7 +46,7 @@ void RunDelete(const EngineRun &run) {
                          CompressionThreadsHere(*format, level, run.command.threads),
                          &oldArchive.fileInfo()))
     return;
-  run.progress->SetTotals(0, static_cast<uint64_t>(oldArchive.fileInfo().st_size));
+  run.progress->SetTotals(0, oldArchive.fileInfo().size);
   NameFilter filter(run.command.names);
   uint64_t deleted = 0;
   auto matched = [&](const std::string &name) {
@@ -61,6 +61,8 @@ void RunDelete(const EngineRun &run) {
                       &bytesDone))
     return;
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
-  if (deleted == 0 || !newArchive.Commit()) return;
+  if (deleted == 0) return;
+  oldArchive.Close();
+  if (!newArchive.Commit()) return;
   run.report->Line("deleted " + EntryCount(deleted) + " from " + EscapedName(archivePath));
 }

@@ -7,9 +7,7 @@
 // name replaces it: the archive's last copy wins, as an appended tar means.
 #include <archive_entry.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <set>
 #include <utility>
@@ -27,6 +25,9 @@
 #include "depak/engine/report.h"
 #include "depak/engine/settings_in_effect.h"
 #include "depak/engine/system/entry_names.h"
+#include "depak/engine/system/file_status.h"
+#include "depak/engine/system/folder_walk.h"
+#include "depak/engine/system/item_placement.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -46,21 +47,23 @@ bool IsRegularFile(archive_entry *entry) {
   return type == AE_IFREG || type == 0;
 }
 
-// Access and modification times as futimens takes them; one the archive
-// does not hold is left to the system (the time of extraction).
-void EntryTimes(archive_entry *entry, struct timespec times[2]) {
-  times[0].tv_sec = archive_entry_atime(entry);
-  times[0].tv_nsec =
-      archive_entry_atime_is_set(entry) ? archive_entry_atime_nsec(entry) : UTIME_OMIT;
-  times[1].tv_sec = archive_entry_mtime(entry);
-  times[1].tv_nsec =
-      archive_entry_mtime_is_set(entry) ? archive_entry_mtime_nsec(entry) : UTIME_OMIT;
+// Access and modification times; one the archive does not hold is left to
+// the system (the time of extraction).
+ItemTimes EntryTimes(archive_entry *entry) {
+  ItemTimes times;
+  times.access = {archive_entry_atime_is_set(entry) != 0,
+                  static_cast<int64_t>(archive_entry_atime(entry)),
+                  static_cast<int32_t>(archive_entry_atime_nsec(entry))};
+  times.modification = {archive_entry_mtime_is_set(entry) != 0,
+                        static_cast<int64_t>(archive_entry_mtime(entry)),
+                        static_cast<int32_t>(archive_entry_mtime_nsec(entry))};
+  return times;
 }
 
 // "x archive out" where "-o out" was meant: the pattern names a folder here.
 std::string FolderPatternHint(const std::string &pattern) {
-  struct stat info;
-  if (stat(pattern.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "";
+  FileStatus status;
+  if (StatusOfTarget(pattern, &status) != 0 || status.kind != FileKind::kFolder) return "";
   return "a folder of that name exists; to extract into it, use -o " + pattern;
 }
 
@@ -73,16 +76,16 @@ class ExtractCommand {
  private:
   void Extract(archive_entry *entry, const std::string &name);
   void ExtractFolder(archive_entry *entry, const std::string &outName, int folderFd,
-                     const std::string &last, Occupant occupant, const struct stat &existing);
+                     const std::string &last, Occupant occupant, const FileStatus &existing);
   bool MakeItem(archive_entry *entry, const std::string &outName, const std::string &linkName,
                 Occupant occupant, ExtractedItem *item);
   bool WriteFile(archive_entry *entry, const std::string &outName, bool flush, ExtractedItem *item);
   bool LinkTo(const std::string &linkName, const std::string &outName, ExtractedItem *item);
   LinkData RewriteLinkTarget(archive_entry *entry, const std::string &linkName);
   Occupant OccupantOf(int folderFd, const std::string &last, const std::string &outName,
-                      struct stat *existing);
-  bool MadeHere(const struct stat &info) const;
-  void Placed(const struct stat &info, const std::string &outName);
+                      FileStatus *existing);
+  bool MadeHere(const FileStatus &status) const;
+  void Placed(const FileStatus &status, const std::string &outName);
   void Kept(const std::string &outName);
   void Refuse(const char *why, archive_entry *entry);
   void CannotWrite(const std::string &name, int error);
@@ -93,7 +96,7 @@ class ExtractCommand {
   const bool overwrite_;
   ArchiveInput input_;
   ExtractTree tree_;
-  std::set<std::pair<dev_t, ino_t>> madeFiles_;
+  std::set<std::pair<uint64_t, uint64_t>> madeFiles_;  // device and index of each file made
   uint64_t extracted_ = 0;
   uint64_t kept_ = 0;
   bool diskFull_ = false;  // nothing more can be written: the extraction stops
@@ -114,38 +117,37 @@ void ExtractCommand::Kept(const std::string &outName) {
   ReportFailure(run_.report, run_.outcome, kDepakNotOverwritten, "kept existing file", outName);
 }
 
-bool ExtractCommand::MadeHere(const struct stat &info) const {
-  return madeFiles_.count(std::make_pair(info.st_dev, info.st_ino)) != 0;
+bool ExtractCommand::MadeHere(const FileStatus &status) const {
+  return madeFiles_.count(std::make_pair(status.device, status.index)) != 0;
 }
 
-void ExtractCommand::Placed(const struct stat &info, const std::string &outName) {
-  madeFiles_.emplace(info.st_dev, info.st_ino);
+void ExtractCommand::Placed(const FileStatus &status, const std::string &outName) {
+  madeFiles_.emplace(status.device, status.index);
   ++extracted_;
   run_.report->Entry("extracted", outName);
 }
 
 Occupant ExtractCommand::OccupantOf(int folderFd, const std::string &last,
-                                    const std::string &outName, struct stat *existing) {
-  if (fstatat(folderFd, last.c_str(), existing, AT_SYMLINK_NOFOLLOW) != 0)
-    return Occupant::kNothing;
-  bool made = S_ISDIR(existing->st_mode) ? tree_.MadeHere(outName) : MadeHere(*existing);
+                                    const std::string &outName, FileStatus *existing) {
+  if (LookAt(folderFd, last, existing) != 0) return Occupant::kNothing;
+  bool made = existing->kind == FileKind::kFolder ? tree_.MadeHere(outName) : MadeHere(*existing);
   return made ? Occupant::kMadeHere : Occupant::kUsers;
 }
 
 void ExtractCommand::ExtractFolder(archive_entry *entry, const std::string &outName, int folderFd,
                                    const std::string &last, Occupant occupant,
-                                   const struct stat &existing) {
-  if (occupant != Occupant::kNothing && !S_ISDIR(existing.st_mode)) {
+                                   const FileStatus &existing) {
+  if (occupant != Occupant::kNothing && existing.kind != FileKind::kFolder) {
     // A file where the folder belongs goes only when it is not the user's to keep.
     if (occupant == Occupant::kUsers && !overwrite_) return Kept(outName);
-    if (unlinkat(folderFd, last.c_str(), 0) != 0) return CannotWrite(outName, errno);
+    if (RemoveAt(folderFd, last) != 0) return CannotWrite(outName, errno);
     occupant = Occupant::kNothing;
   }
   if (occupant == Occupant::kNothing && !tree_.MakeFolder(folderFd, last, outName))
     return CannotWrite(outName, errno);
   FolderLook look;
   look.mode = archive_entry_perm(entry);
-  EntryTimes(entry, look.times);
+  look.times = EntryTimes(entry);
   tree_.SetLook(outName, look);
   ++extracted_;
   run_.report->Entry("extracted", outName);
@@ -153,7 +155,7 @@ void ExtractCommand::ExtractFolder(archive_entry *entry, const std::string &outN
 
 bool ExtractCommand::WriteFile(archive_entry *entry, const std::string &outName, bool flush,
                                ExtractedItem *item) {
-  if (!item->CreateFile()) {
+  if (!item->MakeFile()) {
     CannotWrite(outName, errno);
     return false;
   }
@@ -175,11 +177,9 @@ bool ExtractCommand::WriteFile(archive_entry *entry, const std::string &outName,
                   problem);
     return false;
   }
-  struct timespec times[2];
-  EntryTimes(entry, times);
   if (result == DataResult::kSinkFailed ||
-      !item->FinishFile(archive_entry_size(entry), ExtractedMode(archive_entry_perm(entry)), times,
-                        flush)) {
+      !item->FinishFile(archive_entry_size(entry), ExtractedMode(archive_entry_perm(entry)),
+                        EntryTimes(entry), flush)) {
     CannotWrite(outName, writeError != 0 ? writeError : errno);
     return false;
   }
@@ -191,15 +191,14 @@ bool ExtractCommand::LinkTo(const std::string &linkName, const std::string &outN
   ScopedFd targetFolder;
   std::string targetLast;
   WalkStatus walk = tree_.OpenParent(linkName, false, &targetFolder, &targetLast);
-  struct stat target;
-  if (walk == WalkStatus::kOpened &&
-      fstatat(targetFolder.get(), targetLast.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0)
+  FileStatus target;
+  if (walk == WalkStatus::kOpened && LookAt(targetFolder.get(), targetLast, &target) != 0)
     walk = WalkStatus::kMissing;
-  if (walk == WalkStatus::kOpened && !S_ISREG(target.st_mode))
-    walk = S_ISLNK(target.st_mode) ? WalkStatus::kThroughLink : WalkStatus::kNotFolder;
+  if (walk == WalkStatus::kOpened && target.kind != FileKind::kRegular)
+    walk = target.kind == FileKind::kLink ? WalkStatus::kThroughLink : WalkStatus::kNotFolder;
   switch (walk) {
     case WalkStatus::kOpened:
-      if (item->CreateHardLink(targetFolder.get(), targetLast)) return true;
+      if (item->MakeHardLink(targetFolder.get(), targetLast)) return true;
       CannotWrite(outName, errno);
       return false;
     case WalkStatus::kThroughLink:
@@ -227,10 +226,10 @@ bool ExtractCommand::LinkTo(const std::string &linkName, const std::string &outN
 LinkData ExtractCommand::RewriteLinkTarget(archive_entry *entry, const std::string &linkName) {
   ScopedFd folder;
   std::string last;
-  struct stat target;
+  FileStatus target;
   if (tree_.OpenParent(linkName, false, &folder, &last) != WalkStatus::kOpened ||
-      fstatat(folder.get(), last.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(target.st_mode) || !MadeHere(target))
+      LookAt(folder.get(), last, &target) != 0 || target.kind != FileKind::kRegular ||
+      !MadeHere(target))
     return LinkData::kNotForTarget;
   ExtractedItem item(folder.get());
   if (!WriteFile(entry, linkName, false, &item)) return LinkData::kFailed;
@@ -238,7 +237,7 @@ LinkData ExtractCommand::RewriteLinkTarget(archive_entry *entry, const std::stri
     CannotWrite(linkName, errno);
     return LinkData::kFailed;
   }
-  madeFiles_.emplace(item.info().st_dev, item.info().st_ino);
+  madeFiles_.emplace(item.placed().device, item.placed().index);
   return LinkData::kWritten;
 }
 
@@ -253,10 +252,8 @@ bool ExtractCommand::MakeItem(archive_entry *entry, const std::string &outName,
   }
   if (archive_entry_filetype(entry) != AE_IFLNK)
     return WriteFile(entry, outName, replacesUsers, item);
-  struct timespec times[2];
-  EntryTimes(entry, times);
   const char *target = EntrySymlink(entry);
-  if (item->CreateSymlink(target ? target : "", times)) return true;
+  if (item->MakeSymlink(target ? target : "", EntryTimes(entry))) return true;
   CannotWrite(outName, errno);
   return false;
 }
@@ -286,18 +283,18 @@ void ExtractCommand::Extract(archive_entry *entry, const std::string &name) {
     case WalkStatus::kFailed:
       return CannotWrite(outName, errno);
   }
-  struct stat existing;
+  FileStatus existing;
   Occupant occupant = OccupantOf(folderFd.get(), last, outName, &existing);
   if (folder) return ExtractFolder(entry, outName, folderFd.get(), last, occupant, existing);
   if (occupant == Occupant::kUsers && !overwrite_) return Kept(outName);
-  if (occupant != Occupant::kNothing && S_ISDIR(existing.st_mode))
+  if (occupant != Occupant::kNothing && existing.kind == FileKind::kFolder)
     return CannotWrite(outName, EISDIR);
 
   ExtractedItem item(folderFd.get());
   if (!MakeItem(entry, outName, linkName, occupant, &item)) return;
   switch (item.Place(last, occupant != Occupant::kNothing)) {
     case PlaceResult::kPlaced:
-      return Placed(item.info(), outName);
+      return Placed(item.placed(), outName);
     case PlaceResult::kExists:
       // Made by someone else since it was looked at: still the user's.
       return Kept(outName);
@@ -317,7 +314,7 @@ void ExtractCommand::Run() {
                   "cannot enter destination folder", DestinationText(), strerror(errno));
     return;
   }
-  run_.progress->SetTotals(0, static_cast<uint64_t>(input_.fileInfo().st_size));
+  run_.progress->SetTotals(0, input_.fileInfo().size);
   NameFilter filter(run_.command.names);
   while (archive_entry *entry = input_.Next(run_.report, run_.outcome)) {
     std::string name = CleanEntryName(EntryPathname(entry));

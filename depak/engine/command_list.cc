@@ -111,7 +111,7 @@ ListingRow PeopleRow(archive_entry *entry) {
 void RunList(const EngineRun &run) {
   ArchiveInput input;
   if (!input.Open(run.command.archive, run.report, run.outcome)) return;
-  run.progress->SetTotals(0, static_cast<uint64_t>(input.fileInfo().st_size));
+  run.progress->SetTotals(0, input.fileInfo().size);
   NameFilter filter(run.command.names);
   bool machine = run.command.machineListing;
   ListingRows rows(run.report->capacity());
@@ -132,6 +132,6 @@ void RunList(const EngineRun &run) {
   if (!machine)
     rows.Write(
         run.report, bytes,
-        EntryCount(entries) + ", archive " + std::to_string(input.fileInfo().st_size) + " bytes");
+        EntryCount(entries) + ", archive " + std::to_string(input.fileInfo().size) + " bytes");
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
 }

@@ -12,7 +12,7 @@
 void RunTest(const EngineRun &run) {
   ArchiveInput input;
   if (!input.Open(run.command.archive, run.report, run.outcome)) return;
-  run.progress->SetTotals(0, static_cast<uint64_t>(input.fileInfo().st_size));
+  run.progress->SetTotals(0, input.fileInfo().size);
   NameFilter filter(run.command.names);
   Outcome damage;
   uint64_t tested = CheckEveryEntrysData(&input, &filter, run.report, &damage, run.progress);

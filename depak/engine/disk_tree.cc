@@ -1,6 +1,5 @@
 #include "depak/engine/disk_tree.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <string.h>
 
@@ -9,6 +8,7 @@
 
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
+#include "depak/engine/system/folder_names.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -21,23 +21,12 @@ bool CannotRead(const char *what, const std::string &path, int error, Report *re
   return false;
 }
 
-// The folder's names, read and closed before any of them is visited, so that
-// only one folder is open at a time however deep the tree goes.
-bool ReadFolderNames(const std::string &path, std::vector<std::string> *names, int *error) {
-  DIR *folder = opendir(path.c_str());
-  if (!folder) {
-    *error = errno;
-    return false;
-  }
-  errno = 0;
-  while (struct dirent *item = readdir(folder)) {
-    if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0)
-      names->push_back(item->d_name);
-  }
-  *error = errno;
-  closedir(folder);
+// The folder's names in byte order, read and closed before any of them is
+// visited, so that only one folder is open at a time however deep the tree goes.
+bool ReadSortedNames(const std::string &path, std::vector<std::string> *names, int *error) {
+  if (!ReadFolderNames(path, names, error)) return false;
   std::sort(names->begin(), names->end());
-  return *error == 0;
+  return true;
 }
 
 std::string Joined(const std::string &folder, const std::string &name) {
@@ -49,14 +38,14 @@ std::string Joined(const std::string &folder, const std::string &name) {
 
 bool WalkDiskTree(const std::string &diskPath, const std::string &entryName,
                   const DiskVisitor &visit, Report *report, Outcome *outcome) {
-  struct stat info;
-  if (lstat(diskPath.c_str(), &info) != 0)
+  FileStatus info;
+  if (StatusOfName(diskPath, &info) != 0)
     return CannotRead("cannot read file", diskPath, errno, report, outcome);
   if (!visit(DiskItem{diskPath, entryName, info})) return false;
-  if (!S_ISDIR(info.st_mode)) return true;
+  if (info.kind != FileKind::kFolder) return true;
   std::vector<std::string> names;
   int error = 0;
-  if (!ReadFolderNames(diskPath, &names, &error))
+  if (!ReadSortedNames(diskPath, &names, &error))
     return CannotRead("cannot read folder", diskPath, error, report, outcome);
   for (const std::string &name : names)
     if (!WalkDiskTree(Joined(diskPath, name), Joined(entryName, name), visit, report, outcome))

@@ -1,10 +1,10 @@
 // Walking the files and folders named to be added.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <string>
+
+#include "depak/engine/system/file_status.h"
 
 class Outcome;
 class Report;
@@ -12,7 +12,7 @@ class Report;
 struct DiskItem {
   const std::string &diskPath;
   const std::string &entryName;  // empty for a folder named as "." or "/"
-  const struct stat &info;       // of the item itself: links are not followed
+  const FileStatus &info;        // of the item itself: links are not followed
 };
 
 // False to stop the walk.

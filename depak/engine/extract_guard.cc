@@ -1,6 +1,7 @@
 #include "depak/engine/extract_guard.h"
 
 #include "depak/engine/entry_name.h"
+#include "depak/engine/system/name_rules.h"
 
 namespace {
 
@@ -18,5 +19,6 @@ const char *NameRefusal(const std::string &name, const char *hardlink) {
   if (IsAbsoluteName(name)) return "refused absolute path";
   if (HasDotDotComponent(name)) return "refused path with ..";
   if (hardlink && ClimbsOut(CleanEntryName(hardlink))) return "refused hard link to outside";
-  return nullptr;
+  if (const char *refusal = SystemNameRefusal(name)) return refusal;
+  return hardlink ? SystemNameRefusal(CleanEntryName(hardlink)) : nullptr;
 }

@@ -7,5 +7,6 @@
 
 // Null when the names that an entry has in the archive stay inside the
 // destination, else why not: the name, or the target of a hard link
-// (hardlink, may be null), is absolute or has a ".." part.
+// (hardlink, may be null), is absolute or has a ".." part, or the system
+// cannot hold it (name_rules.h).
 const char *NameRefusal(const std::string &name, const char *hardlink);

@@ -1,24 +1,12 @@
 #include "depak/engine/extract_tree.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <string.h>
 
 #include <vector>
 
+#include "depak/engine/system/folder_walk.h"
+
 namespace {
-
-const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// Folders stay private while their contents are written.
-const mode_t kFolderWhileExtracting = 0700;
-
-bool MakeFolders(const std::string &folder) {
-  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
-       slash = folder.find('/', slash + 1))
-    if (mkdir(folder.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST) return false;
-  return mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST;
-}
 
 std::vector<std::string> PartsOf(const std::string &name) {
   std::vector<std::string> parts;
@@ -33,37 +21,28 @@ std::vector<std::string> PartsOf(const std::string &name) {
 
 // Why a part could not be opened as a folder without following a link.
 WalkStatus ClassifyRefusal(int folderFd, const std::string &part, int error) {
-  struct stat info;
+  FileStatus status;
   if (error != ELOOP && error != ENOTDIR) return WalkStatus::kFailed;
-  if (fstatat(folderFd, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return WalkStatus::kFailed;
-  if (S_ISLNK(info.st_mode)) return WalkStatus::kThroughLink;
-  if (!S_ISDIR(info.st_mode)) return WalkStatus::kNotFolder;
+  if (LookAt(folderFd, part, &status) != 0) return WalkStatus::kFailed;
+  if (status.kind == FileKind::kLink) return WalkStatus::kThroughLink;
+  if (status.kind != FileKind::kFolder) return WalkStatus::kNotFolder;
   errno = error;
   return WalkStatus::kFailed;
 }
 
 // A copy of fd for the caller, so that the walk's own descriptors can change.
 WalkStatus Handed(int fd, ScopedFd *folder) {
-  folder->Reset(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  folder->Reset(DuplicateFolder(fd));
   return folder->get() >= 0 ? WalkStatus::kOpened : WalkStatus::kFailed;
-}
-
-mode_t CurrentUmask() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return mask;
 }
 
 }  // namespace
 
-mode_t ExtractedMode(mode_t archiveMode) {
-  static const mode_t mask = CurrentUmask();
-  return archiveMode & 0777 & ~mask;
-}
+unsigned ExtractedMode(unsigned archiveMode) { return archiveMode & 0777 & ~CreationMask(); }
 
 bool ExtractTree::Open(const std::string &folder) {
-  if (!folder.empty() && !MakeFolders(folder)) return false;
-  root_.Reset(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.empty() && MakeFolderPath(folder) != 0) return false;
+  root_.Reset(OpenFolderPath(folder.empty() ? "." : folder));
   return root_.get() >= 0;
 }
 
@@ -86,12 +65,12 @@ WalkStatus ExtractTree::OpenParent(const std::string &name, bool make, ScopedFd 
   for (const std::string &part : parts) {
     int from = current.get() >= 0 ? current.get() : root_.get();
     reached += (reached.empty() ? "" : "/") + part;
-    int next = openat(from, part.c_str(), kFolderFlags);
+    int next = OpenFolderAt(from, part);
     if (next < 0 && errno == ENOENT) {
       if (!make) return WalkStatus::kMissing;
       // Another process may make it first; then it is simply there.
       if (!MakeFolder(from, part, reached) && errno != EEXIST) return WalkStatus::kFailed;
-      next = openat(from, part.c_str(), kFolderFlags);
+      next = OpenFolderAt(from, part);
     }
     if (next < 0) return ClassifyRefusal(from, part, errno);
     current.Reset(next);
@@ -102,7 +81,7 @@ WalkStatus ExtractTree::OpenParent(const std::string &name, bool make, ScopedFd 
 }
 
 bool ExtractTree::MakeFolder(int folderFd, const std::string &last, const std::string &name) {
-  if (mkdirat(folderFd, last.c_str(), kFolderWhileExtracting) != 0) return false;
+  if (MakeFolderAt(folderFd, last) != 0) return false;
   made_.emplace(name, MadeFolder{false, {}});
   return true;
 }
@@ -126,12 +105,10 @@ bool ExtractTree::Finish() {
       finished = false;
       continue;
     }
-    ScopedFd folder(openat(parent.get(), last.c_str(), kFolderFlags));
     const MadeFolder &look = made->second;
-    mode_t mode = ExtractedMode(look.hasLook ? look.look.mode : 0777);
-    bool changed = folder.get() >= 0 && fchmod(folder.get(), mode) == 0 &&
-                   (!look.hasLook || futimens(folder.get(), look.look.times) == 0);
-    if (!changed) finished = false;
+    unsigned mode = ExtractedMode(look.hasLook ? look.look.mode : 0777);
+    if (SetFolderLookAt(parent.get(), last, mode, look.hasLook ? &look.look.times : nullptr) != 0)
+      finished = false;
   }
   return finished;
 }

@@ -3,19 +3,18 @@
 // never through a symbolic link, so no name of any length can lead outside
 // it, and no check depends on the system's limit on the length of a path.
 //
-// Folders that the extraction makes are made private (0700) and get their
-// final mode and times only when the extraction ends, once their contents
-// are in place: the mode and times of the archive's folder entry, wherever
-// that entry came, or the usual mode for a folder that had none.
+// Folders that the extraction makes are made private (0700, where the system
+// has modes) and get their final mode and times only when the extraction
+// ends, once their contents are in place: the mode and times of the
+// archive's folder entry, wherever that entry came, or the usual mode for a
+// folder that had none.
 #pragma once
-
-#include <sys/stat.h>
-#include <time.h>
 
 #include <map>
 #include <string>
 
 #include "depak/engine/scoped_fd.h"
+#include "depak/engine/system/item_look.h"
 
 enum class WalkStatus {
   kOpened,
@@ -27,8 +26,8 @@ enum class WalkStatus {
 
 // The mode and times that a folder entry asks for.
 struct FolderLook {
-  mode_t mode;
-  struct timespec times[2];  // access and modification, as futimens takes them
+  unsigned mode;
+  ItemTimes times;
 };
 
 class ExtractTree {
@@ -72,4 +71,4 @@ class ExtractTree {
 
 // The mode that an extracted item gets from the archive's mode: permission
 // bits only (no set-user-ID, set-group-ID or sticky bit), less the umask.
-mode_t ExtractedMode(mode_t archiveMode);
+unsigned ExtractedMode(unsigned archiveMode);

@@ -6,12 +6,12 @@
 
 #include <stddef.h>
 #include <stdint.h>
-#include <sys/stat.h>
-#include <time.h>
 
 #include <string>
 
 #include "depak/engine/scoped_fd.h"
+#include "depak/engine/system/folder_walk.h"
+#include "depak/engine/system/item_look.h"
 
 enum class PlaceResult { kPlaced, kExists, kFailed };
 
@@ -23,24 +23,25 @@ class ExtractedItem {
   ExtractedItem(const ExtractedItem &) = delete;
   ExtractedItem &operator=(const ExtractedItem &) = delete;
 
-  // Each makes the temporary; false with errno set when that fails.
-  bool CreateFile();  // an empty regular file, readable by no one else (0600)
-  bool CreateSymlink(const char *target, const struct timespec times[2]);
-  bool CreateHardLink(int targetFolderFd, const std::string &targetName);
+  // Each makes the temporary; false with errno set when that fails. (Not
+  // Create...: windows.h, which archive_entry.h brings there, makes those macros.)
+  bool MakeFile();  // an empty regular file, readable by no one else (0600) where modes exist
+  bool MakeSymlink(const char *target, const ItemTimes &times);
+  bool MakeHardLink(int targetFolderFd, const std::string &targetName);
 
   // For a file: data at offset; false with errno set.
   bool WriteAt(const void *data, size_t size, int64_t offset);
   // Completes a file: its size (holes at the end included), mode and times;
   // flushed to the disk first when flush is true. False with errno set.
-  bool FinishFile(int64_t size, mode_t mode, const struct timespec times[2], bool flush);
+  bool FinishFile(int64_t size, unsigned mode, const ItemTimes &times, bool flush);
 
   // Moves the item to name in its folder. Without replace, an existing name
   // is never replaced, by the system's own check (kExists); with replace it
   // is, in one step. False with errno set on kFailed.
   PlaceResult Place(const std::string &name, bool replace);
 
-  // The placed item's device and inode (valid after kPlaced).
-  const struct stat &info() const { return info_; }
+  // The placed item's status, which tells it from other files (valid after kPlaced).
+  const FileStatus &placed() const { return placed_; }
 
  private:
   // After making the temporary: true, and announced, when error is 0; else
@@ -52,5 +53,5 @@ class ExtractedItem {
   std::string temporary_;
   ScopedFd fd_;
   int64_t end_ = 0;  // the end of the data written so far
-  struct stat info_ = {};
+  FileStatus placed_;
 };

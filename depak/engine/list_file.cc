@@ -1,16 +1,16 @@
 #include "depak/engine/list_file.h"
 
 #include <errno.h>
-#include <fcntl.h>
+#include <stdint.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "depak/engine/scoped_fd.h"
+#include "depak/engine/system/input_file.h"
 
 namespace {
 
-const off_t kLargestListFile = 64 * 1024 * 1024;
+const uint64_t kLargestListFile = 64 * 1024 * 1024;
 
 bool Refuse(const char *reason, std::string *problem) {
   *problem = reason;
@@ -18,14 +18,12 @@ bool Refuse(const char *reason, std::string *problem) {
 }
 
 // The whole file, read with the bound that its size at opening gave.
-bool ReadWhole(int fd, std::string *text, std::string *problem) {
-  struct stat info;
-  if (fstat(fd, &info) != 0) return Refuse(strerror(errno), problem);
-  if (S_ISDIR(info.st_mode)) return Refuse(strerror(EISDIR), problem);
-  if (!S_ISREG(info.st_mode)) return Refuse("not a regular file", problem);
-  if (info.st_size > kLargestListFile) return Refuse("larger than 64 MiB", problem);
+bool ReadWhole(int fd, const FileStatus &info, std::string *text, std::string *problem) {
+  if (info.kind == FileKind::kFolder) return Refuse(strerror(EISDIR), problem);
+  if (info.kind != FileKind::kRegular) return Refuse("not a regular file", problem);
+  if (info.size > kLargestListFile) return Refuse("larger than 64 MiB", problem);
   // One byte more than announced shows a file that grew while read.
-  text->resize(static_cast<size_t>(info.st_size) + 1);
+  text->resize(static_cast<size_t>(info.size) + 1);
   size_t used = 0;
   while (used < text->size()) {
     ssize_t got = read(fd, &(*text)[used], text->size() - used);
@@ -34,7 +32,7 @@ bool ReadWhole(int fd, std::string *text, std::string *problem) {
     if (got == 0) break;
     used += static_cast<size_t>(got);
   }
-  if (used > static_cast<size_t>(info.st_size)) return Refuse("changed while read", problem);
+  if (used > static_cast<size_t>(info.size)) return Refuse("changed while read", problem);
   text->resize(used);
   return true;
 }
@@ -42,10 +40,11 @@ bool ReadWhole(int fd, std::string *text, std::string *problem) {
 }  // namespace
 
 bool ReadListFile(const std::string &path, std::vector<std::string> *names, std::string *problem) {
-  ScopedFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  FileStatus info;
+  ScopedFd fd(OpenInputFile(path, InputUse::kListFile, &info));
   if (fd.get() < 0) return Refuse(strerror(errno), problem);
   std::string text;
-  if (!ReadWhole(fd.get(), &text, problem)) return false;
+  if (!ReadWhole(fd.get(), info, &text, problem)) return false;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();

@@ -1,9 +1,8 @@
 #include "depak/engine/name_filter.h"
 
-#include <fnmatch.h>
-
 #include "depak/engine/entry_name.h"
 #include "depak/engine/report.h"
+#include "depak/engine/system/shell_pattern.h"
 
 NameFilter::NameFilter(const std::vector<CommandName> &patterns) {
   for (const CommandName &pattern : patterns)
@@ -14,10 +13,10 @@ bool NameFilter::PatternMatches(const Pattern &pattern, const std::string &name)
   if (pattern.exact)
     return name.compare(0, pattern.text.size(), pattern.text) == 0 &&
            (name.size() == pattern.text.size() || name[pattern.text.size()] == '/');
-  if (fnmatch(pattern.text.c_str(), name.c_str(), 0) == 0) return true;
+  if (ShellPatternMatches(pattern.text.c_str(), name.c_str())) return true;
   for (size_t slash = name.find('/', 1); slash != std::string::npos;
        slash = name.find('/', slash + 1))
-    if (fnmatch(pattern.text.c_str(), name.substr(0, slash).c_str(), 0) == 0) return true;
+    if (ShellPatternMatches(pattern.text.c_str(), name.substr(0, slash).c_str())) return true;
   return false;
 }
 

@@ -1,6 +1,5 @@
 #include "depak/engine/outcome.h"
 
-#include <errno.h>
 #include <stddef.h>
 
 #include "depak/engine/report.h"
@@ -29,8 +28,6 @@ size_t Rank(int16_t code) {
 void Outcome::Fail(int16_t code) {
   if (result_ == 0 || Rank(code) < Rank(result_)) result_ = code;
 }
-
-bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
 void ReportFailure(Report *report, Outcome *outcome, int16_t code, const char *what,
                    const std::string &name, const std::string &detail) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "depak/engine/system/disk_full.h"  // IsDiskFull: the result kDepakDiskFull
+
 class Report;
 
 class Outcome {
@@ -17,10 +19,6 @@ class Outcome {
  private:
   int16_t result_ = 0;
 };
-
-// True for a write that found no room: no space or no quota left (the
-// result kDepakDiskFull).
-bool IsDiskFull(int error);
 
 // The one road of a failure that the report names: the line ("what: name",
 // or "what: name (detail)", or text as it stands) and the result for outcome.

@@ -1,14 +1,13 @@
 // The update of an archive (a and d): under the archive's lock, a new archive
 // is written to a file of its own beside the one it replaces and renamed over
 // it only when complete and flushed, so a failure or a signal half-way leaves
-// the old archive (or no archive) exactly as it was. The new file has no name
-// until then where the file system allows (O_TMPFILE), so not even a killed
-// process leaves it behind; it is private (0600) until it has the old
-// archive's owner, group and mode, never wider than the old archive's.
+// the old archive (or no archive) exactly as it was. The new file
+// (system/replacement_file.h) lasts no longer than the process until then,
+// where the system allows, and is never open to more people than the old
+// archive.
 #pragma once
 
 #include <stddef.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -17,6 +16,8 @@
 
 #include "depak/engine/archive_lock.h"
 #include "depak/engine/parallel_gzip.h"
+#include "depak/engine/system/file_status.h"
+#include "depak/engine/system/replacement_file.h"
 
 struct archive;
 struct archive_entry;
@@ -42,7 +43,7 @@ class ReplacementArchive {
   // Starts the new archive in format at level, compressed by threads threads
   // where the format allows it. old is the archive's status, or null when
   // there is none yet. False when it cannot be started (reported).
-  bool Create(const WriteFormat &format, int level, int threads, const struct stat *old);
+  bool Create(const WriteFormat &format, int level, int threads, const FileStatus *old);
 
   // An entry's header and data; false with the reason in problem (a full
   // disk is also given to the outcome as such).
@@ -60,7 +61,7 @@ class ReplacementArchive {
   }
 
   // True for the file being written or the lock, which a folder being added may hold.
-  bool IsOwnFile(const struct stat &info) const;
+  bool IsOwnFile(const FileStatus &status) const;
 
   // Finishes the archive, flushes it and renames it over path(); false when
   // that fails or the work was interrupted (reported), and the old archive is
@@ -73,8 +74,6 @@ class ReplacementArchive {
   // libarchive never sees a fatal error (it would then leak its compressors).
   static ssize_t Output(archive *writer, void *self, const void *data, size_t size);
   void WriteToFile(const void *data, size_t size);
-  bool CreateFile(mode_t mode);
-  void KeepOwnerAndMode(const struct stat &old);
   bool Publish();
   // True when a write failed; problem says why, and a full disk is given to the outcome.
   bool WriteFailed(std::string *problem);
@@ -88,13 +87,8 @@ class ReplacementArchive {
   std::function<bool(int fd, std::string *problem)> finisher_;
   std::unique_ptr<ParallelGzip> gzip_;  // between the writer and the file, for a threaded tar.gz
   archive *writer_ = nullptr;
-  int fd_ = -1;
-  bool unnamed_ = false;  // an O_TMPFILE file, linked to newPath_ only at the commit
-  std::string newPath_;   // the new file's name beside path_, while it has one
-  struct stat info_ = {};
+  ReplacementFile file_;
   const WriteFormat *format_ = nullptr;
-  bool keepsOldMode_ = false;  // false: a new archive keeps the mode that it was created with
-  mode_t finalMode_ = 0;
   int writeError_ = 0;
   bool discarding_ = false;
 };

@@ -1,20 +1,21 @@
 #include "depak/engine/split_name_hint.h"
 
 #include <errno.h>
-#include <sys/stat.h>
 
 #include "depak/engine/commands.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
+#include "depak/engine/system/file_status.h"
 #include "depak/result_codes.h"
 
 namespace {
 
 const size_t kMostWordsJoined = 8;
 
+// True when path names something, a link included; else false with the reason in *error.
 bool Exists(const std::string &path, int *error) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) == 0) return true;
+  FileStatus status;
+  if (StatusOfName(path, &status) == 0) return true;
   *error = errno;
   return false;
 }

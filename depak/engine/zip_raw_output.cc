@@ -2,10 +2,10 @@
 
 #include <errno.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/system/file_io.h"
+#include "depak/engine/system/file_status.h"
 #include "depak/engine/zip_directory.h"
 
 namespace {
@@ -53,16 +53,15 @@ void ZipRawOutput::AddRecord(std::string record, uint64_t offset) {
 // libarchive's directory, which starts at written_, is replaced by one for
 // the raw entries and libarchive's.
 bool ZipRawOutput::JoinDirectories(int fd, std::string *problem) const {
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
+  FileStatus info;
+  if (StatusOfOpenFile(fd, &info) != 0) {
     *problem = "cannot read back the new entries' directory";
     return false;
   }
   std::vector<ZipDirectoryEntry> added;
   uint64_t directoryOffset = 0;
   std::string why;
-  if (!ReadZipDirectory(fd, static_cast<uint64_t>(info.st_size), written_, &added, &directoryOffset,
-                        &why)) {
+  if (!ReadZipDirectory(fd, info.size, written_, &added, &directoryOffset, &why)) {
     *problem = "the new entries' directory is not as expected: " + why;
     return false;
   }

@@ -2,9 +2,7 @@
 
 #include <archive.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -20,6 +18,8 @@
 #include "depak/engine/report.h"
 #include "depak/engine/scoped_fd.h"
 #include "depak/engine/system/file_io.h"
+#include "depak/engine/system/file_status.h"
+#include "depak/engine/system/input_file.h"
 #include "depak/engine/thread_budget.h"
 #include "depak/engine/write_format.h"
 #include "depak/engine/zip_directory.h"
@@ -52,7 +52,7 @@ class RawZipCopy {
 
   // True when the file at path is the archive that was opened (info) and
   // can be copied raw with what will be added.
-  bool Open(const std::string &path, const struct stat &info, uint64_t bytesToAdd,
+  bool Open(const std::string &path, const FileStatus &info, uint64_t bytesToAdd,
             uint64_t entriesToAdd);
   bool CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
                    uint64_t *bytesDone);
@@ -82,15 +82,13 @@ class RawZipCopy {
   std::vector<char> buffer_;
 };
 
-bool RawZipCopy::Open(const std::string &path, const struct stat &info, uint64_t bytesToAdd,
+bool RawZipCopy::Open(const std::string &path, const FileStatus &info, uint64_t bytesToAdd,
                       uint64_t entriesToAdd) {
-  fd_.Reset(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat now;
-  if (fd_.get() < 0 || fstat(fd_.get(), &now) != 0 || !S_ISREG(now.st_mode) ||
-      now.st_dev != info.st_dev || now.st_ino != info.st_ino)
-    return false;
+  FileStatus now;
+  fd_.Reset(OpenInputFile(path, InputUse::kArchiveTarget, &now));
+  if (fd_.get() < 0 || now.kind != FileKind::kRegular || !SameFile(now, info)) return false;
   std::string why;
-  uint64_t size = static_cast<uint64_t>(now.st_size);
+  uint64_t size = now.size;
   if (!ReadZipDirectory(fd_.get(), size, 0, &entries_, &directoryOffset_, &why)) return false;
   if (!FitsRawZip(size + bytesToAdd, entries_.size() + entriesToAdd)) return false;
   // Every record is found before anything is written: one in doubt, and the archive is rewritten.

@@ -1,13 +1,16 @@
 // What only a direct call of the engine shows: the progress callback, the
-// options, double-quoted words.
+// options, double-quoted words, a stop asked from another thread.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "depak/result_codes.h"
 #include "tests/depak/archive_fixtures.h"
 #include "tests/depak/engine_harness.h"
+#include "tests/support/folder_entries.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -121,6 +124,55 @@ TEST_F(EngineDirectTest, NoOptionsMeansTheDefaults) {
   std::string text;
   ASSERT_TRUE(ReadFile(dir_.Join("many/file-100.txt"), &text));
   EXPECT_EQ("some text\n", text);
+}
+
+// At the first progress call, another thread asks the engine to stop (as the
+// progress window's Cancel does) and has asked by the time the call returns.
+void StopFromAnotherThread(void *context, uint64_t, uint64_t, uint64_t, uint64_t, const char *) {
+  bool *asked = static_cast<bool *>(context);
+  if (*asked) return;
+  *asked = true;
+  std::thread stopper(RequestEngineStopByEntry);
+  stopper.join();
+}
+
+TEST_F(EngineDirectTest, AStopAskedFromAnotherThreadEndsTheWorkCleanlyAsInterrupted) {
+  WriteFile(dir_.Join("extra.txt"), "more\n");
+  std::string zipBefore;
+  ASSERT_TRUE(ReadFile(dir_.Join("many.zip"), &zipBefore));
+  std::vector<std::string> namesBefore = FolderEntries(dir_.path());
+  // The extraction comes last: what it made stays for the check after it.
+  const char *commands[] = {"a new.tar.gz many", "a new.zip many", "a many.zip extra.txt",
+                            "x many.zip -o out"};
+  for (const char *command : commands) {
+    SCOPED_TRACE(command);
+    bool asked = false;
+    DepakEngineOptions options = {-1, 0, StopFromAnotherThread, &asked, nullptr, nullptr, 0};
+    EngineReply reply = RunEngine(dir_.path(), command, &options);
+    ASSERT_TRUE(asked) << "the work never reported progress";
+    EXPECT_EQ(kDepakInterrupted, reply.result) << reply.report;
+    EXPECT_NE(std::string::npos,
+              reply.report.find("interrupted on request; the work was stopped and undone"))
+        << reply.report;
+    // Undone: no new archive or temporary, the old archive as it was; an
+    // extraction leaves only what it had finished (the folder, whole
+    // files), never a temporary or a part of a file.
+    std::vector<std::string> names = FolderEntries(dir_.path());
+    if (command[0] == 'x') {
+      EXPECT_EQ(std::vector<std::string>{"many"}, FolderEntries(dir_.Join("out")));
+      for (const auto &file : FolderContents(dir_.Join("out/many"))) {
+        EXPECT_EQ(0u, file.first.find("file-1")) << file.first;
+        EXPECT_EQ("some text\n", file.second) << file.first;
+      }
+      names.erase(std::remove(names.begin(), names.end(), "out"), names.end());
+    }
+    EXPECT_EQ(namesBefore, names);
+    std::string zipAfter;
+    ASSERT_TRUE(ReadFile(dir_.Join("many.zip"), &zipAfter));
+    EXPECT_EQ(zipBefore, zipAfter);
+  }
+  // A request is for the work that runs: the next call runs to its end.
+  EXPECT_EQ(0, RunEngine(dir_.path(), "l many.zip").result);
 }
 
 }  // namespace

@@ -16,12 +16,20 @@ namespace {
 const size_t kGuardBytes = 64;
 const char kGuard = '\x5A';
 
-DepakEngineRunProc EngineRunEntry() {
-  static DepakEngineRunProc run = [] {
-    void *engine = dlopen(BuildPath(DEPAK_ENGINE_FILE_NAME).c_str(), RTLD_NOW | RTLD_LOCAL);
-    EXPECT_NE(nullptr, engine) << dlerror();
-    return engine ? reinterpret_cast<DepakEngineRunProc>(dlsym(engine, "DepakEngineRun")) : nullptr;
+void *EngineEntry(const char *name) {
+  static void *engine = [] {
+    void *loaded = dlopen(BuildPath(DEPAK_ENGINE_FILE_NAME).c_str(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(nullptr, loaded) << dlerror();
+    return loaded;
   }();
+  void *entry = engine ? dlsym(engine, name) : nullptr;
+  EXPECT_NE(nullptr, entry) << name;
+  return entry;
+}
+
+DepakEngineRunProc EngineRunEntry() {
+  static DepakEngineRunProc run =
+      reinterpret_cast<DepakEngineRunProc>(EngineEntry("DepakEngineRun"));
   return run;
 }
 
@@ -44,6 +52,13 @@ EngineReply RunEngine(const std::string &folder, const std::string &commandLine,
   EXPECT_NE(nullptr, end) << "the report is not terminated within its buffer";
   if (end) reply.report.assign(buffer.data(), static_cast<size_t>(end - buffer.data()));
   return reply;
+}
+
+void RequestEngineStopByEntry() {
+  static DepakEngineRequestStopProc stop =
+      reinterpret_cast<DepakEngineRequestStopProc>(EngineEntry("DepakEngineRequestStop"));
+  ASSERT_NE(nullptr, stop);
+  stop();
 }
 
 bool MakeManyFilesZip(const std::string &folder) {

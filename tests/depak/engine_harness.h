@@ -18,6 +18,9 @@ struct EngineReply {
 EngineReply RunEngine(const std::string &folder, const std::string &commandLine,
                       const DepakEngineOptions *options = nullptr, uint16_t outputSize = 65529);
 
+// Calls the engine's DepakEngineRequestStop.
+void RequestEngineStopByEntry();
+
 // Makes folder/many with the 40 files many/file-100.txt to many/file-139.txt
 // ("some text\n" each) and packs it into folder/many.zip; false on a failure.
 bool MakeManyFilesZip(const std::string &folder);

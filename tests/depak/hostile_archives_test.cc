@@ -105,6 +105,25 @@ const HostileCase kHostileCases[] = {
        EXPECT_EQ("1", Content(dir.Join("out/a\nextracted: /etc/passwd")));
        EXPECT_EQ("2", Content(dir.Join("out/b\r\x1b[2Kc\\d\te\x7f")));
      }},
+    {"names that Windows cannot hold are ordinary names here",
+     [](const ScopedTempDir &dir) {
+       WriteTarFixture(dir.Join("hostile.ar"), {{FixtureEntry::kFile, "CON", "1"},
+                                                {FixtureEntry::kFile, "sub/aux.txt", "2"},
+                                                {FixtureEntry::kFile, "C:drive", "3"},
+                                                {FixtureEntry::kFile, "dot.", "4"},
+                                                {FixtureEntry::kFile, "ask?<star*>", "5"}});
+     },
+     {},
+     kDepakOk,
+     {"extracted: CON", "extracted: sub/aux.txt", "extracted: C:drive", "extracted: dot.",
+      "extracted: ask?<star*>"},
+     [](const ScopedTempDir &dir) {
+       EXPECT_EQ("1", Content(dir.Join("out/CON")));
+       EXPECT_EQ("2", Content(dir.Join("out/sub/aux.txt")));
+       EXPECT_EQ("3", Content(dir.Join("out/C:drive")));
+       EXPECT_EQ("4", Content(dir.Join("out/dot.")));
+       EXPECT_EQ("5", Content(dir.Join("out/ask?<star*>")));
+     }},
     {"a folder entry after its contents, private and old",
      [](const ScopedTempDir &dir) {
        WriteTarFixture(dir.Join("hostile.ar"),

@@ -1,0 +1,10 @@
+// Names that an archive may hold but the system cannot: on Windows, device
+// names, characters it forbids, trailing dots and spaces, backslashes and
+// names that are not UTF-8. On POSIX systems every such name is a name.
+#pragma once
+
+#include <string>
+
+// Null when the system can hold name (a relative name of parts separated by
+// '/') inside the destination as it is, else why not.
+const char *SystemNameRefusal(const std::string &name);

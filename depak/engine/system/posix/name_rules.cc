@@ -1,0 +1,4 @@
+#include "depak/engine/system/name_rules.h"
+
+// Every byte but '/' and NUL may stand in a POSIX name.
+const char *SystemNameRefusal(const std::string &) { return nullptr; }

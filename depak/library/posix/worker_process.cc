@@ -1,0 +1,321 @@
+#include "depak/library/posix/worker_process.h"
+
+#include <limits.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "depak/library/posix/worker_launch.h"
+#include "depak/library/posix/worker_signals.h"
+#include "depak/library/posix/worker_temporaries.h"
+#include "depak/result_codes.h"
+#include "depak/worker/worker_protocol.h"
+
+namespace {
+
+const int kTickMs = 250;
+// Less than this read and written in one tick is no progress: a sanitizer's
+// allocator, for one, reads /proc/self/statm all the time.
+const uint64_t kProgressBytesPerTick = 1024;
+// After a signal was passed on, the worker has this long to stop cleanly.
+const int64_t kSignalGraceMs = 10000;
+// Descriptors handed to the worker sit above its 3 and 4, so that placing
+// one never overwrites the other.
+const int kFirstHandedFd = 10;
+
+struct WorkerWatch {
+  pid_t pid;
+  int channelFd;
+  const DepakEngineOptions *options;
+  TemporaryList temporaries;
+  bool hasResult;
+  int16_t result;
+  bool cutShort;
+  int16_t cutShortResult;
+  bool stalled;
+  bool killedAfterSignal;
+  bool brokenChannel;
+  bool statusKnown;
+  int status;
+  char buffer[2 * kMessageLimit];
+  size_t used;
+};
+
+int64_t NowMs(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// The bytes the worker has read and written so far, from /proc/PID/io; 0
+// when that cannot be read (then only its messages count as progress).
+uint64_t InputOutputBytes(pid_t pid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/io", static_cast<int>(pid));
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[512];
+  ssize_t length = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (length <= 0) return 0;
+  text[length] = '\0';
+  unsigned long long readBytes = 0, writtenBytes = 0;
+  if (sscanf(text, "rchar: %llu wchar: %llu", &readBytes, &writtenBytes) != 2) return 0;
+  return readBytes + writtenBytes;
+}
+
+bool ProcIoReadable(void) { return access("/proc/self/io", R_OK) == 0; }
+
+void TakeMessage(WorkerWatch *watch, uint8_t kind, const char *payload, uint32_t length) {
+  if (kind == kProgressMessage && length >= sizeof(ProgressMessage)) {
+    ProgressMessage progress;
+    memcpy(&progress, payload, sizeof progress);
+    char name[kMessageLimit];
+    size_t nameLength = length - sizeof progress;
+    memcpy(name, payload + sizeof progress, nameLength);
+    name[nameLength] = '\0';
+    const DepakEngineOptions *options = watch->options;
+    if (options && options->progress)
+      options->progress(options->progressContext, progress.entriesDone, progress.entriesTotal,
+                        progress.bytesDone, progress.bytesTotal, name);
+  } else if (kind == kTemporaryMessage) {
+    NoteTemporary(&watch->temporaries, payload, length);
+  } else if (kind == kEndedMessage) {
+    ForgetTemporary(&watch->temporaries, payload, length);
+  } else if ((kind == kResultMessage || kind == kCutShortMessage) && length == sizeof(int16_t)) {
+    int16_t result;
+    memcpy(&result, payload, sizeof result);
+    if (kind == kResultMessage) {
+      watch->hasResult = true;
+      watch->result = result;
+    } else {
+      watch->cutShort = true;
+      watch->cutShortResult = result;
+    }
+  }
+}
+
+// Takes every whole message in the buffer; false for one that no worker sends.
+bool TakeMessages(WorkerWatch *watch) {
+  size_t start = 0;
+  while (watch->used - start >= kMessageHeaderSize) {
+    uint32_t length;
+    memcpy(&length, watch->buffer + start + 1, sizeof length);
+    if (length > kMessageLimit - kMessageHeaderSize) return false;
+    if (watch->used - start < kMessageHeaderSize + length) break;
+    TakeMessage(watch, static_cast<uint8_t>(watch->buffer[start]),
+                watch->buffer + start + kMessageHeaderSize, length);
+    start += kMessageHeaderSize + length;
+  }
+  memmove(watch->buffer, watch->buffer + start, watch->used - start);
+  watch->used -= start;
+  return true;
+}
+
+// False once the channel is closed: the worker has ended.
+bool ReadChannel(WorkerWatch *watch) {
+  ssize_t got =
+      read(watch->channelFd, watch->buffer + watch->used, sizeof watch->buffer - watch->used);
+  if (got < 0) return errno == EINTR || errno == EAGAIN;
+  if (got == 0) return false;
+  watch->used += static_cast<size_t>(got);
+  if (TakeMessages(watch)) return true;
+  watch->brokenChannel = true;
+  kill(watch->pid, SIGKILL);
+  return false;
+}
+
+void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
+  int64_t lastProgress = NowMs();
+  int64_t signalSeen = -1;
+  uint64_t lastBytes = 0;
+  bool killed = false;
+  // The result is the last message: from there, only the worker's end is awaited.
+  while (!watch->hasResult) {
+    struct pollfd channel = {watch->channelFd, POLLIN, 0};
+    int ready = poll(&channel, 1, kTickMs);
+    int64_t now = NowMs();
+    if (ready > 0) {
+      if (!ReadChannel(watch)) break;
+      lastProgress = now;
+    } else {
+      // A quiet tick: did the worker read or write meanwhile?
+      uint64_t bytes = InputOutputBytes(watch->pid);
+      if (bytes >= lastBytes + kProgressBytesPerTick) lastProgress = now;
+      lastBytes = bytes;
+    }
+    if (ForwardedSignal() != 0 && signalSeen < 0) signalSeen = now;
+    if (killed) continue;
+    if (now - lastProgress > static_cast<int64_t>(limits->stallSeconds) * 1000) {
+      watch->stalled = true;
+    } else if (signalSeen >= 0 && now - signalSeen > kSignalGraceMs) {
+      watch->killedAfterSignal = true;
+    } else {
+      continue;
+    }
+    kill(watch->pid, SIGKILL);
+    killed = true;
+  }
+  StopForwarding();
+  pid_t waited;
+  do {
+    waited = waitpid(watch->pid, &watch->status, 0);
+  } while (waited < 0 && errno == EINTR);
+  // A caller that ignores SIGCHLD or reaps every child leaves no status.
+  watch->statusKnown = waited == watch->pid;
+}
+
+bool EndedBySignal(const WorkerWatch *watch, int signal) {
+  return watch->statusKnown && WIFSIGNALED(watch->status) && WTERMSIG(watch->status) == signal;
+}
+
+// The result of a worker that did not finish, and the line that says why.
+int16_t JudgeUnfinished(const WorkerWatch *watch, const WorkerLimits *limits, char *line,
+                        size_t lineSize) {
+  unsigned long long megabytes = limits->memoryBytes >> 20;
+  if (watch->cutShort && watch->cutShortResult == kDepakOutOfMemory) {
+    snprintf(line, lineSize, "the archive work ran out of memory (bound %llu MB)", megabytes);
+    return kDepakOutOfMemory;
+  }
+  if (watch->cutShort) {
+    snprintf(line, lineSize, "the archive work was ended inside the archive library");
+    return kDepakWorkFailed;
+  }
+  if (watch->stalled) {
+    snprintf(line, lineSize, "the archive work made no progress for %u seconds and was stopped",
+             limits->stallSeconds);
+    return kDepakWorkStalled;
+  }
+  if (watch->killedAfterSignal || EndedBySignal(watch, SIGINT) || EndedBySignal(watch, SIGTERM) ||
+      EndedBySignal(watch, SIGHUP) || ForwardedSignal() != 0) {
+    snprintf(line, lineSize, "interrupted by a signal; the work was stopped and undone");
+    return kDepakInterrupted;
+  }
+  if (EndedBySignal(watch, SIGKILL)) {
+    snprintf(line, lineSize, "the archive work was killed by the system (out of memory?)");
+    return kDepakOutOfMemory;
+  }
+  if (watch->statusKnown && WIFSIGNALED(watch->status)) {
+    snprintf(line, lineSize, "the archive work crashed (%s)", strsignal(WTERMSIG(watch->status)));
+    return kDepakWorkFailed;
+  }
+  snprintf(line, lineSize, "the archive work ended without a result");
+  return kDepakWorkFailed;
+}
+
+// Appends line to the report in output, dropping whole last lines to make
+// room when it is full.
+void AppendLine(char *output, uint16_t outputSize, const char *line) {
+  size_t used = strnlen(output, outputSize);
+  size_t length = strlen(line) + 1;
+  if (length > outputSize) length = outputSize;
+  while (used > 0 && used + length > outputSize) {
+    --used;
+    while (used > 0 && output[used - 1] != '\n') --used;
+  }
+  memcpy(output + used, line, length - (length > 0 ? 1 : 0));
+  if (length > 0) output[used + length - 1] = '\n';
+  output[used + length] = '\0';
+}
+
+// A descriptor at kFirstHandedFd or above, close-on-exec, in place of fd.
+int Raised(int fd) {
+  if (fd < 0) return -1;
+  int raised = fcntl(fd, F_DUPFD_CLOEXEC, kFirstHandedFd);
+  close(fd);
+  return raised;
+}
+
+// Runs the worker with arguments until it ends. False, with problem, when
+// it cannot be started.
+bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOptions *options,
+               const WorkerLimits *limits, WorkerWatch *watch, char *problem, size_t problemSize) {
+  int channel[2];
+  if (pipe2(channel, O_CLOEXEC) != 0) {
+    snprintf(problem, problemSize, "cannot start the archive worker: %s", strerror(errno));
+    return false;
+  }
+  int writeEnd = Raised(channel[1]);
+  WorkerStart start = {arguments, writeEnd, reportFd, limits->memoryBytes};
+  SignalForwarding forwarding;
+  BeginSignalForwarding(&forwarding);
+  memset(watch, 0, sizeof *watch);
+  watch->channelFd = channel[0];
+  watch->options = options;
+  watch->pid = writeEnd < 0 ? -1 : StartWorker(&start, problem, problemSize);
+  if (writeEnd >= 0) close(writeEnd);
+  bool started = watch->pid > 0;
+  if (started) {
+    ForwardSignalsTo(watch->pid);
+    Watch(watch, limits);
+  } else if (writeEnd < 0) {
+    snprintf(problem, problemSize, "cannot start the archive worker: %s", strerror(errno));
+  }
+  EndSignalForwarding(&forwarding);
+  close(channel[0]);
+  RemoveTemporaries(&watch->temporaries);
+  return started;
+}
+
+void FormatNumber(char *text, size_t textSize, unsigned long long number) {
+  snprintf(text, textSize, "%llu", number);
+}
+
+}  // namespace
+
+int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outputSize,
+                           const DepakEngineOptions *options, const WorkerLimits *limits) {
+  output[0] = '\0';
+  int reportFd = Raised(memfd_create("depak-report", MFD_CLOEXEC));
+  if (reportFd < 0 || ftruncate(reportFd, outputSize + 1) != 0) {
+    if (reportFd >= 0) close(reportFd);
+    AppendLine(output, outputSize, "cannot start the archive worker: no memory for its report");
+    return kDepakOutOfMemory;
+  }
+  char memory[24], level[8], overwrite[8], size[8];
+  FormatNumber(memory, sizeof memory, limits->memoryBytes);
+  snprintf(level, sizeof level, "%d", options->compressionLevel);
+  snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
+  FormatNumber(size, sizeof size, outputSize);
+  // Without /proc, progress messages are what the watchdog sees.
+  bool progress = options->progress != nullptr || !ProcIoReadable();
+  const char *arguments[] = {kWorkerRun,           memory, level,       overwrite,
+                             progress ? "1" : "0", size,   commandLine, nullptr};
+  WorkerWatch watch;
+  char problem[PATH_MAX + 128];
+  if (!RunWorker(arguments, reportFd, options, limits, &watch, problem, sizeof problem)) {
+    close(reportFd);
+    AppendLine(output, outputSize, problem);
+    return kDepakEngineUnavailable;
+  }
+  void *report = mmap(nullptr, outputSize + 1u, PROT_READ, MAP_SHARED, reportFd, 0);
+  close(reportFd);
+  if (report != MAP_FAILED) {
+    memcpy(output, report, outputSize + 1u);
+    munmap(report, outputSize + 1u);
+  }
+  output[outputSize] = '\0';
+  if (watch.hasResult) return watch.result;
+  char line[256];
+  int16_t result = JudgeUnfinished(&watch, limits, line, sizeof line);
+  AppendLine(output, outputSize, line);
+  return result;
+}
+
+int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits) {
+  char memory[24], modeText[8];
+  FormatNumber(memory, sizeof memory, limits->memoryBytes);
+  snprintf(modeText, sizeof modeText, "%d", mode);
+  const char *progress = ProcIoReadable() ? "0" : "1";
+  const char *arguments[] = {kWorkerCheck, memory, progress, modeText, archiveName, nullptr};
+  WorkerWatch watch;
+  char problem[PATH_MAX + 128];
+  bool ran = RunWorker(arguments, -1, nullptr, limits, &watch, problem, sizeof problem);
+  return ran && watch.hasResult && watch.result == 1 ? 1 : 0;
+}
