@@ -10,6 +10,7 @@
 #include "depak/engine/report.h"
 #include "depak/engine/signal_free_threads.h"
 #include "depak/engine/single_zip_entry.h"
+#include "depak/engine/system/file_status.h"
 #include "depak/engine/system/thread_locale.h"
 #include "depak/engine/zip_raw_output.h"
 #include "depak/result_codes.h"
@@ -21,7 +22,7 @@ const size_t kReadBlockSize = 64 * 1024;
 // room for a few small entries in flight.
 const uint64_t kThreadMemory = 2ull << 20;
 // Entries in flight per worker: enough to keep every worker busy while the
-// writing thread waits for the oldest, few enough to bound the open files.
+// writing thread waits for the oldest, few enough to bound what they hold.
 const size_t kPendingPerThread = 4;
 const size_t kMostPending = 256;
 
@@ -37,6 +38,7 @@ struct ParallelZipEntries::Job {
   std::string diskPath;
   std::string entryName;
   void *tag = nullptr;
+  FileStatus status;                       // as the walk saw it
   AddResult prepared = AddResult::kAdded;  // kSkipped: only line is reported
   std::string line;
   PreparedItem item;
@@ -110,6 +112,11 @@ void ParallelZipEntries::Encode(Job *job, const std::function<void(const void *,
   job->item.file.Reset(-1);
 }
 
+void ParallelZipEntries::Prepare(Job *job) {
+  DiskItem item{job->diskPath, job->entryName, job->status};
+  job->prepared = PrepareDiskItem(item, &job->item, &job->line, &job->problem);
+}
+
 void ParallelZipEntries::Work() {
   // As the command's thread: names that are UTF-8 are marked so.
   ScopedThreadLocale text(ThreadCharset::kEngineText);
@@ -123,18 +130,20 @@ void ParallelZipEntries::Work() {
     lock.unlock();
     bool full = false;
     try {
-      job->local.reserve(job->reserved);
-      Encode(
-          job,
-          [&](const void *data, size_t size) {
-            // Inside libarchive: no exception may pass.
-            try {
-              if (!full) job->local.append(static_cast<const char *>(data), size);
-            } catch (const std::bad_alloc &) {
-              full = true;
-            }
-          },
-          &buffer);
+      Prepare(job);
+      job->local.reserve(job->prepared == AddResult::kAdded ? job->reserved : 0);
+      if (job->prepared == AddResult::kAdded)
+        Encode(
+            job,
+            [&](const void *data, size_t size) {
+              // Inside libarchive: no exception may pass.
+              try {
+                if (!full) job->local.append(static_cast<const char *>(data), size);
+              } catch (const std::bad_alloc &) {
+                full = true;
+              }
+            },
+            &buffer);
     } catch (const std::bad_alloc &) {
       full = true;
     }
@@ -150,20 +159,19 @@ bool ParallelZipEntries::Add(const DiskItem &item, void *tag) {
   std::unique_ptr<Job> job(new Job);
   job->diskPath = item.diskPath;
   job->entryName = item.entryName;
+  job->status = item.info;
   job->tag = tag;
-  job->prepared = PrepareDiskItem(item, &job->item, &job->line, &job->problem);
-  bool compressed = job->prepared == AddResult::kAdded;
-  if (compressed) {
-    uint64_t most = MostCompressed(job->item.size, job->entryName.size());
-    // One entry may take a quarter of the bound; a larger one is not held in memory.
-    job->streamed = !hasWorkers_ || most > memory_ / 4;
-    job->reserved = job->streamed ? 0 : most;
-  }
+  // The walk's size: the file is opened (and its size taken again) by whoever compresses it.
+  uint64_t size = item.info.kind == FileKind::kRegular ? item.info.size : 0;
+  uint64_t most = MostCompressed(size, job->entryName.size());
+  // One entry may take a quarter of the bound; a larger one is not held in memory.
+  job->streamed = !hasWorkers_ || most > memory_ / 4;
+  job->reserved = job->streamed ? 0 : most;
   if (!MakeRoom(job->reserved)) return false;
   reserved_ += job->reserved;
   Job *queued = job.get();
   pending_.push_back(std::move(job));
-  if (compressed && !queued->streamed) {
+  if (!queued->streamed) {
     {
       std::lock_guard<Mutex> lock(mutex_);
       queue_.push_back(queued);
@@ -178,6 +186,7 @@ void ParallelZipEntries::Note(const char *what, const std::string &name) {
   job->prepared = AddResult::kSkipped;
   job->line = what;
   job->diskPath = name;
+  job->done = true;
   pending_.push_back(std::move(job));
 }
 
@@ -197,7 +206,7 @@ bool ParallelZipEntries::WriteOut(bool wait) {
 
 bool ParallelZipEntries::HeadReady() {
   const Job &head = *pending_.front();
-  if (head.prepared != AddResult::kAdded || head.streamed) return true;
+  if (head.streamed) return true;
   std::lock_guard<Mutex> lock(mutex_);
   return head.done;
 }
@@ -210,35 +219,34 @@ void ParallelZipEntries::WaitForHead(Job *job) {
 
 bool ParallelZipEntries::WriteHead() {
   Job &job = *pending_.front();
-  if (job.prepared == AddResult::kSkipped) {
-    run_.report->Line(job.line.c_str(), job.diskPath);
-    pending_.pop_front();
-    return true;
-  }
-  if (job.prepared == AddResult::kFailed) {
-    ReportAddProblem(job.problem, job.diskPath, run_);
-    return false;
-  }
   run_.progress->StartEntry(job.entryName.c_str());
   uint64_t offset = output_->written();
   std::string problem;
   if (job.streamed) {
     bool writeFailed = false;
-    Encode(
-        &job,
-        [&](const void *data, size_t size) {
-          if (!writeFailed) writeFailed = !output_->Write(data, size, &problem);
-        },
-        &buffer_);
+    Prepare(&job);
+    if (job.prepared == AddResult::kAdded)
+      Encode(
+          &job,
+          [&](const void *data, size_t size) {
+            if (!writeFailed) writeFailed = !output_->Write(data, size, &problem);
+          },
+          &buffer_);
     if (writeFailed && job.problem.code == 0) job.problem = CannotAddFile(problem);
   } else {
     WaitForHead(&job);
+  }
+  if (job.prepared == AddResult::kSkipped) {
+    run_.report->Line(job.line.c_str(), job.diskPath);
+    reserved_ -= job.reserved;
+    pending_.pop_front();
+    return true;
   }
   if (job.interrupted) {
     StopsForInterruption(run_.report, run_.outcome);
     return false;
   }
-  if (job.problem.code != 0) {
+  if (job.prepared == AddResult::kFailed || job.problem.code != 0) {
     ReportAddProblem(job.problem, job.diskPath, run_);
     return false;
   }

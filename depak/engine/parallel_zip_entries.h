@@ -1,8 +1,9 @@
 // The new entries of a zip, compressed whole and several at once: the
-// writing thread (the command's) opens each file in the walk's order, makes
-// its entry and hands it to worker threads, which read and compress it into
-// memory as libarchive's zip writer would (single_zip_entry.h); the writing
-// thread writes the finished entries in that same order and reports each.
+// writing thread (the command's) hands each walked file, in the walk's
+// order, to worker threads, which open it, make its entry and compress it
+// into memory as libarchive's zip writer would (single_zip_entry.h); the
+// writing thread writes the finished entries in that same order and reports
+// each (or why it was skipped or failed) in its place.
 // What the entries hold in memory stays within a bound; a file too large
 // for it is compressed on the writing thread, straight into the archive.
 #pragma once
@@ -60,6 +61,8 @@ class ParallelZipEntries {
   bool HeadReady();
   void WaitForHead(Job *job);
   bool WriteHead();
+  // Opens the job's file and makes its entry, on whichever thread compresses it.
+  void Prepare(Job *job);
   void Encode(Job *job, const std::function<void(const void *, size_t)> &sink,
               std::vector<char> *buffer);
   void Work();
