@@ -26,11 +26,11 @@ class ZipParallelCheck {
  public:
   // Starts checking every job, reading fd, with up to threads threads.
   ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads);
-  ~ZipParallelCheck();  // waits for the threads; jobs not begun are left unchecked
+  ~ZipParallelCheck();  // waits for the threads
   ZipParallelCheck(const ZipParallelCheck &) = delete;
   ZipParallelCheck &operator=(const ZipParallelCheck &) = delete;
 
-  // Waits until every job has its answer, checking with the threads.
+  // Waits until every job has its answer.
   void Wait();
 
  private:
