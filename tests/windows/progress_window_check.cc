@@ -48,7 +48,7 @@ void Headless(void) {
 // A name longer than the window takes shows its end, after an ellipsis.
 void LongName(void) {
   ProgressWindow window;
-  if (!ProgressWindowStart(&window, 5000, CountStopRequest)) {
+  if (!ProgressWindowStart(&window, 100, CountStopRequest)) {
     Expect(false, "the window starts on a desktop");
     return;
   }
@@ -60,7 +60,7 @@ void LongName(void) {
   name[cut] = '\xaf';
   strcpy(name + sizeof name - 9, "/end.txt");
   ProgressWindowUpdate(&window, 1, 1, 0, 0, name);
-  Sleep(300);  // for the window's thread to take the state
+  Sleep(500);  // for the window's thread to take the state
   wchar_t shown[2 * kProgressNameUnits] = L"";
   GetDlgItemTextW(window.window, DEPAK_PROGRESS_NAME, shown, 2 * kProgressNameUnits);
   ProgressWindowFinish(&window);

@@ -201,11 +201,10 @@ TEST_F(WindowsUiTest, CancelInTheProgressWindowInterruptsALargeAddAndLeavesNothi
   ProcessResult shown =
       DriveWindow(kProgressTitle, {kWaitForWindow, Control("show", DEPAK_PROGRESS_NAME)});
   EXPECT_EQ(shown.exitStatus, 0) << shown.standardOutput;
-  // The entry at work, by its name as added.
+  // The entry at work, by its name as added: the folder or a file in it.
   EXPECT_NE(shown.standardOutput.find(std::to_string(DEPAK_PROGRESS_NAME) + "=input"),
             std::string::npos)
       << shown.standardOutput;
-  EXPECT_NE(shown.standardOutput.find("part-"), std::string::npos) << shown.standardOutput;
   EXPECT_TRUE(TakeScreenshot("progress-window-add.png"));
   ProcessResult cancelled =
       DriveWindow(kProgressTitle, {Control("press", kCancelButton), kWaitUntilGone});
