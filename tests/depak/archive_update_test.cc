@@ -179,10 +179,12 @@ INSTANTIATE_TEST_SUITE_P(WriteFormats, FullDiskUpdateTest,
 TEST_F(ArchiveUpdateTest, ASignalHalfWayUndoesTheUpdateAndLeavesNothing) {
   WriteFile(dir_.Join("big.bin"), MixedBytes(24 << 20, 9));
   ASSERT_NO_FATAL_FAILURE(MakeArchive("small.zip"));
-  DePakResult made = RunDePak(dir_, {"a", "-m1", "store/big.zip", "big.bin", "keep.txt"});
+  // A delete from a zip copies the kept entries as they are, too fast to be
+  // caught half-way; one from a tar.xz compresses them again.
+  DePakResult made = RunDePak(dir_, {"a", "-m1", "store/big.tar.xz", "big.bin", "keep.txt"});
   ASSERT_EQ(0, made.exitStatus) << made.report;
-  const std::set<std::string> known = {"small.zip", "big.zip", "small.zip.lock", "big.zip.lock",
-                                       "new.zip.lock"};
+  const std::set<std::string> known = {"small.zip", "big.tar.xz", "small.zip.lock",
+                                       "big.tar.xz.lock", "new.zip.lock"};
 
   struct SignalCase {
     int signal;
@@ -191,7 +193,7 @@ TEST_F(ArchiveUpdateTest, ASignalHalfWayUndoesTheUpdateAndLeavesNothing) {
   // Four threads: a zip's new entries are compressed in parallel (as by default).
   const std::vector<std::string> add = {"a", "-m9", "-mt4", "store/small.zip", "big.bin"};
   const std::vector<std::string> create = {"a", "-m9", "-mt4", "store/new.zip", "big.bin"};
-  const std::vector<std::string> remove = {"d", "store/big.zip", "keep.txt"};
+  const std::vector<std::string> remove = {"d", "-m9", "store/big.tar.xz", "keep.txt"};
   const SignalCase cases[] = {
       {SIGINT, add},     {SIGTERM, add},    {SIGHUP, add},     {SIGKILL, add},
       {SIGINT, create},  {SIGTERM, create}, {SIGHUP, create},  {SIGINT, remove},
@@ -216,7 +218,7 @@ TEST_F(ArchiveUpdateTest, ASignalHalfWayUndoesTheUpdateAndLeavesNothing) {
       EXPECT_EQ(kDepakInterrupted, ended.exitStatus) << Bytes(dir_.Join("work.txt"));
     }
     EXPECT_EQ(before, Bytes(archive));
-    EXPECT_EQ((std::vector<std::string>{"big.zip", "small.zip"}), FolderEntries(store_));
+    EXPECT_EQ((std::vector<std::string>{"big.tar.xz", "small.zip"}), FolderEntries(store_));
   }
 }
 
