@@ -8,10 +8,13 @@
 # fresh prefix of its own, so that the suites run side by side. Installs its
 # own packages; when Wine cannot be installed at all it says so in one line
 # and exits 0. With OVAK_WINDOWS_DEPAK=ON our DEPAK.DLL is built for Windows
-# too, and the suites of its windows run: on an Xvfb that this script starts
-# (screenshots in build-winlinux/screenshots/), and without a display; and
-# each width's windows_system_tests.exe (the engine's system seam and the
-# third-party libraries) runs in a prefix of its width.
+# too, with its release zips (cpack -G ZIP), and the suites of its windows
+# run: on an Xvfb that this script starts (screenshots in
+# build-winlinux/screenshots/), and without a display; so do the engine's
+# tables through each width's ovak.exe, the zips' main job in a fresh prefix,
+# and each width's windows_system_tests.exe (the engine's system seam and the
+# third-party libraries) in a prefix of its width. OVAK_JOBS caps the
+# parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -36,7 +39,7 @@ bash scripts/install-deps.sh xvfb imagemagick >/dev/null
 # The suites are headless unless a suite's prefix is made on the Xvfb below.
 unset DISPLAY
 
-jobs=$(nproc)
+jobs=${OVAK_JOBS:-$(nproc)}
 werror=-DOVAK_WERROR="${OVAK_WERROR:-OFF}"
 # Our DEPAK.DLL for Windows, and the driver's tests of it, while it is gated.
 depak=-DOVAK_WINDOWS_DEPAK="${OVAK_WINDOWS_DEPAK:-OFF}"
@@ -45,12 +48,16 @@ for build in "build-windows mingw-w64-x86_64" "build-windows32 mingw-w64-i686"; 
   cmake -S . -B "$folder" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" "$werror" "$depak" \
     >/dev/null
   cmake --build "$folder" -j "$jobs"
+  # The release zip, ovak-VERSION-windows-PROCESSOR.zip, of a build that makes our DEPAK.DLL.
+  if [ "${OVAK_WINDOWS_DEPAK:-OFF}" = ON ]; then
+    (cd "$folder" && cpack -G ZIP >/dev/null)
+  fi
 done
 cmake -S . -B build-winlinux -DOVAK_WINDOWS_BUILD_DIR="$root/build-windows" \
   -DOVAK_WINDOWS32_BUILD_DIR="$root/build-windows32" "$werror" "$depak" >/dev/null
 targets=(e2e_tests settings_agreement_tests windows_e2e_tests)
 [ "${OVAK_WINDOWS_DEPAK:-OFF}" != ON ] ||
-  targets+=(depak_windows_tests windows_ui_tests windows_headless_ui_tests)
+  targets+=(depak_windows_tests windows_ui_tests windows_headless_ui_tests depak_wine_tests)
 cmake --build build-winlinux -j "$jobs" --target "${targets[@]}"
 
 # The suites and the prefixes they run in, as the driver's build lists them.
@@ -117,12 +124,12 @@ done
 ctest --test-dir build-winlinux -L windows --output-on-failure -j "$jobs" --timeout 600 \
   --repeat until-pass:3
 
-# The engine's system seam and the cross-built libraries, in the first
+# The engine's system seam and the cross-built libraries, in the first headless
 # suite's prefix of each width, tried again as above when Wine fails to start.
 if [ "${OVAK_WINDOWS_DEPAK:-OFF}" = ON ]; then
   for run in "build-windows win64" "build-windows32 win32"; do
     read -r folder architecture <<<"$run"
-    suite=$(awk -v arch="$architecture" '$2 == arch { print $1; exit }' \
+    suite=$(awk -v arch="$architecture" '$2 == arch && $4 != "display" { print $1; exit }' \
       "$root/build-winlinux/wine-suites.txt")
     for attempt in 1 2 3; do
       WINEPREFIX=$prefixes/$suite wine "$root/$folder/windows_system_tests.exe" --gtest_brief=1 \

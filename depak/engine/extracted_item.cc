@@ -95,9 +95,7 @@ bool ExtractedItem::FinishFile(int64_t size, unsigned mode, const ItemTimes &tim
 }
 
 PlaceResult ExtractedItem::Place(const std::string &name, bool replace) {
-  ItemState state;
-  if (LookAt(folderFd_, temporary_, &state) != 0) return PlaceResult::kFailed;
-  identity_ = state.identity;
+  if (LookAt(folderFd_, temporary_, &placed_) != 0) return PlaceResult::kFailed;
   if (MoveAt(folderFd_, temporary_, name, replace) != 0)
     return errno == EEXIST ? PlaceResult::kExists : PlaceResult::kFailed;
   // A rename onto another link of the same file does nothing and leaves

@@ -40,8 +40,8 @@ class ExtractedItem {
   // is, in one step. False with errno set on kFailed.
   PlaceResult Place(const std::string &name, bool replace);
 
-  // The placed item's identity (valid after kPlaced).
-  const ItemIdentity &identity() const { return identity_; }
+  // The placed item's status, which tells it from other files (valid after kPlaced).
+  const FileStatus &placed() const { return placed_; }
 
  private:
   // After making the temporary: true, and announced, when error is 0; else
@@ -53,5 +53,5 @@ class ExtractedItem {
   std::string temporary_;
   ScopedFd fd_;
   int64_t end_ = 0;  // the end of the data written so far
-  ItemIdentity identity_ = {};
+  FileStatus placed_;
 };
