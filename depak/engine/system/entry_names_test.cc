@@ -41,8 +41,17 @@ TEST(EntryNamesTest, NamesAndLinkTargetsComeBackAsSet) {
   EXPECT_EQ(nullptr, EntryHardlink(entry.get()));
 }
 
+// Whether tar takes every name: on Windows, libarchive 3.6's pax writer
+// wants each name in the ANSI code page as well, and refuses the rest.
+#ifdef _WIN32
+const bool kTarTakesEveryName = false;
+#else
+const bool kTarTakesEveryName = true;
+#endif
+
 // Writes one empty file entry named kName in format, in memory, with the
-// engine's charset choice for names (StoreNamesAsUtf8).
+// engine's charset choice for names (StoreNamesAsUtf8); empty when the
+// format refused the name.
 std::vector<char> ArchiveWithName(int format) {
   std::vector<char> bytes(64 * 1024);
   size_t used = 0;
@@ -55,19 +64,25 @@ std::vector<char> ArchiveWithName(int format) {
   archive_entry_set_filetype(entry.get(), AE_IFREG);
   archive_entry_set_perm(entry.get(), 0644);
   archive_entry_set_size(entry.get(), 0);
-  EXPECT_EQ(ARCHIVE_OK, archive_write_header(writer.get(), entry.get()))
-      << archive_error_string(writer.get());
+  int written = archive_write_header(writer.get(), entry.get());
+  bool mayRefuse = !kTarTakesEveryName && format == ARCHIVE_FORMAT_TAR_PAX_RESTRICTED;
+  if (written != ARCHIVE_OK && mayRefuse) return {};
+  EXPECT_EQ(ARCHIVE_OK, written) << archive_error_string(writer.get());
   EXPECT_EQ(ARCHIVE_OK, archive_write_close(writer.get()));
   bytes.resize(used);
   return bytes;
 }
 
+// A name is stored so that it reads back the same, or (tar on Windows, see
+// above) refused: never changed.
 TEST(EntryNamesTest, EveryWriteFormatStoresTheNameSoThatItReadsBackTheSame) {
   // As the engine runs: in its own character set (thread_locale.h).
   ScopedThreadLocale text(ThreadCharset::kEngineText);
   for (int format : {ARCHIVE_FORMAT_ZIP, ARCHIVE_FORMAT_7ZIP, ARCHIVE_FORMAT_TAR_PAX_RESTRICTED}) {
     SCOPED_TRACE(format);
     std::vector<char> bytes = ArchiveWithName(format);
+    if (bytes.empty() && !kTarTakesEveryName && format == ARCHIVE_FORMAT_TAR_PAX_RESTRICTED)
+      continue;
     ASSERT_FALSE(bytes.empty());
     ArchivePointer reader(archive_read_new());
     archive_read_support_format_all(reader.get());

@@ -6,8 +6,8 @@
 // The caller's own handling, kept to be given back.
 struct InterruptSources;
 
-// Catches the sources that the caller does not ignore; null when nothing
-// needs restoring.
+// Catches the sources that the caller does not ignore; returns what
+// ReleaseInterruptSources needs to undo that (null where it needs nothing).
 InterruptSources *CatchInterruptSources();
 
 // Gives the caller's handling back and frees previous (may be null).
