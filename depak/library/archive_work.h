@@ -1,34 +1,23 @@
-// What surrounds every engine call: the running lock, the background
-// priority, the progress bar and the options handed to the engine.
+// What surrounds every engine call on both systems: the running lock, the
+// background priority, the progress display and the stored options handed to
+// the engine. Each system has its half: posix/ runs the engine in a worker
+// process, windows/ loads it into the caller's process.
 #pragma once
 
 #include <stdint.h>
 
-#include "depak/engine/engine_api.h"
-#include "depak/library/background_priority.h"
-#include "depak/library/progress_bar.h"
-#include "depak/library/worker_process.h"
-
 // The modes the caller set through the entry points.
 struct WorkModes {
   int16_t backgroundMode;  // non-zero: lower CPU and I/O priority
-  int16_t cursorMode;      // non-zero: progress bar when stderr is a terminal
+  int16_t cursorMode;      // non-zero: show progress where the system can
   uint16_t cursorIntervalMs;
 };
 
-struct ArchiveWork {
-  int runningLockFd;
-  bool priorityLowered;
-  SavedPriority savedPriority;
-  ProgressBar progressBar;
-  DepakEngineOptions engineOptions;  // pass to the worker between Begin and End
-  WorkerLimits limits;
-};
+// DePak's command: the report lands in output (outputSize + 1 bytes, always
+// terminated), the result is the engine's or one of the library's own.
+int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
+                          uint16_t outputSize);
 
-// Takes the lock, lowers the priority as the modes say and fills
-// work->engineOptions and work->limits from the stored options and the
-// cursor mode.
-void BeginArchiveWork(const WorkModes *modes, ArchiveWork *work);
-
-// Ends the bar, restores the priority and releases the lock.
-void EndArchiveWork(ArchiveWork *work);
+// DePakCheckArchive's check: 1 for a readable archive, else 0 (also when the
+// engine could not run it).
+int16_t CheckArchive(const WorkModes *modes, const char *archiveName, int16_t mode);

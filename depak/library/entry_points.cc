@@ -9,7 +9,6 @@
 #include "depak/library/archive_work.h"
 #include "depak/library/config_dialog.h"
 #include "depak/library/running_lock.h"
-#include "depak/library/worker_process.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -31,11 +30,7 @@ int16_t DEPAK_CALL DePak(const char *commandLine, char *output, uint16_t outputS
   if (output) output[0] = '\0';
   if (!commandLine || !output) return kDepakBadCommandLine;
   WorkModes modes = CurrentModes();
-  ArchiveWork work;
-  BeginArchiveWork(&modes, &work);
-  int16_t result =
-      RunCommandInWorker(commandLine, output, outputSize, &work.engineOptions, &work.limits);
-  EndArchiveWork(&work);
+  int16_t result = RunArchiveCommand(&modes, commandLine, output, outputSize);
   output[outputSize] = '\0';
   return result;
 }
@@ -43,16 +38,12 @@ int16_t DEPAK_CALL DePak(const char *commandLine, char *output, uint16_t outputS
 int16_t DEPAK_CALL DePakCheckArchive(const char *archiveName, int16_t mode) {
   if (!archiveName) return 0;
   WorkModes modes = CurrentModes();
-  ArchiveWork work;
-  BeginArchiveWork(&modes, &work);
-  int16_t readable = CheckArchiveInWorker(archiveName, mode, &work.limits);
-  EndArchiveWork(&work);
-  return readable ? 1 : 0;
+  return CheckArchive(&modes, archiveName, mode);
 }
 
-int16_t DEPAK_CALL DePakConfigDialog(uint16_t, char *output, int16_t mode) {
+int16_t DEPAK_CALL DePakConfigDialog(uint16_t ownerWindow, char *output, int16_t mode) {
   if (!output) return kDialogNotSaved;
-  return RunConfigDialog(output, mode);
+  return RunConfigDialog(ownerWindow, output, mode);
 }
 
 int16_t DEPAK_CALL DePakSetCursorMode(int16_t mode) {

@@ -1,10 +1,12 @@
 #include "depak/library/options.h"
 
-#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 
-#include "profile/profile_file.h"
+// The profile functions that ovak itself reads ARCHIVER.INI with: on Windows
+// the system's (a bare name is the file in the Windows folder), elsewhere
+// ours by the same rules.
+#include "platform/platform.h"
 
 namespace {
 
@@ -15,42 +17,38 @@ const char kOverwriteKey[] = "Overwrite";
 const char kMemoryLimitKey[] = "MemoryLimitMB";
 const char kWatchdogKey[] = "WatchdogSeconds";
 
-int ReadOption(const char *path, const char *key, int defaultValue, int lowest, int highest) {
-  int value =
-      static_cast<int16_t>(ProfileReadInt(path, kSection, key, static_cast<int16_t>(defaultValue)));
+uint16_t ReadInt(const char *key, int16_t defaultValue) {
+  return PlatformGetProfileInt(kSection, key, defaultValue, kProfileName);
+}
+
+int ReadOption(const char *key, int defaultValue, int lowest, int highest) {
+  int value = static_cast<int16_t>(ReadInt(key, static_cast<int16_t>(defaultValue)));
   return value < lowest || value > highest ? defaultValue : value;
 }
 
-bool WriteOption(const char *path, const char *key, int value) {
+bool WriteOption(const char *key, int value) {
   char text[16];
   snprintf(text, sizeof text, "%d", value);
-  return ProfileWriteString(path, kSection, key, text);
+  return PlatformWriteProfileString(kSection, key, text, kProfileName);
 }
 
 }  // namespace
 
 void ReadLibraryOptions(LibraryOptions *options) {
-  options->compressionLevel = kDefaultCompressionLevel;
-  options->overwriteByDefault = 0;
-  options->memoryLimitMb = 0;
-  options->watchdogSeconds = kDefaultWatchdogSeconds;
-  char path[PATH_MAX];
-  if (!ProfilePathFor(kProfileName, path, sizeof path)) return;
-  options->compressionLevel = ReadOption(path, kCompressionLevelKey, kDefaultCompressionLevel,
+  options->compressionLevel = ReadOption(kCompressionLevelKey, kDefaultCompressionLevel,
                                          kDefaultCompressionLevel, kHighestCompressionLevel);
-  options->overwriteByDefault = ReadOption(path, kOverwriteKey, 0, 0, 1);
+  options->overwriteByDefault = ReadOption(kOverwriteKey, 0, 0, 1);
   // Both are read as 0 to 65535; 0 stands for the default.
-  unsigned memory = ProfileReadInt(path, kSection, kMemoryLimitKey, 0);
-  options->memoryLimitMb = memory == 0 || memory > kLeastMemoryLimitMb ? memory : kLeastMemoryLimitMb;
-  unsigned watchdog = ProfileReadInt(path, kSection, kWatchdogKey, 0);
-  if (watchdog != 0) options->watchdogSeconds = watchdog;
+  unsigned memory = ReadInt(kMemoryLimitKey, 0);
+  options->memoryLimitMb =
+      memory == 0 || memory > kLeastMemoryLimitMb ? memory : kLeastMemoryLimitMb;
+  unsigned watchdog = ReadInt(kWatchdogKey, 0);
+  options->watchdogSeconds = watchdog != 0 ? watchdog : kDefaultWatchdogSeconds;
 }
 
 bool SaveLibraryOptions(const LibraryOptions *options) {
-  char path[PATH_MAX];
-  return ProfilePathFor(kProfileName, path, sizeof path) &&
-         WriteOption(path, kCompressionLevelKey, options->compressionLevel) &&
-         WriteOption(path, kOverwriteKey, options->overwriteByDefault);
+  return WriteOption(kCompressionLevelKey, options->compressionLevel) &&
+         WriteOption(kOverwriteKey, options->overwriteByDefault);
 }
 
 void FormatLibraryOptions(const LibraryOptions *options, char *text, size_t textSize) {

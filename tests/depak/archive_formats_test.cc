@@ -128,6 +128,8 @@ std::vector<std::string> SortedLines(const std::string &text) {
 }
 
 TEST_P(ArchiveFormatTest, TheMachineListingHasFixedFieldsAndEscapedNames) {
+  if (DePakUnderWine())
+    GTEST_SKIP() << "Windows names hold no control bytes, and its files no modes";
   const std::string odd = "tab\there\nnew\x01-\xc3\xa9.txt";
   ASSERT_EQ(0, mkdir(dir_.Join("odd").c_str(), 0755));
   ASSERT_EQ(0, chmod(dir_.Join("odd").c_str(), 0755));

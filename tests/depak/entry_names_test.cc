@@ -35,10 +35,12 @@ bool FirstZipNameIsMarkedUtf8(const std::string &zipPath) {
 TEST(EntryNames, ZipMarksUtf8NamesAsUtf8AndKeepsOtherBytesAsTheyAre) {
   ScopedTempDir dir;
   WriteFile(dir.Join(kAccented), "accented\n");
-  WriteFile(dir.Join("latin\xE9.txt"), "latin\n");
   ASSERT_EQ(0, RunDePak(dir, {"a", "utf8.zip", std::string("'") + kAccented + "'"}).exitStatus);
-  ASSERT_EQ(0, RunDePak(dir, {"a", "bytes.zip", "latin\xE9.txt"}).exitStatus);
   EXPECT_TRUE(FirstZipNameIsMarkedUtf8(dir.Join("utf8.zip")));
+  // Windows names are Unicode: there, no name is other bytes.
+  if (DePakUnderWine()) return;
+  WriteFile(dir.Join("latin\xE9.txt"), "latin\n");
+  ASSERT_EQ(0, RunDePak(dir, {"a", "bytes.zip", "latin\xE9.txt"}).exitStatus);
   EXPECT_FALSE(FirstZipNameIsMarkedUtf8(dir.Join("bytes.zip")));
   ASSERT_EQ(0, RunDePak(dir, {"x", "bytes.zip", "-o", "out"}).exitStatus);
   EXPECT_EQ((FileTree{{"latin\xE9.txt", "latin\n"}}), ReadTree(dir.Join("out")));
@@ -61,6 +63,10 @@ TEST_P(ListFileTest, AddsAndExtractsExactlyTheListedNames) {
   FileTree names = kAwkwardNames;
   // In zip names a backslash is a folder separator, and libarchive reads it so.
   if (std::string(GetParam()) == ".zip") names.erase("back\\slash.txt");
+  // Windows names hold no quote or backslash, and no bytes that are not UTF-8.
+  if (DePakUnderWine())
+    for (const char *name : {"say \"hi\".txt", "back\\slash.txt", "byte\xFF.txt"})
+      names.erase(name);
   MakeTree(dir.Join("in"), names);
   std::string list;
   for (const auto &item : names) list += item.first + "\r\n";
@@ -82,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ListFileTest, testing::Values(".zip", ".tar.gz
                          SuffixTestName);
 
 TEST(EntryNames, SevenZipRefusesNamesThatAreNotUtf8AndLeavesNoArchive) {
+  if (DePakUnderWine()) GTEST_SKIP() << "a name that is not UTF-8 has no form on Windows";
   ScopedTempDir dir;
   WriteFile(dir.Join("byte\xFF.txt"), "byte\n");
   DePakResult added = RunDePak(dir, {"a", "bytes.7z", "byte\xFF.txt"});

@@ -41,17 +41,24 @@ class ExtractionSafetyTest : public testing::Test {
 
 TEST_F(ExtractionSafetyTest, WithPathsRefusesAndNamesEachEscapeAndExtractsTheRest) {
   DePakResult result = RunDePak(dir_, {"x", "evil.tar", "-odest"});
-  EXPECT_EQ(kDepakRefusedPath, result.exitStatus) << result.report;
-  const std::string refusals[] = {"refused path with ..: ../evil.txt",
-                                  "refused path with ..: docs/../../climb.txt",
-                                  "refused absolute path: " + absolute_,
-                                  "refused path through a symbolic link: link/through.txt",
-                                  "refused hard link to outside: hard-absolute",
-                                  "refused hard link to outside: hard-climb",
-                                  "refused hard link to outside: hard-through"};
-  for (const std::string &line : refusals)
+  std::vector<std::string> lines = {
+      "refused path with ..: ../evil.txt", "refused path with ..: docs/../../climb.txt",
+      "refused absolute path: " + absolute_, "refused hard link to outside: hard-absolute",
+      "refused hard link to outside: hard-climb"};
+  // Wine lets no program make a symbolic link: the link entry fails (6
+  // outranks 5), and nothing can lead through it.
+  const bool linksMade = !DePakUnderWine();
+  EXPECT_EQ(linksMade ? kDepakRefusedPath : kDepakCannotWrite, result.exitStatus) << result.report;
+  if (linksMade) {
+    lines.push_back("refused path through a symbolic link: link/through.txt");
+    lines.push_back("refused hard link to outside: hard-through");
+  } else {
+    lines.push_back("cannot write file: link (Operation not permitted)");
+  }
+  for (const std::string &line : lines)
     EXPECT_TRUE(HasLine(result.report, line)) << line << "\n" << result.report;
   ExpectOutsideUntouched();
+  if (!linksMade) return;
 
   char target[64] = {};
   EXPECT_LT(0, readlink(dir_.Join("dest/link").c_str(), target, sizeof target - 1));
@@ -67,7 +74,9 @@ TEST_F(ExtractionSafetyTest, WithoutPathsStillRefusesNamesThatClimbOut) {
   // is not there, so it is left out here.
   DePakResult result = RunDePak(
       dir_, {"e", "evil.tar", "-o", "flat", "*.txt", "link", "hard-absolute", "hard-climb"});
-  EXPECT_EQ(kDepakRefusedPath, result.exitStatus) << result.report;
+  // Under Wine the link itself cannot be made (6, which outranks 5).
+  EXPECT_EQ(DePakUnderWine() ? kDepakCannotWrite : kDepakRefusedPath, result.exitStatus)
+      << result.report;
   EXPECT_TRUE(HasLine(result.report, "refused path with ..: ../evil.txt")) << result.report;
   EXPECT_TRUE(HasLine(result.report, "refused absolute path: " + absolute_)) << result.report;
   EXPECT_TRUE(HasLine(result.report, "refused hard link to outside: hard-climb")) << result.report;

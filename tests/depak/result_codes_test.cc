@@ -127,6 +127,8 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
        "warning: caf\xE9.txt (Pathname can't be converted from UTF-8 to current locale.)"},
   };
   for (const ResultCase &row : cases) {
+    // A name that is not UTF-8 has no form in a Windows report.
+    if (DePakUnderWine() && row.args.size() > 1 && row.args[1] == "undecodable.tar") continue;
     std::string joined;
     for (const std::string &arg : row.args) joined += arg + " ";
     SCOPED_TRACE(joined);
@@ -183,6 +185,7 @@ TEST_F(ResultCodeTest, AFailedRewriteLeavesTheOldArchiveAsItWas) {
 // A file that cannot be read half-way through the add: run as nobody, for
 // whom a mode of 000 holds (root reads anything).
 TEST_F(ResultCodeTest, AnUnreadableFileHalfWayLeavesTheOldArchiveAndNoLeftovers) {
+  if (DePakUnderWine()) GTEST_SKIP() << "Wine runs every program as the prefix's one user";
   ASSERT_EQ(0, chmod(dir_.path().c_str(), 0777));
   ASSERT_EQ(0, chmod(dir_.Join("config").c_str(), 0777));
   WriteFile(dir_.Join("readable.txt"), "readable\n");

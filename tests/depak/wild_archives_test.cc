@@ -58,6 +58,7 @@ TEST_F(WildArchiveTest, AnEntryWithoutANameIsNeitherListedNorExtracted) {
 }
 
 TEST_F(WildArchiveTest, AWarnedEntryIsStillListedAndExtracted) {
+  if (DePakUnderWine()) GTEST_SKIP() << "a name that is not UTF-8 has no form on Windows";
   WriteFile(dir_.Join("undecodable.tar"), PaxWithUndecodableName());
   DePakResult listed = RunDePak(dir_, {"l", "undecodable.tar"});
   EXPECT_EQ(kDepakWarnings, listed.exitStatus);

@@ -2,7 +2,7 @@
 // the terminal and follows a change of its size, that it is erased at the
 // end and on an interruption, and that it stays off anything that is not a
 // terminal.
-#include "depak/library/progress_bar.h"
+#include "depak/library/posix/progress_bar.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "depak/library/progress_line.h"
+#include "depak/library/posix/progress_line.h"
 #include "depak/result_codes.h"
 #include "tests/depak_library/library_fixture.h"
 #include "tests/depak_library/pseudo_terminal.h"
@@ -130,7 +130,9 @@ TEST_F(ProgressDrawingTest, FitsTheTerminalOnOneLineAndIsErasedAtTheEnd) {
   library_.setCursorInterval(1);
   for (int width : {32, 80, 200}) {
     SCOPED_TRACE(width);
-    std::string shown = DrawnOnTerminal("progress 3 known 5", width);
+    // Calls far enough apart that a busy machine does not deliver two of
+    // them at once, which the interval would rightly draw as one.
+    std::string shown = DrawnOnTerminal("progress 3 known 50", width);
     EXPECT_EQ(std::string::npos, shown.find('\n')) << shown;
     std::vector<std::string> drawings = Drawings(shown);
     ASSERT_EQ(3u, drawings.size()) << shown;

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "depak/engine/fresh_name.h"
-#include "depak/engine/system/link_target.h"
 #include "depak/engine/system/file_io.h"
+#include "depak/engine/system/link_target.h"
 
 namespace {
 

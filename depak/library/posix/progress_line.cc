@@ -1,4 +1,4 @@
-#include "depak/library/progress_line.h"
+#include "depak/library/posix/progress_line.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "depak/library/worker_temporaries.h"
+#include "depak/library/posix/worker_temporaries.h"
 
 #include <stdio.h>
 #include <stdlib.h>

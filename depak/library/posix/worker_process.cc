@@ -1,4 +1,4 @@
-#include "depak/library/worker_process.h"
+#include "depak/library/posix/worker_process.h"
 
 #include <limits.h>
 #include <errno.h>
@@ -11,9 +11,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "depak/library/worker_launch.h"
-#include "depak/library/worker_signals.h"
-#include "depak/library/worker_temporaries.h"
+#include "depak/library/posix/worker_launch.h"
+#include "depak/library/posix/worker_signals.h"
+#include "depak/library/posix/worker_temporaries.h"
 #include "depak/result_codes.h"
 #include "depak/worker/worker_protocol.h"
 

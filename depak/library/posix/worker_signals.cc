@@ -1,4 +1,4 @@
-#include "depak/library/worker_signals.h"
+#include "depak/library/posix/worker_signals.h"
 
 namespace {
 

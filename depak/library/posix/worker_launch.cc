@@ -1,4 +1,4 @@
-#include "depak/library/worker_launch.h"
+#include "depak/library/posix/worker_launch.h"
 
 #include <limits.h>
 #include <dlfcn.h>

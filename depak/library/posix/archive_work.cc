@@ -1,11 +1,26 @@
+// Archive work on POSIX systems: the engine runs in a worker process (see
+// worker_process.h), bounded in memory and watched for progress.
 #include "depak/library/archive_work.h"
 
 #include <unistd.h>
 
+#include "depak/engine/engine_api.h"
 #include "depak/library/options.h"
-#include "depak/library/running_lock.h"
+#include "depak/library/posix/background_priority.h"
+#include "depak/library/posix/progress_bar.h"
+#include "depak/library/posix/running_lock.h"
+#include "depak/library/posix/worker_process.h"
 
 namespace {
+
+struct ArchiveWork {
+  int runningLockFd;
+  bool priorityLowered;
+  SavedPriority savedPriority;
+  ProgressBar progressBar;
+  DepakEngineOptions engineOptions;  // pass to the worker between Begin and End
+  WorkerLimits limits;
+};
 
 uint64_t MemoryLimitBytes(const LibraryOptions *options) {
   const uint64_t megabyte = 1024 * 1024;
@@ -18,8 +33,9 @@ uint64_t MemoryLimitBytes(const LibraryOptions *options) {
   return half > kLeastMemoryLimitMb * megabyte ? half : kLeastMemoryLimitMb * megabyte;
 }
 
-}  // namespace
-
+// Takes the lock, lowers the priority as the modes say and fills
+// work->engineOptions and work->limits from the stored options and the
+// cursor mode.
 void BeginArchiveWork(const WorkModes *modes, ArchiveWork *work) {
   work->runningLockFd = AcquireRunningLock();
   work->priorityLowered = modes->backgroundMode != 0;
@@ -40,8 +56,29 @@ void BeginArchiveWork(const WorkModes *modes, ArchiveWork *work) {
   work->engineOptions.progressContext = drawProgress ? &work->progressBar : nullptr;
 }
 
+// Ends the bar, restores the priority and releases the lock.
 void EndArchiveWork(ArchiveWork *work) {
   ProgressBarFinish(&work->progressBar);
   if (work->priorityLowered) RestorePriority(&work->savedPriority);
   ReleaseRunningLock(work->runningLockFd);
+}
+
+}  // namespace
+
+int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
+                          uint16_t outputSize) {
+  ArchiveWork work;
+  BeginArchiveWork(modes, &work);
+  int16_t result =
+      RunCommandInWorker(commandLine, output, outputSize, &work.engineOptions, &work.limits);
+  EndArchiveWork(&work);
+  return result;
+}
+
+int16_t CheckArchive(const WorkModes *modes, const char *archiveName, int16_t mode) {
+  ArchiveWork work;
+  BeginArchiveWork(modes, &work);
+  int16_t readable = CheckArchiveInWorker(archiveName, mode, &work.limits);
+  EndArchiveWork(&work);
+  return readable ? 1 : 0;
 }

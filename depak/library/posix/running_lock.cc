@@ -1,4 +1,4 @@
-#include "depak/library/running_lock.h"
+#include "depak/library/posix/running_lock.h"
 
 #include <limits.h>
 #include <errno.h>

@@ -1,4 +1,4 @@
-#include "depak/library/progress_bar.h"
+#include "depak/library/posix/progress_bar.h"
 
 #include <signal.h>
 #include <stdio.h>
@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "depak/common/write_all.h"
-#include "depak/library/progress_line.h"
+#include "depak/library/posix/progress_line.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "depak/library/background_priority.h"
+#include "depak/library/posix/background_priority.h"
 
 #include <errno.h>
 #include <linux/ioprio.h>

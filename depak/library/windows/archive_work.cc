@@ -1,0 +1,108 @@
+// Archive work on Windows: the engine runs in the caller's process, on the
+// caller's thread, with its text converted between the caller's ANSI code
+// page and the engine's UTF-8. There is no worker to bound or watch, so the
+// memory and watchdog options have nothing to act on here. Ctrl-C and
+// Ctrl-Break are the engine's (its console handler asks the work to stop);
+// nothing here touches the console's handlers.
+#include "depak/library/archive_work.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "depak/library/options.h"
+#include "depak/library/windows/ansi_text.h"
+#include "depak/library/windows/background_priority.h"
+#include "depak/library/windows/engine_module.h"
+#include "depak/library/windows/progress_window.h"
+#include "depak/library/windows/running_lock.h"
+#include "depak/result_codes.h"
+
+namespace {
+
+struct ArchiveWork {
+  HANDLE runningLock;
+  bool priorityLowered;
+  SavedPriority savedPriority;
+  bool windowStarted;
+  ProgressWindow progressWindow;
+  DepakEngineOptions engineOptions;  // pass to the engine between Begin and End
+};
+
+// Takes the lock, lowers the priority as the modes say, opens the progress
+// window in the cursor mode and fills work->engineOptions from the stored
+// options.
+void BeginArchiveWork(const WorkModes *modes, const EngineEntries *engine, ArchiveWork *work) {
+  work->runningLock = AcquireRunningLock();
+  work->priorityLowered = modes->backgroundMode != 0;
+  if (work->priorityLowered) LowerPriority(&work->savedPriority);
+
+  LibraryOptions options;
+  ReadLibraryOptions(&options);
+  DepakEngineOptions *engineOptions = &work->engineOptions;
+  engineOptions->compressionLevel = options.compressionLevel;
+  engineOptions->overwriteByDefault = options.overwriteByDefault;
+  // The engine removes its own temporaries; a crash would take the caller along anyway.
+  engineOptions->temporary = nullptr;
+  engineOptions->temporaryContext = nullptr;
+  engineOptions->confine = 0;
+  work->windowStarted =
+      modes->cursorMode != 0 &&
+      ProgressWindowStart(&work->progressWindow, modes->cursorIntervalMs, engine->requestStop);
+  engineOptions->progress = work->windowStarted ? ProgressWindowUpdate : nullptr;
+  engineOptions->progressContext = work->windowStarted ? &work->progressWindow : nullptr;
+}
+
+// Closes the window, restores the priority and releases the lock.
+void EndArchiveWork(ArchiveWork *work) {
+  if (work->windowStarted) ProgressWindowFinish(&work->progressWindow);
+  if (work->priorityLowered) RestorePriority(&work->savedPriority);
+  ReleaseRunningLock(work->runningLock);
+}
+
+// The library's own report line, in the caller's code page.
+void Report(const char *line, char *output, uint16_t outputSize) {
+  if (AnsiFromUtf8(line, output, outputSize) && strlen(output) < outputSize) strcat(output, "\n");
+}
+
+}  // namespace
+
+int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
+                          uint16_t outputSize) {
+  output[0] = '\0';
+  char problem[1024];
+  const EngineEntries *engine = LoadEngine(problem, sizeof problem);
+  if (!engine) {
+    Report(problem, output, outputSize);
+    return kDepakEngineUnavailable;
+  }
+  char *command = Utf8FromAnsi(commandLine);
+  char *report = static_cast<char *>(malloc(outputSize + 1u));
+  int16_t result = kDepakOutOfMemory;
+  if (command && report) {
+    report[0] = '\0';
+    ArchiveWork work;
+    BeginArchiveWork(modes, engine, &work);
+    result = engine->run(command, report, outputSize, &work.engineOptions);
+    EndArchiveWork(&work);
+    report[outputSize] = '\0';
+    AnsiFromUtf8(report, output, outputSize);
+  } else {
+    Report("no memory for the archive work", output, outputSize);
+  }
+  free(command);
+  free(report);
+  return result;
+}
+
+int16_t CheckArchive(const WorkModes *modes, const char *archiveName, int16_t mode) {
+  char problem[1024];
+  const EngineEntries *engine = LoadEngine(problem, sizeof problem);
+  char *name = engine ? Utf8FromAnsi(archiveName) : nullptr;
+  if (!name) return 0;
+  ArchiveWork work;
+  BeginArchiveWork(modes, engine, &work);
+  int16_t readable = engine->check(name, mode, &work.engineOptions);
+  EndArchiveWork(&work);
+  free(name);
+  return readable == 1 ? 1 : 0;
+}
