@@ -149,8 +149,12 @@ TEST_P(FullDiskUpdateTest, AnUpdateThatDoesNotFitLeavesTheOldArchiveAndNothingEl
     std::vector<std::string> args;
     bool fillFirst;
   };
+  // Four threads: the zip's new entries are compressed in parallel (as by default).
   const UpdateCase cases[] = {
-      {"an add larger than the room left", {"a", "store/" + name, "large.bin"}, false},
+      {"an add larger than the room left", {"a", "-mt4", "store/" + name, "large.bin"}, false},
+      {"a new archive larger than the room left",
+       {"a", "-mt4", "store/new" + name, "large.bin", "keep.txt"},
+       false},
       {"a delete on a full disk", {"d", "store/" + name, "gone.txt"}, true},
   };
   for (const UpdateCase &c : cases) {
@@ -177,22 +181,27 @@ TEST_F(ArchiveUpdateTest, ASignalHalfWayUndoesTheUpdateAndLeavesNothing) {
   ASSERT_NO_FATAL_FAILURE(MakeArchive("small.zip"));
   DePakResult made = RunDePak(dir_, {"a", "-m1", "store/big.zip", "big.bin", "keep.txt"});
   ASSERT_EQ(0, made.exitStatus) << made.report;
-  const std::set<std::string> known = {"small.zip", "big.zip", "small.zip.lock", "big.zip.lock"};
+  const std::set<std::string> known = {"small.zip", "big.zip", "small.zip.lock", "big.zip.lock",
+                                       "new.zip.lock"};
 
   struct SignalCase {
     int signal;
     std::vector<std::string> args;
   };
-  const std::vector<std::string> add = {"a", "-m9", "store/small.zip", "big.bin"};
+  // Four threads: a zip's new entries are compressed in parallel (as by default).
+  const std::vector<std::string> add = {"a", "-m9", "-mt4", "store/small.zip", "big.bin"};
+  const std::vector<std::string> create = {"a", "-m9", "-mt4", "store/new.zip", "big.bin"};
   const std::vector<std::string> remove = {"d", "store/big.zip", "keep.txt"};
   const SignalCase cases[] = {
-      {SIGINT, add},    {SIGTERM, add},    {SIGHUP, add},    {SIGKILL, add},
-      {SIGINT, remove}, {SIGTERM, remove}, {SIGHUP, remove}, {SIGKILL, remove},
+      {SIGINT, add},     {SIGTERM, add},    {SIGHUP, add},     {SIGKILL, add},
+      {SIGINT, create},  {SIGTERM, create}, {SIGHUP, create},  {SIGINT, remove},
+      {SIGTERM, remove}, {SIGHUP, remove},  {SIGKILL, remove},
   };
   for (const SignalCase &c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + " during " + c.args[0]);
-    const std::string archive =
-        dir_.Join(c.args.back() == "big.bin" ? "store/small.zip" : "store/big.zip");
+    std::string archive;
+    for (const std::string &arg : c.args)
+      if (arg.compare(0, 6, "store/") == 0) archive = dir_.Join(arg);
     const std::string before = Bytes(archive);
     StartedProcess run = StartDePak(dir_, dir_.Join("work.txt"), c.args);
     bool underWay = AwaitNewCopy(run, store_, known);
