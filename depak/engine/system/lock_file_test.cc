@@ -47,6 +47,43 @@ TEST(LockFileTest, TheHolderRemovesTheFileAndTheNextMakesItAnew) {
   close(next);
 }
 
+// While the holder removes the file, a newcomer makes a new one (Linux), is
+// told to try again (Windows), or opens the old one (Wine) but cannot lock it
+// before the holder is gone. Then the old file keeps its name while anyone
+// has it open, so that nobody ever locks a second file under that name.
+TEST(LockFileTest, AFileBeingRemovedIsNeverLockedTwiceUnderItsName) {
+  SeamTestFolder folder;
+  std::string path = NameIn(folder, "a.zip.lock");
+  FileStatus held;
+  bool tryAgain = false;
+  int holder = OpenLockFile(path, &held, &tryAgain);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(TryLockFile(holder), 0);
+  ASSERT_EQ(RemoveLockFile(path), 0);
+  FileStatus status;
+  int newcomer = OpenLockFile(path, &status, &tryAgain);
+  if (newcomer < 0) {
+    EXPECT_TRUE(tryAgain) << errno;
+    close(holder);
+    return;
+  }
+  bool oldFile = SameFile(status, held);
+  EXPECT_EQ(TryLockFile(newcomer), oldFile ? -1 : 0);
+  close(holder);
+  if (oldFile) {
+    EXPECT_EQ(TryLockFile(newcomer), 0);
+    FileStatus third;
+    int other = OpenLockFile(path, &third, &tryAgain);
+    if (other >= 0) {
+      EXPECT_TRUE(SameFile(third, held));
+      close(other);
+    } else {
+      EXPECT_TRUE(tryAgain) << errno;
+    }
+  }
+  close(newcomer);
+}
+
 TEST(LockFileTest, ALinkInTheLocksPlaceIsNeverFollowed) {
   SeamTestFolder folder;
   WriteTestFile(NameIn(folder, "elsewhere"), "keep");

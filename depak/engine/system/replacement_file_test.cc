@@ -9,6 +9,11 @@
 #include "depak/engine/system/input_file.h"
 #include "depak/engine/system/seam_test_items.h"
 
+#ifdef _WIN32
+#include <aclapi.h>
+#include <io.h>
+#endif
+
 namespace {
 
 std::vector<std::string> NamesIn(const SeamTestFolder &folder) {
@@ -99,6 +104,66 @@ TEST_F(ReplacementFileTest, ACopyWhileWrittenIsOpenToNobodyElse) {
 }
 
 #ifdef _WIN32
+// The access entries of what handle is open on, as bytes.
+std::string AccessListOf(HANDLE handle) {
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  EXPECT_EQ(GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                            &list, nullptr, &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  std::string entries;
+  for (DWORD i = 0; list && i < list->AceCount; ++i) {
+    ACE_HEADER *entry = nullptr;
+    if (GetAce(list, i, reinterpret_cast<void **>(&entry)))
+      entries.append(reinterpret_cast<const char *>(entry), entry->AceSize);
+  }
+  LocalFree(descriptor);
+  return entries;
+}
+
+std::string AccessListOf(const std::string &path) {
+  std::wstring wide;
+  WideFromUtf8(path.c_str(), &wide);
+  HANDLE handle = CreateFileW(wide.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+  std::string entries = AccessListOf(handle);
+  CloseHandle(handle);
+  return entries;
+}
+
+// An archive that only its owner may open: its copy has the archive's access
+// list from its creation, not the wider one that a new file gets.
+TEST_F(ReplacementFileTest, TheCopyHasTheArchivesAccessListFromTheStart) {
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  std::vector<char> user(256);
+  DWORD size = 0;
+  ASSERT_TRUE(
+      GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size));
+  CloseHandle(token);
+  std::vector<char> listBytes(512);
+  PACL list = reinterpret_cast<PACL>(listBytes.data());
+  ASSERT_TRUE(InitializeAcl(list, static_cast<DWORD>(listBytes.size()), ACL_REVISION));
+  ASSERT_TRUE(AddAccessAllowedAce(list, ACL_REVISION, FILE_ALL_ACCESS,
+                                  reinterpret_cast<TOKEN_USER *>(user.data())->User.Sid));
+  std::wstring wide;
+  WideFromUtf8(archive_.c_str(), &wide);
+  ASSERT_EQ(SetNamedSecurityInfoW(&wide[0], SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, list, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  WriteTestFile(NameIn(folder_, "plain"), "");
+  // Wine answers success and keeps the list that the file's Unix mode gives: nothing to show.
+  if (AccessListOf(archive_) == AccessListOf(NameIn(folder_, "plain")))
+    GTEST_SKIP() << "this system keeps no access list of the archive's own";
+  ReplacementFile file;
+  ASSERT_EQ(CreateReplacementFile(archive_, &old_, &file), 0);
+  EXPECT_EQ(AccessListOf(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd))),
+            AccessListOf(archive_));
+  DropReplacementFile(&file);
+}
+
 // Windows has no unnamed file: what a killed update left is removed by the next one, and only that.
 TEST_F(ReplacementFileTest, LeftoversOfAKilledUpdateGoAndNothingElseDoes) {
   struct Case {

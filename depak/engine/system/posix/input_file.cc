@@ -1,21 +1,13 @@
 #include "depak/engine/system/input_file.h"
 
-#include <errno.h>
 #include <fcntl.h>
-#include <unistd.h>
+
+#include "depak/engine/system/posix/opened_file.h"
 
 int OpenInputFile(const std::string &path, InputUse use, FileStatus *status) {
   // O_NONBLOCK: opening a FIFO or a device must not wait for the other end.
   int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
   if (use == InputUse::kArchiveTarget || use == InputUse::kFileToAdd)
     flags |= O_NOFOLLOW | O_NOCTTY;
-  int fd = open(path.c_str(), flags);
-  if (fd < 0) return -1;
-  if (StatusOfOpenFile(fd, status) != 0) {
-    int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
+  return OpenWithStatus(path, flags, 0, status);
 }

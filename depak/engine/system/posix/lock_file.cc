@@ -6,20 +6,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "depak/engine/system/posix/opened_file.h"
+
 int OpenLockFile(const std::string &path, FileStatus *status, bool *tryAgain) {
   *tryAgain = false;
   // Read access suffices for flock; a link or a FIFO in the lock's place is never followed or
   // waited on.
-  int fd =
-      open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  if (StatusOfOpenFile(fd, status) != 0) {
-    int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
+  return OpenWithStatus(path, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                        0666, status);
 }
 
 int TryLockFile(int fd) { return flock(fd, LOCK_EX | LOCK_NB); }

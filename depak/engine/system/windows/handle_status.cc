@@ -90,3 +90,15 @@ int DescriptorOf(HANDLE handle, int flags) {
   }
   return fd;
 }
+
+int DescriptorWithStatus(HANDLE handle, bool refuseLinks, int flags, FileStatus *status) {
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  int error = StatusOfHandle(handle, status) != 0 ? errno : 0;
+  if (error == 0 && refuseLinks && status->kind == FileKind::kLink) error = ELOOP;
+  if (error != 0) {
+    CloseHandle(handle);
+    errno = error;
+    return -1;
+  }
+  return DescriptorOf(handle, flags);
+}

@@ -9,7 +9,8 @@
 
 #include "depak/engine/system/file_status.h"
 
-// CreateFileW on a UTF-8 name, in its long form (no length limit): the handle, or INVALID_HANDLE_VALUE with errno set.
+// CreateFileW on a UTF-8 name, in its long form (no length limit): the handle, or
+// INVALID_HANDLE_VALUE with errno set.
 HANDLE OpenByName(const std::string &path, DWORD access, DWORD share, DWORD disposition,
                   DWORD flags, SECURITY_ATTRIBUTES *security = nullptr);
 
@@ -20,3 +21,7 @@ int StatusOfHandle(HANDLE handle, FileStatus *status);
 // A binary-mode C library descriptor that owns handle (closed if that
 // fails): the descriptor, or -1 with errno set. flags: _O_RDONLY or _O_RDWR.
 int DescriptorOf(HANDLE handle, int flags);
+
+// The same for a handle just opened (INVALID_HANDLE_VALUE: -1, errno as it
+// is), with its status; a link is refused with ELOOP where refuseLinks.
+int DescriptorWithStatus(HANDLE handle, bool refuseLinks, int flags, FileStatus *status);

@@ -14,17 +14,7 @@ int OpenInputFile(const std::string &path, InputUse use, FileStatus *status) {
   // A folder opens too (and is then refused by its kind); a link is opened as itself.
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followsLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   HANDLE handle = OpenByName(path, GENERIC_READ, share, OPEN_EXISTING, flags);
-  if (handle == INVALID_HANDLE_VALUE) {
-    // Every instance of the pipe is taken: it is no file, and is not waited for.
-    if (GetLastError() == ERROR_PIPE_BUSY) errno = ENXIO;
-    return -1;
-  }
-  int error = StatusOfHandle(handle, status) != 0 ? errno : 0;
-  if (error == 0 && !followsLinks && status->kind == FileKind::kLink) error = ELOOP;
-  if (error != 0) {
-    CloseHandle(handle);
-    errno = error;
-    return -1;
-  }
-  return DescriptorOf(handle, _O_RDONLY);
+  // Every instance of the pipe is taken: it is no file, and is not waited for.
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY) errno = ENXIO;
+  return DescriptorWithStatus(handle, !followsLinks, _O_RDONLY, status);
 }

@@ -35,18 +35,9 @@ int OpenLockFile(const std::string &path, FileStatus *status, bool *tryAgain) {
   HANDLE handle =
       OpenByName(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
-  if (handle == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_ACCESS_DENIED) errno = DeniedBecause(path, tryAgain);
-    return -1;
-  }
-  int error = StatusOfHandle(handle, status) != 0 ? errno : 0;
-  if (error == 0 && status->kind == FileKind::kLink) error = ELOOP;
-  if (error != 0) {
-    CloseHandle(handle);
-    errno = error;
-    return -1;
-  }
-  return DescriptorOf(handle, _O_RDONLY);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+    errno = DeniedBecause(path, tryAgain);
+  return DescriptorWithStatus(handle, true, _O_RDONLY, status);
 }
 
 int TryLockFile(int fd) {
