@@ -23,16 +23,16 @@ set(third_party_gtest ${third_party_lib}/libgtest_main.a ${third_party_lib}/libg
 
 # The script takes its -j from the calling make.
 add_custom_command(
-  OUTPUT ${third_party_dir}.stamp
+  OUTPUT ${third_party_dir}/built.txt
   BYPRODUCTS ${third_party_libraries} ${third_party_gtest}
   COMMAND bash ${third_party_script} ${CMAKE_TOOLCHAIN_FILE} ${OVAK_MINGW_PREFIX}
           ${third_party_versions} ${third_party_dir} ${OVAK_THIRD_PARTY_SOURCES}
-  COMMAND ${CMAKE_COMMAND} -E touch ${third_party_dir}.stamp
   DEPENDS ${third_party_script} ${third_party_versions} ${CMAKE_TOOLCHAIN_FILE}
+          ${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake
           ${CMAKE_CURRENT_LIST_DIR}/windows_gtest/gtest/internal/custom/gtest-port.h
   COMMENT "Building the third-party libraries for Windows (once per build folder)"
   VERBATIM)
-add_custom_target(windows_third_party_build DEPENDS ${third_party_dir}.stamp)
+add_custom_target(windows_third_party_build DEPENDS ${third_party_dir}/built.txt)
 file(MAKE_DIRECTORY ${third_party_dir}/include)
 
 add_library(windows_third_party INTERFACE)

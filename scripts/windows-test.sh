@@ -11,8 +11,10 @@
 # too, with its release zips (cpack -G ZIP), and the suites of its windows
 # run: on an Xvfb that this script starts (screenshots in
 # build-winlinux/screenshots/), and without a display; so do the engine's
-# tables through each width's ovak.exe and the zips' main job in a fresh
-# prefix. OVAK_JOBS caps the parallel jobs (default: every core).
+# tables through each width's ovak.exe, the zips' main job in a fresh prefix,
+# and each width's windows_system_tests.exe (the engine's system seam and the
+# third-party libraries) in a prefix of its width. OVAK_JOBS caps the
+# parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -121,3 +123,18 @@ done
 # nothing); a test is tried again up to twice, so only a real failure stays.
 ctest --test-dir build-winlinux -L windows --output-on-failure -j "$jobs" --timeout 600 \
   --repeat until-pass:3
+
+# The engine's system seam and the cross-built libraries, in the first headless
+# suite's prefix of each width, tried again as above when Wine fails to start.
+if [ "${OVAK_WINDOWS_DEPAK:-OFF}" = ON ]; then
+  for run in "build-windows win64" "build-windows32 win32"; do
+    read -r folder architecture <<<"$run"
+    suite=$(awk -v arch="$architecture" '$2 == arch && $4 != "display" { print $1; exit }' \
+      "$root/build-winlinux/wine-suites.txt")
+    for attempt in 1 2 3; do
+      WINEPREFIX=$prefixes/$suite wine "$root/$folder/windows_system_tests.exe" --gtest_brief=1 \
+        </dev/null && break
+      [ "$attempt" -lt 3 ] || { echo "windows_system_tests failed in $folder" >&2; exit 1; }
+    done
+  done
+fi

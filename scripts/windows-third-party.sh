@@ -11,7 +11,7 @@
 # The sources are downloaded once into SOURCE-CACHE, which builds of both
 # widths share. A build whose key (the pins, this script, the toolchain and
 # the installed zlib and googletest) is the one in OUTPUT/built.txt does
-# nothing. Runs as many compilers as the calling make's -j allows.
+# nothing else. Runs as many compilers as the calling make's -j allows.
 set -euo pipefail
 toolchain=$1 triplet=$2 versions=$3 out=$4 cache=$5
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,9 +32,13 @@ installed() { dpkg-query -W -f='${Version}' "$1"; }
 key=$(
   printf '%s\n' "${pins[@]}" "$triplet" "zlib $(installed libz-mingw-w64-dev)" \
     "googletest $(installed googletest)"
-  cat "$0" "$toolchain" "$root/cmake/windows_gtest/gtest/internal/custom/gtest-port.h"
+  cat "$0" "$toolchain" "$root/cmake/mingw-w64-common.cmake" \
+    "$root/cmake/windows_gtest/gtest/internal/custom/gtest-port.h"
 )
+# built.txt is also the build's stamp: a build that finds its key there only
+# makes it newer.
 if [ -f "$out/built.txt" ] && [ "$(cat "$out/built.txt")" = "$key" ]; then
+  touch "$out/built.txt"
   exit 0
 fi
 

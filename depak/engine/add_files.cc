@@ -17,6 +17,7 @@
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
 #include "depak/engine/scoped_fd.h"
+#include "depak/engine/system/caller_names.h"
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/input_file.h"
 #include "depak/engine/system/link_reading.h"
@@ -127,8 +128,7 @@ bool PrepareAddRoots(const std::vector<CommandName> &names, std::vector<AddRoot>
                      const EngineRun &run) {
   bool allUsable = true;
   for (const CommandName &name : names) {
-    std::string entryName = CleanEntryName(name.text);
-    if (IsAbsoluteName(entryName)) entryName.erase(0, 1);
+    std::string entryName = CleanEntryName(name.text.substr(NameRootLength(name.text)));
     if (HasDotDotComponent(entryName)) {
       ReportFailure(run.report, run.outcome, kDepakRefusedPath, "refused name with ..", name.text);
       allUsable = false;

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <set>
+#include <utility>
 
 #include "depak/engine/archive_input.h"
 #include "depak/engine/commands.h"
@@ -24,9 +25,9 @@
 #include "depak/engine/report.h"
 #include "depak/engine/settings_in_effect.h"
 #include "depak/engine/system/entry_names.h"
+#include "depak/engine/system/file_status.h"
 #include "depak/engine/system/folder_walk.h"
 #include "depak/engine/system/item_placement.h"
-#include "depak/engine/system/path_look.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -61,7 +62,8 @@ ItemTimes EntryTimes(archive_entry *entry) {
 
 // "x archive out" where "-o out" was meant: the pattern names a folder here.
 std::string FolderPatternHint(const std::string &pattern) {
-  if (!IsFolderPath(pattern)) return "";
+  FileStatus status;
+  if (StatusOfTarget(pattern, &status) != 0 || status.kind != FileKind::kFolder) return "";
   return "a folder of that name exists; to extract into it, use -o " + pattern;
 }
 
@@ -74,16 +76,16 @@ class ExtractCommand {
  private:
   void Extract(archive_entry *entry, const std::string &name);
   void ExtractFolder(archive_entry *entry, const std::string &outName, int folderFd,
-                     const std::string &last, Occupant occupant, const ItemState &existing);
+                     const std::string &last, Occupant occupant, const FileStatus &existing);
   bool MakeItem(archive_entry *entry, const std::string &outName, const std::string &linkName,
                 Occupant occupant, ExtractedItem *item);
   bool WriteFile(archive_entry *entry, const std::string &outName, bool flush, ExtractedItem *item);
   bool LinkTo(const std::string &linkName, const std::string &outName, ExtractedItem *item);
   LinkData RewriteLinkTarget(archive_entry *entry, const std::string &linkName);
   Occupant OccupantOf(int folderFd, const std::string &last, const std::string &outName,
-                      ItemState *existing);
-  bool MadeHere(const ItemState &state) const;
-  void Placed(const ItemIdentity &identity, const std::string &outName);
+                      FileStatus *existing);
+  bool MadeHere(const FileStatus &status) const;
+  void Placed(const FileStatus &status, const std::string &outName);
   void Kept(const std::string &outName);
   void Refuse(const char *why, archive_entry *entry);
   void CannotWrite(const std::string &name, int error);
@@ -94,7 +96,7 @@ class ExtractCommand {
   const bool overwrite_;
   ArchiveInput input_;
   ExtractTree tree_;
-  std::set<ItemIdentity> madeFiles_;
+  std::set<std::pair<uint64_t, uint64_t>> madeFiles_;  // device and index of each file made
   uint64_t extracted_ = 0;
   uint64_t kept_ = 0;
   bool diskFull_ = false;  // nothing more can be written: the extraction stops
@@ -115,27 +117,27 @@ void ExtractCommand::Kept(const std::string &outName) {
   ReportFailure(run_.report, run_.outcome, kDepakNotOverwritten, "kept existing file", outName);
 }
 
-bool ExtractCommand::MadeHere(const ItemState &state) const {
-  return madeFiles_.count(state.identity) != 0;
+bool ExtractCommand::MadeHere(const FileStatus &status) const {
+  return madeFiles_.count(std::make_pair(status.device, status.index)) != 0;
 }
 
-void ExtractCommand::Placed(const ItemIdentity &identity, const std::string &outName) {
-  madeFiles_.insert(identity);
+void ExtractCommand::Placed(const FileStatus &status, const std::string &outName) {
+  madeFiles_.emplace(status.device, status.index);
   ++extracted_;
   run_.report->Entry("extracted", outName);
 }
 
 Occupant ExtractCommand::OccupantOf(int folderFd, const std::string &last,
-                                    const std::string &outName, ItemState *existing) {
+                                    const std::string &outName, FileStatus *existing) {
   if (LookAt(folderFd, last, existing) != 0) return Occupant::kNothing;
-  bool made = existing->kind == ItemKind::kFolder ? tree_.MadeHere(outName) : MadeHere(*existing);
+  bool made = existing->kind == FileKind::kFolder ? tree_.MadeHere(outName) : MadeHere(*existing);
   return made ? Occupant::kMadeHere : Occupant::kUsers;
 }
 
 void ExtractCommand::ExtractFolder(archive_entry *entry, const std::string &outName, int folderFd,
                                    const std::string &last, Occupant occupant,
-                                   const ItemState &existing) {
-  if (occupant != Occupant::kNothing && existing.kind != ItemKind::kFolder) {
+                                   const FileStatus &existing) {
+  if (occupant != Occupant::kNothing && existing.kind != FileKind::kFolder) {
     // A file where the folder belongs goes only when it is not the user's to keep.
     if (occupant == Occupant::kUsers && !overwrite_) return Kept(outName);
     if (RemoveAt(folderFd, last) != 0) return CannotWrite(outName, errno);
@@ -153,7 +155,7 @@ void ExtractCommand::ExtractFolder(archive_entry *entry, const std::string &outN
 
 bool ExtractCommand::WriteFile(archive_entry *entry, const std::string &outName, bool flush,
                                ExtractedItem *item) {
-  if (!item->CreateFile()) {
+  if (!item->MakeFile()) {
     CannotWrite(outName, errno);
     return false;
   }
@@ -189,14 +191,14 @@ bool ExtractCommand::LinkTo(const std::string &linkName, const std::string &outN
   ScopedFd targetFolder;
   std::string targetLast;
   WalkStatus walk = tree_.OpenParent(linkName, false, &targetFolder, &targetLast);
-  ItemState target;
+  FileStatus target;
   if (walk == WalkStatus::kOpened && LookAt(targetFolder.get(), targetLast, &target) != 0)
     walk = WalkStatus::kMissing;
-  if (walk == WalkStatus::kOpened && target.kind != ItemKind::kFile)
-    walk = target.kind == ItemKind::kLink ? WalkStatus::kThroughLink : WalkStatus::kNotFolder;
+  if (walk == WalkStatus::kOpened && target.kind != FileKind::kRegular)
+    walk = target.kind == FileKind::kLink ? WalkStatus::kThroughLink : WalkStatus::kNotFolder;
   switch (walk) {
     case WalkStatus::kOpened:
-      if (item->CreateHardLink(targetFolder.get(), targetLast)) return true;
+      if (item->MakeHardLink(targetFolder.get(), targetLast)) return true;
       CannotWrite(outName, errno);
       return false;
     case WalkStatus::kThroughLink:
@@ -224,9 +226,9 @@ bool ExtractCommand::LinkTo(const std::string &linkName, const std::string &outN
 LinkData ExtractCommand::RewriteLinkTarget(archive_entry *entry, const std::string &linkName) {
   ScopedFd folder;
   std::string last;
-  ItemState target;
+  FileStatus target;
   if (tree_.OpenParent(linkName, false, &folder, &last) != WalkStatus::kOpened ||
-      LookAt(folder.get(), last, &target) != 0 || target.kind != ItemKind::kFile ||
+      LookAt(folder.get(), last, &target) != 0 || target.kind != FileKind::kRegular ||
       !MadeHere(target))
     return LinkData::kNotForTarget;
   ExtractedItem item(folder.get());
@@ -235,7 +237,7 @@ LinkData ExtractCommand::RewriteLinkTarget(archive_entry *entry, const std::stri
     CannotWrite(linkName, errno);
     return LinkData::kFailed;
   }
-  madeFiles_.insert(item.identity());
+  madeFiles_.emplace(item.placed().device, item.placed().index);
   return LinkData::kWritten;
 }
 
@@ -251,7 +253,7 @@ bool ExtractCommand::MakeItem(archive_entry *entry, const std::string &outName,
   if (archive_entry_filetype(entry) != AE_IFLNK)
     return WriteFile(entry, outName, replacesUsers, item);
   const char *target = EntrySymlink(entry);
-  if (item->CreateSymlink(target ? target : "", EntryTimes(entry))) return true;
+  if (item->MakeSymlink(target ? target : "", EntryTimes(entry))) return true;
   CannotWrite(outName, errno);
   return false;
 }
@@ -281,18 +283,18 @@ void ExtractCommand::Extract(archive_entry *entry, const std::string &name) {
     case WalkStatus::kFailed:
       return CannotWrite(outName, errno);
   }
-  ItemState existing;
+  FileStatus existing;
   Occupant occupant = OccupantOf(folderFd.get(), last, outName, &existing);
   if (folder) return ExtractFolder(entry, outName, folderFd.get(), last, occupant, existing);
   if (occupant == Occupant::kUsers && !overwrite_) return Kept(outName);
-  if (occupant != Occupant::kNothing && existing.kind == ItemKind::kFolder)
+  if (occupant != Occupant::kNothing && existing.kind == FileKind::kFolder)
     return CannotWrite(outName, EISDIR);
 
   ExtractedItem item(folderFd.get());
   if (!MakeItem(entry, outName, linkName, occupant, &item)) return;
   switch (item.Place(last, occupant != Occupant::kNothing)) {
     case PlaceResult::kPlaced:
-      return Placed(item.identity(), outName);
+      return Placed(item.placed(), outName);
     case PlaceResult::kExists:
       // Made by someone else since it was looked at: still the user's.
       return Kept(outName);

@@ -5,6 +5,7 @@
 #include "depak/engine/command_words.h"
 #include "depak/engine/list_file.h"
 #include "depak/engine/report.h"
+#include "depak/engine/system/caller_names.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -149,6 +150,8 @@ int16_t ParseCommandLine(const char *line, Command *command, Report *report) {
     }
   }
   if (result != kDepakOk) return result;
+  for (CommandName &name : names) KeepCallerName(&name.text);
+  KeepCallerName(&command->destination);
   if (!names.empty()) {
     command->archive = names[0].text;
     command->names.assign(names.begin() + 1, names.end());

@@ -21,11 +21,11 @@ std::vector<std::string> PartsOf(const std::string &name) {
 
 // Why a part could not be opened as a folder without following a link.
 WalkStatus ClassifyRefusal(int folderFd, const std::string &part, int error) {
-  ItemState state;
+  FileStatus status;
   if (error != ELOOP && error != ENOTDIR) return WalkStatus::kFailed;
-  if (LookAt(folderFd, part, &state) != 0) return WalkStatus::kFailed;
-  if (state.kind == ItemKind::kLink) return WalkStatus::kThroughLink;
-  if (state.kind != ItemKind::kFolder) return WalkStatus::kNotFolder;
+  if (LookAt(folderFd, part, &status) != 0) return WalkStatus::kFailed;
+  if (status.kind == FileKind::kLink) return WalkStatus::kThroughLink;
+  if (status.kind != FileKind::kFolder) return WalkStatus::kNotFolder;
   errno = error;
   return WalkStatus::kFailed;
 }

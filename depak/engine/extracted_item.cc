@@ -45,7 +45,7 @@ bool ExtractedItem::Named(int error) {
   return true;
 }
 
-bool ExtractedItem::CreateFile() {
+bool ExtractedItem::MakeFile() {
   return Named(WithFreshName(
       kTemporaryPrefix, kTemporaryLetters,
       [&](const std::string &name) {
@@ -55,7 +55,7 @@ bool ExtractedItem::CreateFile() {
       &temporary_));
 }
 
-bool ExtractedItem::CreateSymlink(const char *target, const ItemTimes &times) {
+bool ExtractedItem::MakeSymlink(const char *target, const ItemTimes &times) {
   return Named(WithFreshName(
       kTemporaryPrefix, kTemporaryLetters,
       [&](const std::string &name) {
@@ -64,7 +64,7 @@ bool ExtractedItem::CreateSymlink(const char *target, const ItemTimes &times) {
       &temporary_));
 }
 
-bool ExtractedItem::CreateHardLink(int targetFolderFd, const std::string &targetName) {
+bool ExtractedItem::MakeHardLink(int targetFolderFd, const std::string &targetName) {
   return Named(WithFreshName(
       kTemporaryPrefix, kTemporaryLetters,
       [&](const std::string &name) {
@@ -95,9 +95,7 @@ bool ExtractedItem::FinishFile(int64_t size, unsigned mode, const ItemTimes &tim
 }
 
 PlaceResult ExtractedItem::Place(const std::string &name, bool replace) {
-  ItemState state;
-  if (LookAt(folderFd_, temporary_, &state) != 0) return PlaceResult::kFailed;
-  identity_ = state.identity;
+  if (LookAt(folderFd_, temporary_, &placed_) != 0) return PlaceResult::kFailed;
   if (MoveAt(folderFd_, temporary_, name, replace) != 0)
     return errno == EEXIST ? PlaceResult::kExists : PlaceResult::kFailed;
   // A rename onto another link of the same file does nothing and leaves

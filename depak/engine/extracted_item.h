@@ -23,10 +23,11 @@ class ExtractedItem {
   ExtractedItem(const ExtractedItem &) = delete;
   ExtractedItem &operator=(const ExtractedItem &) = delete;
 
-  // Each makes the temporary; false with errno set when that fails.
-  bool CreateFile();  // an empty regular file, readable by no one else (0600) where modes exist
-  bool CreateSymlink(const char *target, const ItemTimes &times);
-  bool CreateHardLink(int targetFolderFd, const std::string &targetName);
+  // Each makes the temporary; false with errno set when that fails. (Not
+  // Create...: windows.h, which archive_entry.h brings there, makes those macros.)
+  bool MakeFile();  // an empty regular file, readable by no one else (0600) where modes exist
+  bool MakeSymlink(const char *target, const ItemTimes &times);
+  bool MakeHardLink(int targetFolderFd, const std::string &targetName);
 
   // For a file: data at offset; false with errno set.
   bool WriteAt(const void *data, size_t size, int64_t offset);
@@ -39,8 +40,8 @@ class ExtractedItem {
   // is, in one step. False with errno set on kFailed.
   PlaceResult Place(const std::string &name, bool replace);
 
-  // The placed item's identity (valid after kPlaced).
-  const ItemIdentity &identity() const { return identity_; }
+  // The placed item's status, which tells it from other files (valid after kPlaced).
+  const FileStatus &placed() const { return placed_; }
 
  private:
   // After making the temporary: true, and announced, when error is 0; else
@@ -52,5 +53,5 @@ class ExtractedItem {
   std::string temporary_;
   ScopedFd fd_;
   int64_t end_ = 0;  // the end of the data written so far
-  ItemIdentity identity_ = {};
+  FileStatus placed_;
 };

@@ -5,12 +5,20 @@
 #include "depak/engine/commands.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
-#include "depak/engine/system/path_look.h"
+#include "depak/engine/system/file_status.h"
 #include "depak/result_codes.h"
 
 namespace {
 
 const size_t kMostWordsJoined = 8;
+
+// True when path names something, a link included; else false with the reason in *error.
+bool Exists(const std::string &path, int *error) {
+  FileStatus status;
+  if (StatusOfName(path, &status) == 0) return true;
+  *error = errno;
+  return false;
+}
 
 // The path that names[first] and the words after it make, or "".
 std::string JoinedPath(const std::vector<CommandName> &names, size_t first) {
@@ -19,7 +27,7 @@ std::string JoinedPath(const std::vector<CommandName> &names, size_t first) {
     if (names[next].exact) break;
     joined += " " + names[next].text;
     int error = 0;
-    if (PathExists(joined, &error)) return joined;
+    if (Exists(joined, &error)) return joined;
   }
   return "";
 }
@@ -31,7 +39,7 @@ bool CheckSplitNames(const EngineRun &run) {
   bool none = true;
   for (size_t i = 0; i < names.size(); ++i) {
     int error = 0;
-    if (names[i].exact || PathExists(names[i].text, &error) || error != ENOENT) continue;
+    if (names[i].exact || Exists(names[i].text, &error) || error != ENOENT) continue;
     std::string joined = JoinedPath(names, i);
     if (joined.empty()) continue;
     ReportFailure(

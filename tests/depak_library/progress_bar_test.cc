@@ -130,7 +130,9 @@ TEST_F(ProgressDrawingTest, FitsTheTerminalOnOneLineAndIsErasedAtTheEnd) {
   library_.setCursorInterval(1);
   for (int width : {32, 80, 200}) {
     SCOPED_TRACE(width);
-    std::string shown = DrawnOnTerminal("progress 3 known 5", width);
+    // Calls far enough apart that a busy machine does not deliver two of
+    // them at once, which the interval would rightly draw as one.
+    std::string shown = DrawnOnTerminal("progress 3 known 50", width);
     EXPECT_EQ(std::string::npos, shown.find('\n')) << shown;
     std::vector<std::string> drawings = Drawings(shown);
     ASSERT_EQ(3u, drawings.size()) << shown;

@@ -81,7 +81,7 @@ bool TakeScreenshot(const std::string &name) {
   unlink(path.c_str());
   ProcessOptions options;
   options.environment.push_back("DISPLAY=" + XvfbDisplay());
-  ProcessResult shot = RunProcess({"import", "-window", "root", path}, options);
+  ProcessResult shot = RunProcess({"/usr/bin/import", "-window", "root", path}, options);
   struct stat status;
   return shot.exitStatus == 0 && stat(path.c_str(), &status) == 0 && status.st_size > 0;
 }

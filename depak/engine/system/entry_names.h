@@ -9,6 +9,8 @@ struct archive_entry;
 
 // The entry's path, symbolic link target and hard link target; null when
 // the entry has none (or, on Windows, when it cannot be shown as UTF-8).
+// The text lasts until the entry changes and, on Windows, until the next
+// call of the same function in the thread: copy it to keep it.
 const char *EntryPathname(archive_entry *entry);
 const char *EntrySymlink(archive_entry *entry);
 const char *EntryHardlink(archive_entry *entry);

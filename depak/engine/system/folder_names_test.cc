@@ -7,7 +7,7 @@
 
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/system/link_reading.h"
-#include "depak/engine/system/system_test_support.h"
+#include "depak/engine/system/seam_test_items.h"
 
 namespace {
 
@@ -24,15 +24,16 @@ std::vector<std::string> SortedNames(const std::string &path) {
 }
 
 TEST(FolderNamesTest, FilesAndFoldersAreListedWithTheirUtf8Names) {
-  SystemTestFolder folder;
-  WriteTestFile(folder.Join(kFileName), "12345");
-  std::filesystem::create_directory(PathOf(folder.Join(kFolderName)));
-  WriteTestFile(folder.Join(std::string(kFolderName) + "/inner"), "");
-  EXPECT_EQ(SortedNames(folder.path()), (std::vector<std::string>{kFileName, kFolderName}));
-  EXPECT_EQ(SortedNames(folder.Join(kFolderName)), std::vector<std::string>{"inner"});
+  SeamTestFolder folder;
+  WriteTestFile(NameIn(folder, kFileName), "12345");
+  std::filesystem::create_directory(PathOf(NameIn(folder, kFolderName)));
+  WriteTestFile(NameIn(folder, std::string(kFolderName) + "/inner"), "");
+  EXPECT_EQ(SortedNames(folder.path().u8string()),
+            (std::vector<std::string>{kFileName, kFolderName}));
+  EXPECT_EQ(SortedNames(NameIn(folder, kFolderName)), std::vector<std::string>{"inner"});
   FileStatus file, subfolder;
-  ASSERT_EQ(StatusOfName(folder.Join(kFileName), &file), 0);
-  ASSERT_EQ(StatusOfName(folder.Join(kFolderName), &subfolder), 0);
+  ASSERT_EQ(StatusOfName(NameIn(folder, kFileName), &file), 0);
+  ASSERT_EQ(StatusOfName(NameIn(folder, kFolderName), &subfolder), 0);
   EXPECT_EQ(file.kind, FileKind::kRegular);
   EXPECT_EQ(file.size, 5u);
   EXPECT_EQ(subfolder.kind, FileKind::kFolder);
@@ -40,44 +41,45 @@ TEST(FolderNamesTest, FilesAndFoldersAreListedWithTheirUtf8Names) {
 }
 
 TEST(FolderNamesTest, AMissingFolderOrAFileIsNoFolderToRead) {
-  SystemTestFolder folder;
-  WriteTestFile(folder.Join("file"), "x");
+  SeamTestFolder folder;
+  WriteTestFile(NameIn(folder, "file"), "x");
   std::vector<std::string> names;
   int error = 0;
-  EXPECT_FALSE(ReadFolderNames(folder.Join("missing"), &names, &error));
+  EXPECT_FALSE(ReadFolderNames(NameIn(folder, "missing"), &names, &error));
   EXPECT_EQ(error, ENOENT);
-  EXPECT_FALSE(ReadFolderNames(folder.Join("file"), &names, &error));
+  EXPECT_FALSE(ReadFolderNames(NameIn(folder, "file"), &names, &error));
   EXPECT_NE(error, 0);
   EXPECT_TRUE(names.empty());
 }
 
 // A link is listed and reported as a link, with the target as it was stored, and never followed.
 TEST(FolderNamesTest, LinksAreListedAsLinksAndNotFollowed) {
-  SystemTestFolder folder;
-  std::filesystem::create_directory(PathOf(folder.Join("real")));
-  WriteTestFile(folder.Join("real/") + kFileName, "data");
-  if (!MakeTestLink(std::string("real/") + kFileName, folder.Join("to-file"), false) ||
-      !MakeTestLink("real", folder.Join("to-folder"), true))
+  SeamTestFolder folder;
+  std::filesystem::create_directory(PathOf(NameIn(folder, "real")));
+  WriteTestFile(NameIn(folder, std::string("real/") + kFileName), "data");
+  if (!MakeTestLink(std::string("real/") + kFileName, NameIn(folder, "to-file"), false) ||
+      !MakeTestLink("real", NameIn(folder, "to-folder"), true))
     GTEST_SKIP() << "this system makes no symbolic links here";
-  EXPECT_EQ(SortedNames(folder.path()), (std::vector<std::string>{"real", "to-file", "to-folder"}));
+  EXPECT_EQ(SortedNames(folder.path().u8string()),
+            (std::vector<std::string>{"real", "to-file", "to-folder"}));
   struct Case {
     const char *name;
     std::string target;
   } cases[] = {{"to-file", std::string("real/") + kFileName}, {"to-folder", "real"}};
   for (const Case &c : cases) {
     FileStatus link, followed;
-    ASSERT_EQ(StatusOfName(folder.Join(c.name), &link), 0);
-    ASSERT_EQ(StatusOfTarget(folder.Join(c.name), &followed), 0);
+    ASSERT_EQ(StatusOfName(NameIn(folder, c.name), &link), 0);
+    ASSERT_EQ(StatusOfTarget(NameIn(folder, c.name), &followed), 0);
     EXPECT_EQ(link.kind, FileKind::kLink) << c.name;
     EXPECT_FALSE(SameFile(link, followed)) << c.name;
     std::string target;
-    EXPECT_EQ(ReadLinkTarget(folder.Join(c.name), link.size, &target), 0);
+    EXPECT_EQ(ReadLinkTarget(NameIn(folder, c.name), link.size, &target), 0);
     EXPECT_EQ(target, c.target);
   }
   FileStatus file;
-  ASSERT_EQ(StatusOfName(folder.Join("real"), &file), 0);
+  ASSERT_EQ(StatusOfName(NameIn(folder, "real"), &file), 0);
   std::string target;
-  EXPECT_EQ(ReadLinkTarget(folder.Join("real"), file.size, &target), EINVAL);
+  EXPECT_EQ(ReadLinkTarget(NameIn(folder, "real"), file.size, &target), EINVAL);
 }
 
 }  // namespace

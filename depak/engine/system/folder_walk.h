@@ -5,28 +5,9 @@
 // from handles), closed with close().
 #pragma once
 
-#include <stdint.h>
-
 #include <string>
 
-enum class ItemKind { kFile, kFolder, kLink, kOther };
-
-// What tells one file from another, so that two names of one file are known as such.
-struct ItemIdentity {
-  uint64_t device;
-  uint64_t item;
-  bool operator<(const ItemIdentity &other) const {
-    return device != other.device ? device < other.device : item < other.item;
-  }
-  bool operator==(const ItemIdentity &other) const {
-    return device == other.device && item == other.item;
-  }
-};
-
-struct ItemState {
-  ItemKind kind;
-  ItemIdentity identity;
-};
+#include "depak/engine/system/file_status.h"
 
 // Makes the folder at path and the folders above it when missing: 0, or -1 with errno set.
 int MakeFolderPath(const std::string &path);
@@ -47,8 +28,10 @@ int MakeFolderAt(int folderFd, const std::string &name);
 // A second descriptor of the same folder: a descriptor, or -1 with errno set.
 int DuplicateFolder(int folderFd);
 
-// What name in folderFd is, the link itself for a link: 0, or -1 with errno set.
-int LookAt(int folderFd, const std::string &name, ItemState *state);
+// The status of name in folderFd, the link itself for a link: 0, or -1 with
+// errno set. On Windows every reparse point that stands for another name is
+// a link here, as the walk takes it.
+int LookAt(int folderFd, const std::string &name, FileStatus *status);
 
 // The full path of name in folderFd as the system names it (with its own
 // separator), or "" when it cannot say.

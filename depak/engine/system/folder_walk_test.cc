@@ -22,15 +22,15 @@ TEST(FolderWalkTest, OpensFoldersPartByPartAndTellsWhatANameHolds) {
   ASSERT_GE(file.get(), 0);
   ASSERT_TRUE(file.Close());
 
-  ItemState folderState;
-  ItemState fileState;
+  FileStatus folderState;
+  FileStatus fileState;
   ASSERT_EQ(LookAt(top.fd(), "sub", &folderState), 0);
-  EXPECT_EQ(folderState.kind, ItemKind::kFolder);
+  EXPECT_EQ(folderState.kind, FileKind::kFolder);
   ScopedFd copy(DuplicateFolder(sub.get()));
   ASSERT_GE(copy.get(), 0);
   ASSERT_EQ(LookAt(copy.get(), "file", &fileState), 0);
-  EXPECT_EQ(fileState.kind, ItemKind::kFile);
-  EXPECT_FALSE(fileState.identity == folderState.identity);
+  EXPECT_EQ(fileState.kind, FileKind::kRegular);
+  EXPECT_FALSE(SameFile(fileState, folderState));
   // The system's own name for the file, whatever separator it uses.
   std::string path = PathInFolder(copy.get(), "file");
   std::string tail = path.size() < 9 ? "" : path.substr(path.size() - 9);
@@ -78,9 +78,9 @@ TEST(FolderWalkTest, NamesBeyondTheOldWindowsLimitWork) {
   ASSERT_TRUE(file.Close());
   ASSERT_EQ(MoveAt(current.get(), "deep.txt", "moved.txt", false), 0);
   EXPECT_EQ(top.Read(relative + "moved.txt"), "deep");
-  ItemState state;
+  FileStatus state;
   ASSERT_EQ(LookAt(current.get(), "moved.txt", &state), 0);
-  EXPECT_EQ(state.kind, ItemKind::kFile);
+  EXPECT_EQ(state.kind, FileKind::kRegular);
 }
 
 }  // namespace

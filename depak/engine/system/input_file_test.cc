@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "depak/engine/system/system_test_support.h"
+#include "depak/engine/system/seam_test_items.h"
 
 namespace {
 
@@ -23,17 +23,17 @@ FileKind KindOpened(const std::string &path, InputUse use, int *error) {
 }
 
 TEST(InputFileTest, ARegularFileOpensWithItsSizeAndIdentity) {
-  SystemTestFolder folder;
-  WriteTestFile(folder.Join("a.txt"), "twelve bytes");
+  SeamTestFolder folder;
+  WriteTestFile(NameIn(folder, "a.txt"), "twelve bytes");
   for (InputUse use : kEveryUse) {
     FileStatus opened;
-    int fd = OpenInputFile(folder.Join("a.txt"), use, &opened);
+    int fd = OpenInputFile(NameIn(folder, "a.txt"), use, &opened);
     ASSERT_GE(fd, 0) << static_cast<int>(use);
     char bytes[32];
     EXPECT_EQ(read(fd, bytes, sizeof bytes), 12);
     close(fd);
     FileStatus named;
-    ASSERT_EQ(StatusOfName(folder.Join("a.txt"), &named), 0);
+    ASSERT_EQ(StatusOfName(NameIn(folder, "a.txt"), &named), 0);
     EXPECT_EQ(opened.kind, FileKind::kRegular);
     EXPECT_EQ(opened.size, 12u);
     EXPECT_TRUE(SameFile(opened, named));
@@ -42,11 +42,11 @@ TEST(InputFileTest, ARegularFileOpensWithItsSizeAndIdentity) {
 
 // None of these may be waited on: the test would hang, not fail, if one were.
 TEST(InputFileTest, WhatIsNoRegularFileIsRefusedAtOnce) {
-  SystemTestFolder folder;
+  SeamTestFolder folder;
   TestPipe pipe(folder);
   ASSERT_TRUE(pipe.made());
-  std::filesystem::create_directory(PathOf(folder.Join("sub")));
-  const std::string notFiles[] = {pipe.path(), folder.Join("sub"), TestDevicePath()};
+  std::filesystem::create_directory(PathOf(NameIn(folder, "sub")));
+  const std::string notFiles[] = {pipe.path(), NameIn(folder, "sub"), TestDevicePath()};
   for (const std::string &path : notFiles) {
     for (InputUse use : kEveryUse) {
       int error = 0;
@@ -58,18 +58,18 @@ TEST(InputFileTest, WhatIsNoRegularFileIsRefusedAtOnce) {
     }
   }
   int error = 0;
-  EXPECT_EQ(KindOpened(folder.Join("sub"), InputUse::kArchive, &error), FileKind::kFolder);
-  EXPECT_EQ(KindOpened(folder.Join("missing"), InputUse::kArchive, &error), FileKind::kOther);
+  EXPECT_EQ(KindOpened(NameIn(folder, "sub"), InputUse::kArchive, &error), FileKind::kFolder);
+  EXPECT_EQ(KindOpened(NameIn(folder, "missing"), InputUse::kArchive, &error), FileKind::kOther);
   EXPECT_EQ(error, ENOENT);
 }
 
 TEST(InputFileTest, ALinkIsFollowedOnlyWhereTheUseAllowsIt) {
-  SystemTestFolder folder;
-  WriteTestFile(folder.Join("target.txt"), "data");
-  if (!MakeTestLink("target.txt", folder.Join("link"), false))
+  SeamTestFolder folder;
+  WriteTestFile(NameIn(folder, "target.txt"), "data");
+  if (!MakeTestLink("target.txt", NameIn(folder, "link"), false))
     GTEST_SKIP() << "this system makes no symbolic links here";
   FileStatus target;
-  ASSERT_EQ(StatusOfName(folder.Join("target.txt"), &target), 0);
+  ASSERT_EQ(StatusOfName(NameIn(folder, "target.txt"), &target), 0);
   struct Case {
     InputUse use;
     bool follows;
@@ -79,7 +79,7 @@ TEST(InputFileTest, ALinkIsFollowedOnlyWhereTheUseAllowsIt) {
                {InputUse::kFileToAdd, false}};
   for (const Case &c : cases) {
     FileStatus status;
-    int fd = OpenInputFile(folder.Join("link"), c.use, &status);
+    int fd = OpenInputFile(NameIn(folder, "link"), c.use, &status);
     int error = errno;
     if (c.follows) {
       ASSERT_GE(fd, 0);
@@ -96,10 +96,10 @@ TEST(InputFileTest, ALinkIsFollowedOnlyWhereTheUseAllowsIt) {
 // Others may read the archive while it is read, and its update may rename over it, but nobody
 // may write to it meanwhile; files to add and list files stay open to writers, as on Linux.
 TEST(InputFileTest, WhileTheArchiveIsReadNobodyWritesToIt) {
-  SystemTestFolder folder;
-  WriteTestFile(folder.Join("a.zip"), "archive");
+  SeamTestFolder folder;
+  WriteTestFile(NameIn(folder, "a.zip"), "archive");
   std::wstring wide;
-  WideFromUtf8(folder.Join("a.zip").c_str(), &wide);
+  WideFromUtf8(NameIn(folder, "a.zip").c_str(), &wide);
   auto opens = [&](DWORD access) {
     HANDLE other =
         CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -117,7 +117,7 @@ TEST(InputFileTest, WhileTheArchiveIsReadNobodyWritesToIt) {
                {InputUse::kFileToAdd, true}};
   for (const Case &c : cases) {
     FileStatus status;
-    int fd = OpenInputFile(folder.Join("a.zip"), c.use, &status);
+    int fd = OpenInputFile(NameIn(folder, "a.zip"), c.use, &status);
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(opens(GENERIC_READ));
     EXPECT_EQ(opens(GENERIC_WRITE), c.writable) << static_cast<int>(c.use);

@@ -57,11 +57,11 @@ TEST(ItemPlacementTest, AHardLinkIsAnotherNameOfTheSameFile) {
   ASSERT_EQ(MakeHardLinkAt(folder.fd(), "target.txt", sub.get(), "link.txt"), 0);
   EXPECT_EQ(MakeHardLinkAt(folder.fd(), "target.txt", sub.get(), "link.txt"), -1);
   EXPECT_EQ(errno, EEXIST);
-  ItemState target;
-  ItemState link;
+  FileStatus target;
+  FileStatus link;
   ASSERT_EQ(LookAt(folder.fd(), "target.txt", &target), 0);
   ASSERT_EQ(LookAt(sub.get(), "link.txt", &link), 0);
-  EXPECT_TRUE(target.identity == link.identity);
+  EXPECT_TRUE(SameFile(target, link));
   ASSERT_EQ(RemoveAt(folder.fd(), "target.txt"), 0);
   EXPECT_EQ(folder.Read("sub/link.txt"), "shared");
 }
@@ -71,7 +71,7 @@ TEST(ItemPlacementTest, RemovingLeavesFoldersAlone) {
   ASSERT_EQ(MakeFolderAt(folder.fd(), "sub"), 0);
   EXPECT_EQ(RemoveAt(folder.fd(), "sub"), -1);
   EXPECT_EQ(errno, EISDIR);
-  ItemState state;
+  FileStatus state;
   EXPECT_EQ(LookAt(folder.fd(), "sub", &state), 0);
   EXPECT_EQ(RemoveAt(folder.fd(), "missing"), -1);
   EXPECT_EQ(errno, ENOENT);
@@ -80,7 +80,7 @@ TEST(ItemPlacementTest, RemovingLeavesFoldersAlone) {
 TEST(ItemPlacementTest, ALinkOnTheWayIsNeverFollowed) {
   SeamTestFolder folder;
   ASSERT_EQ(MakeFolderAt(folder.fd(), "inside"), 0);
-  ItemState state;
+  FileStatus state;
   if (MakeSymlinkAt(folder.fd(), "link", "inside", kNoTimes) != 0 && errno == EPERM) {
     // A refused link leaves nothing under its name.
     EXPECT_EQ(LookAt(folder.fd(), "link", &state), -1);
@@ -88,7 +88,7 @@ TEST(ItemPlacementTest, ALinkOnTheWayIsNeverFollowed) {
     GTEST_SKIP() << "this system lets the process make no symbolic links";
   }
   ASSERT_EQ(LookAt(folder.fd(), "link", &state), 0);
-  EXPECT_EQ(state.kind, ItemKind::kLink);
+  EXPECT_EQ(state.kind, FileKind::kLink);
   EXPECT_EQ(OpenFolderAt(folder.fd(), "link"), -1);
   EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
   EXPECT_EQ(SetFolderLookAt(folder.fd(), "link", 0700, nullptr), -1);
@@ -98,7 +98,7 @@ TEST(ItemPlacementTest, ALinkOnTheWayIsNeverFollowed) {
   ASSERT_EQ(RemoveAt(folder.fd(), "link"), 0);
   EXPECT_EQ(LookAt(folder.fd(), "link", &state), -1);
   ASSERT_EQ(LookAt(folder.fd(), "inside", &state), 0);
-  EXPECT_EQ(state.kind, ItemKind::kFolder);
+  EXPECT_EQ(state.kind, FileKind::kFolder);
 }
 
 }  // namespace

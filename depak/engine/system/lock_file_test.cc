@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "depak/engine/system/system_test_support.h"
+#include "depak/engine/system/seam_test_items.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ int OpenLock(const std::string &path) {
 }
 
 TEST(LockFileTest, TheLockIsExclusiveUntilItsHolderLetsGo) {
-  SystemTestFolder folder;
-  std::string path = folder.Join("a.zip.lock");
+  SeamTestFolder folder;
+  std::string path = NameIn(folder, "a.zip.lock");
   int first = OpenLock(path);
   int second = OpenLock(path);
   ASSERT_EQ(TryLockFile(first), 0);
@@ -33,8 +33,8 @@ TEST(LockFileTest, TheLockIsExclusiveUntilItsHolderLetsGo) {
 }
 
 TEST(LockFileTest, TheHolderRemovesTheFileAndTheNextMakesItAnew) {
-  SystemTestFolder folder;
-  std::string path = folder.Join("a.zip.lock");
+  SeamTestFolder folder;
+  std::string path = NameIn(folder, "a.zip.lock");
   int held = OpenLock(path);
   ASSERT_EQ(TryLockFile(held), 0);
   EXPECT_EQ(RemoveLockFile(path), 0);
@@ -48,16 +48,16 @@ TEST(LockFileTest, TheHolderRemovesTheFileAndTheNextMakesItAnew) {
 }
 
 TEST(LockFileTest, ALinkInTheLocksPlaceIsNeverFollowed) {
-  SystemTestFolder folder;
-  WriteTestFile(folder.Join("elsewhere"), "keep");
-  if (!MakeTestLink("elsewhere", folder.Join("a.zip.lock"), false))
+  SeamTestFolder folder;
+  WriteTestFile(NameIn(folder, "elsewhere"), "keep");
+  if (!MakeTestLink("elsewhere", NameIn(folder, "a.zip.lock"), false))
     GTEST_SKIP() << "this system makes no symbolic links here";
   FileStatus status;
   bool tryAgain = true;
-  EXPECT_EQ(OpenLockFile(folder.Join("a.zip.lock"), &status, &tryAgain), -1);
+  EXPECT_EQ(OpenLockFile(NameIn(folder, "a.zip.lock"), &status, &tryAgain), -1);
   EXPECT_EQ(errno, ELOOP);
   EXPECT_FALSE(tryAgain);
-  EXPECT_EQ(ReadTestFile(folder.Join("elsewhere")), "keep");
+  EXPECT_EQ(ReadTestFile(NameIn(folder, "elsewhere")), "keep");
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include <algorithm>
 
 #include "depak/engine/system/input_file.h"
-#include "depak/engine/system/system_test_support.h"
+#include "depak/engine/system/seam_test_items.h"
 
 namespace {
 
-std::vector<std::string> NamesIn(const SystemTestFolder &folder) {
+std::vector<std::string> NamesIn(const SeamTestFolder &folder) {
   std::vector<std::string> names;
-  for (const auto &item : std::filesystem::directory_iterator(PathOf(folder.path())))
+  for (const auto &item : std::filesystem::directory_iterator(folder.path()))
     names.push_back(item.path().filename().u8string());
   std::sort(names.begin(), names.end());
   return names;
@@ -31,8 +31,8 @@ class ReplacementFileTest : public ::testing::Test {
     ASSERT_EQ(StatusOfName(archive_, &old_), 0);
   }
 
-  SystemTestFolder folder_;
-  std::string archive_ = folder_.Join("a.zip");
+  SeamTestFolder folder_;
+  std::string archive_ = NameIn(folder_, "a.zip");
   FileStatus old_;
 };
 
@@ -59,19 +59,27 @@ TEST_F(ReplacementFileTest, TheNewBytesAreSeenOnlyOnceTheyAreInPlace) {
   EXPECT_FALSE(SameFile(now, old_));
 }
 
+// Dropped while written, and once finished (a read-only archive's copy is read-only by then).
 TEST_F(ReplacementFileTest, AnAbandonedCopyLeavesTheOldArchiveAndNothingElse) {
-  for (bool named : {false, true}) {
+  std::filesystem::permissions(PathOf(archive_), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read);
+  ASSERT_EQ(StatusOfName(archive_, &old_), 0);
+  for (bool finished : {false, true}) {
     ReplacementFile file;
     ASSERT_EQ(CreateReplacementFile(archive_, &old_, &file), 0);
     Write(file, "half");
-    if (named && file.unnamed) {
-      ASSERT_EQ(NameReplacementFile(archive_, &file), 0);
+    if (finished) {
+      ASSERT_EQ(SetFinalAccess(&file), 0);
+      if (file.unnamed) {
+        ASSERT_EQ(NameReplacementFile(archive_, &file), 0);
+      }
     }
     bool hadName = !file.unnamed && !file.name.empty();
     EXPECT_EQ(DropReplacementFile(&file), hadName);
     EXPECT_EQ(file.fd, -1);
     EXPECT_EQ(ReadTestFile(archive_), "old bytes");
-    EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"a.zip"}) << named;
+    EXPECT_EQ(NamesIn(folder_), std::vector<std::string>{"a.zip"}) << finished;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "depak/engine/system/posix/stat_status.h"
+
 namespace {
 
 FileKind KindOf(mode_t mode) {
@@ -18,7 +20,9 @@ FileTime TimeOf(const struct timespec &time) {
   return result;
 }
 
-void Fill(const struct stat &info, FileStatus *status) {
+}  // namespace
+
+void StatusFromStat(const struct stat &info, FileStatus *status) {
   status->kind = KindOf(info.st_mode);
   status->permissions = info.st_mode & 07777;
   status->size = static_cast<uint64_t>(info.st_size);
@@ -33,8 +37,6 @@ void Fill(const struct stat &info, FileStatus *status) {
   status->changed = TimeOf(info.st_ctim);
 }
 
-}  // namespace
-
 bool SameFile(const FileStatus &a, const FileStatus &b) {
   return a.device == b.device && a.index == b.index;
 }
@@ -42,20 +44,20 @@ bool SameFile(const FileStatus &a, const FileStatus &b) {
 int StatusOfOpenFile(int fd, FileStatus *status) {
   struct stat info;
   if (fstat(fd, &info) != 0) return -1;
-  Fill(info, status);
+  StatusFromStat(info, status);
   return 0;
 }
 
 int StatusOfName(const std::string &path, FileStatus *status) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) return -1;
-  Fill(info, status);
+  StatusFromStat(info, status);
   return 0;
 }
 
 int StatusOfTarget(const std::string &path, FileStatus *status) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return -1;
-  Fill(info, status);
+  StatusFromStat(info, status);
   return 0;
 }

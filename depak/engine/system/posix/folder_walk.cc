@@ -7,19 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "depak/engine/system/posix/stat_status.h"
+
 namespace {
 
 const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // Folders stay private while their contents are written.
 const mode_t kFolderWhileExtracting = 0700;
-
-ItemKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return ItemKind::kFile;
-  if (S_ISDIR(mode)) return ItemKind::kFolder;
-  if (S_ISLNK(mode)) return ItemKind::kLink;
-  return ItemKind::kOther;
-}
 
 }  // namespace
 
@@ -44,12 +39,10 @@ int MakeFolderAt(int folderFd, const std::string &name) {
 
 int DuplicateFolder(int folderFd) { return fcntl(folderFd, F_DUPFD_CLOEXEC, 0); }
 
-int LookAt(int folderFd, const std::string &name, ItemState *state) {
+int LookAt(int folderFd, const std::string &name, FileStatus *status) {
   struct stat info;
   if (fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return -1;
-  state->kind = KindOf(info.st_mode);
-  state->identity.device = static_cast<uint64_t>(info.st_dev);
-  state->identity.item = static_cast<uint64_t>(info.st_ino);
+  StatusFromStat(info, status);
   return 0;
 }
 

@@ -7,14 +7,38 @@
 
 #include "depak/engine/system/windows/wide_text.h"
 
-const char *EntryPathname(archive_entry *entry) { return archive_entry_pathname_utf8(entry); }
+// On Windows libarchive keeps names in their wide form and turns that into
+// UTF-8 only through the ANSI code page, which loses every character the
+// code page lacks. So names are read and set as wide text and converted
+// here; what it holds only as UTF-8 or in the code page it gives itself.
 
-const char *EntrySymlink(archive_entry *entry) { return archive_entry_symlink_utf8(entry); }
+namespace {
 
-const char *EntryHardlink(archive_entry *entry) { return archive_entry_hardlink_utf8(entry); }
+// The UTF-8 of wide in *kept; null when wide holds an unpaired surrogate.
+const char *Utf8Of(const wchar_t *wide, std::string *kept) {
+  return Utf8FromWide(wide, kept) ? kept->c_str() : nullptr;
+}
 
-// Set as wide text, libarchive's own form on Windows: its writers convert
-// that straight to what the format stores, never through the code page.
+}  // namespace
+
+const char *EntryPathname(archive_entry *entry) {
+  thread_local std::string kept;
+  const wchar_t *wide = archive_entry_pathname_w(entry);
+  return wide ? Utf8Of(wide, &kept) : archive_entry_pathname_utf8(entry);
+}
+
+const char *EntrySymlink(archive_entry *entry) {
+  thread_local std::string kept;
+  const wchar_t *wide = archive_entry_symlink_w(entry);
+  return wide ? Utf8Of(wide, &kept) : archive_entry_symlink_utf8(entry);
+}
+
+const char *EntryHardlink(archive_entry *entry) {
+  thread_local std::string kept;
+  const wchar_t *wide = archive_entry_hardlink_w(entry);
+  return wide ? Utf8Of(wide, &kept) : archive_entry_hardlink_utf8(entry);
+}
+
 void SetEntryPathname(archive_entry *entry, const char *name) {
   std::wstring wide;
   if (WideFromUtf8(name, &wide))

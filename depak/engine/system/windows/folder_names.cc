@@ -4,6 +4,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "depak/engine/system/windows/long_path.h"
 #include "depak/engine/system/windows/system_error.h"
 #include "depak/engine/system/windows/wide_text.h"
 
@@ -17,11 +18,11 @@ bool IsDotOrDotDot(const wchar_t *name) {
 
 bool ReadFolderNames(const std::string &path, std::vector<std::string> *names, int *error) {
   std::wstring pattern;
-  if (!WideFromUtf8(path.c_str(), &pattern)) {
+  if (!LongPathOf(path, &pattern)) {
     *error = errno;
     return false;
   }
-  if (!pattern.empty() && pattern.back() != L'/' && pattern.back() != L'\\') pattern += L'\\';
+  if (pattern.back() != L'\\') pattern += L'\\';
   pattern += L'*';
   WIN32_FIND_DATAW found;
   // The names only: what each is, is asked of the item itself, without following links.

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 
+#include "depak/engine/system/windows/handle_status.h"
 #include "depak/engine/system/windows/long_path.h"
 #include "depak/engine/system/windows/relative_open.h"
 #include "depak/engine/system/windows/system_error.h"
@@ -25,7 +26,7 @@ int FolderDescriptor(HANDLE handle) {
     errno = ENOTDIR;
     return -1;
   }
-  return DescriptorOfHandle(handle, _O_RDONLY);
+  return DescriptorOf(handle, _O_RDONLY);
 }
 
 }  // namespace
@@ -64,7 +65,7 @@ int OpenFolderAt(int folderFd, const std::string &name) {
       root, part, kFolderAccess, FILE_OPEN,
       FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT, &handle);
   if (!NT_SUCCESS(status)) return FailFromStatus(status);
-  if (IsReparsePoint(handle)) {
+  if (IsLinkItem(handle)) {
     CloseHandle(handle);
     errno = ELOOP;
     return -1;
@@ -92,31 +93,24 @@ int DuplicateFolder(int folderFd) {
   if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, FALSE,
                        DUPLICATE_SAME_ACCESS))
     return FailFromLastError();
-  return DescriptorOfHandle(copy, _O_RDONLY);
+  return DescriptorOf(copy, _O_RDONLY);
 }
 
-int LookAt(int folderFd, const std::string &name, ItemState *state) {
+int LookAt(int folderFd, const std::string &name, FileStatus *status) {
   HANDLE root = HandleOfDescriptor(folderFd);
   std::wstring part;
   if (root == INVALID_HANDLE_VALUE || !PartName(name, &part)) return -1;
   HANDLE handle;
-  NTSTATUS status = OpenRelative(root, part, FILE_READ_ATTRIBUTES, FILE_OPEN,
+  NTSTATUS opened = OpenRelative(root, part, FILE_READ_ATTRIBUTES, FILE_OPEN,
                                  FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT, &handle);
-  if (!NT_SUCCESS(status)) return FailFromStatus(status);
-  BY_HANDLE_FILE_INFORMATION info;
-  bool known = GetFileInformationByHandle(handle, &info);
-  if (!known) FailFromLastError();
+  if (!NT_SUCCESS(opened)) return FailFromStatus(opened);
+  int result = StatusOfHandle(handle, status);
+  // The walk's rule: whatever stands for another name is never gone through.
+  if (result == 0 && IsLinkItem(handle)) status->kind = FileKind::kLink;
+  int error = errno;
   CloseHandle(handle);
-  if (!known) return -1;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-    state->kind = ItemKind::kLink;
-  else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-    state->kind = ItemKind::kFolder;
-  else
-    state->kind = ItemKind::kFile;
-  state->identity.device = info.dwVolumeSerialNumber;
-  state->identity.item = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  return 0;
+  errno = error;
+  return result;
 }
 
 std::string PathInFolder(int folderFd, const std::string &name) {

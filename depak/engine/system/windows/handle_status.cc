@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include "depak/engine/system/windows/long_path.h"
 #include "depak/engine/system/windows/system_error.h"
-#include "depak/engine/system/windows/wide_text.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ bool IsLink(HANDLE handle, DWORD attributes) {
 HANDLE OpenByName(const std::string &path, DWORD access, DWORD share, DWORD disposition,
                   DWORD flags, SECURITY_ATTRIBUTES *security) {
   std::wstring wide;
-  if (!WideFromUtf8(path.c_str(), &wide)) return INVALID_HANDLE_VALUE;
+  if (!LongPathOf(path, &wide)) return INVALID_HANDLE_VALUE;
   HANDLE handle = CreateFileW(wide.c_str(), access, share, security, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) FailFromLastError();
   return handle;

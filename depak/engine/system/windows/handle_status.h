@@ -9,7 +9,7 @@
 
 #include "depak/engine/system/file_status.h"
 
-// CreateFileW on a UTF-8 name: the handle, or INVALID_HANDLE_VALUE with errno set.
+// CreateFileW on a UTF-8 name, in its long form (no length limit): the handle, or INVALID_HANDLE_VALUE with errno set.
 HANDLE OpenByName(const std::string &path, DWORD access, DWORD share, DWORD disposition,
                   DWORD flags, SECURITY_ATTRIBUTES *security = nullptr);
 

@@ -17,7 +17,7 @@ bool FileTimeOf(const ItemTime &time, FILETIME *fileTime) {
       time.seconds > INT64_MAX / kTicksPerSecond - kSecondsFrom1601To1970 - 1)
     return false;
   uint64_t ticks = static_cast<uint64_t>(time.seconds + kSecondsFrom1601To1970) * kTicksPerSecond +
-                   static_cast<uint64_t>(time.nanoseconds / 100);
+                   static_cast<uint64_t>(time.nanoseconds > 0 ? time.nanoseconds / 100 : 0);
   fileTime->dwLowDateTime = static_cast<DWORD>(ticks);
   fileTime->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
   return true;
@@ -59,7 +59,7 @@ int SetFolderLookAt(int folderFd, const std::string &name, unsigned, const ItemT
       FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT, &handle);
   if (!NT_SUCCESS(status)) return FailFromStatus(status);
   int result = 0;
-  if (IsReparsePoint(handle)) {
+  if (IsLinkItem(handle)) {
     errno = ELOOP;
     result = -1;
   } else if (times && !SetHandleTimes(handle, *times)) {

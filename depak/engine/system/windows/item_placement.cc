@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 
+#include "depak/engine/system/windows/handle_status.h"
 #include "depak/engine/system/windows/handle_times.h"
 #include "depak/engine/system/windows/long_path.h"
 #include "depak/engine/system/windows/relative_open.h"
@@ -43,7 +44,7 @@ int FinishLink(HANDLE folder, const std::wstring &part, const ItemTimes &times) 
     return -1;
   }
   int result = 0;
-  if (!IsReparsePoint(link)) {
+  if (!IsLinkItem(link)) {
     errno = EPERM;
     result = -1;
   } else if (!SetHandleTimes(link, times)) {
@@ -68,7 +69,7 @@ int CreateFileAt(int folderFd, const std::string &name) {
   NTSTATUS status =
       OpenRelative(folder, part, GENERIC_WRITE, FILE_CREATE, FILE_NON_DIRECTORY_FILE, &handle);
   if (!NT_SUCCESS(status)) return FailFromStatus(status);
-  return DescriptorOfHandle(handle, _O_WRONLY);
+  return DescriptorOf(handle, _O_WRONLY);
 }
 
 int MakeSymlinkAt(int folderFd, const std::string &name, const char *target,
@@ -113,7 +114,7 @@ int MakeHardLinkAt(int targetFolderFd, const std::string &targetName, int folder
       OpenRelative(targetFolder, targetPart, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                    FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, &target);
   if (!NT_SUCCESS(status)) return FailFromStatus(status);
-  if (IsReparsePoint(target)) {
+  if (IsLinkItem(target)) {
     CloseHandle(target);
     errno = ELOOP;
     return -1;
@@ -136,8 +137,7 @@ int RemoveAt(int folderFd, const std::string &name) {
   FILE_DISPOSITION_INFO gone = {TRUE};
   if (!GetFileInformationByHandle(item, &info)) {
     result = FailFromLastError();
-  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-             !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsLinkItem(item)) {
     // A link to a folder goes; a folder itself is not removed here.
     errno = EISDIR;
     result = -1;

@@ -64,7 +64,7 @@ int ReadLinkTarget(const std::string &path, uint64_t, std::string *target) {
   memcpy(&wide[0], buffer.data() + offset, length);
   if (!printed) wide = WithoutSystemPrefix(wide);
   if (!Utf8FromWide(wide.c_str(), target)) return errno;
-  for (char &byte : *target)
-    if (byte == '\\') byte = '/';
+  for (char &character : *target)
+    if (character == '\\') character = '/';
   return 0;
 }

@@ -6,16 +6,16 @@
 #include <windows.h>
 
 #include "depak/engine/system/windows/handle_status.h"
+#include "depak/engine/system/windows/long_path.h"
 #include "depak/engine/system/windows/system_error.h"
-#include "depak/engine/system/windows/wide_text.h"
 
 namespace {
 
 // Why a lock file could not be opened when Windows says only "access denied".
 int DeniedBecause(const std::string &path, bool *tryAgain) {
   std::wstring wide;
-  DWORD attributes = WideFromUtf8(path.c_str(), &wide) ? GetFileAttributesW(wide.c_str())
-                                                       : INVALID_FILE_ATTRIBUTES;
+  DWORD attributes =
+      LongPathOf(path, &wide) ? GetFileAttributesW(wide.c_str()) : INVALID_FILE_ATTRIBUTES;
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
     return ELOOP;
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -68,7 +68,7 @@ int TryLockFile(int fd) {
 
 int RemoveLockFile(const std::string &path) {
   std::wstring wide;
-  if (!WideFromUtf8(path.c_str(), &wide)) return -1;
+  if (!LongPathOf(path, &wide)) return -1;
   return DeleteFileW(wide.c_str()) ? 0 : FailFromLastError();
 }
 

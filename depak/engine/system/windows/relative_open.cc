@@ -15,15 +15,6 @@ HANDLE HandleOfDescriptor(int fd) {
   return handle;
 }
 
-int DescriptorOfHandle(HANDLE handle, int flags) {
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    errno = EMFILE;
-  }
-  return fd;
-}
-
 bool PartName(const std::string &name, std::wstring *part) {
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of("/\\:") != std::string::npos) {
@@ -51,13 +42,13 @@ int FailFromStatus(NTSTATUS status) {
   return -1;
 }
 
-bool IsReparsePoint(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info;
+bool IsLinkItem(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
   // What cannot be told is taken for a link: it is never followed.
-  return !GetFileInformationByHandle(handle, &info) ||
-         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) return true;
+  return (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+         IsReparseTagNameSurrogate(tag.ReparseTag);
 }
-
 bool FinalPathOf(HANDLE handle, std::wstring *path) {
   DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, VOLUME_NAME_DOS);
   path->assign(size, L'\0');

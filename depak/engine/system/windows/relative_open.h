@@ -11,9 +11,6 @@
 // The handle behind a descriptor, or INVALID_HANDLE_VALUE with errno EBADF.
 HANDLE HandleOfDescriptor(int fd);
 
-// A descriptor that owns handle (closed when it cannot be made), or -1 with errno set.
-int DescriptorOfHandle(HANDLE handle, int flags);
-
 // name as one part in UTF-16; false with errno EINVAL for "", ".", ".." and
 // a name holding a separator or a ':' (which would name a stream).
 bool PartName(const std::string &name, std::wstring *part);
@@ -26,9 +23,11 @@ NTSTATUS OpenRelative(HANDLE root, const std::wstring &part, ACCESS_MASK access,
 // Sets errno from status and returns -1.
 int FailFromStatus(NTSTATUS status);
 
-// True when the open item is a reparse point (a symbolic link, a junction
-// and the like), or when the system cannot tell.
-bool IsReparsePoint(HANDLE handle);
+// True when the open item is a link: a reparse point that stands for another
+// name (a symbolic link, a junction), or anything the system cannot tell
+// about. Other reparse points, such as a file kept in the cloud, are what
+// their attributes say.
+bool IsLinkItem(HANDLE handle);
 
 // The full path of an open item as the system names it (\\?\C:\...). False with errno set.
 bool FinalPathOf(HANDLE handle, std::wstring *path);

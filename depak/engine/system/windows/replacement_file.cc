@@ -9,8 +9,8 @@
 
 #include "depak/engine/fresh_name.h"
 #include "depak/engine/system/windows/handle_status.h"
+#include "depak/engine/system/windows/long_path.h"
 #include "depak/engine/system/windows/system_error.h"
-#include "depak/engine/system/windows/wide_text.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ const DWORD kMarkOfUpdates = FILE_ATTRIBUTE_HIDDEN;
 const wchar_t kFreshLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
 // What the new archive keeps of the old one's attributes (the rest describe the file's storage).
 const DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
-                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+                              FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // The old archive's access list, given to the new file when it is created, so
 // that it is never open to more people than the old archive was.
@@ -61,9 +62,9 @@ bool IsFreshName(const wchar_t *letters) {
   return count == kRandomLetters && wcsspn(letters, kFreshLetters) == count;
 }
 
-// The folder part of a name, with its separator: empty for a bare name.
+// The folder part of a long path, with its separator.
 std::wstring FolderPart(const std::wstring &path) {
-  size_t separator = path.find_last_of(L"/\\");
+  size_t separator = path.rfind(L'\\');
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
@@ -94,7 +95,7 @@ void RemoveLeftovers(const std::wstring &archive) {
 int CreateReplacementFile(const std::string &archivePath, const FileStatus *old,
                           ReplacementFile *file) {
   std::wstring archive;
-  if (!WideFromUtf8(archivePath.c_str(), &archive)) return errno;
+  if (!LongPathOf(archivePath, &archive)) return errno;
   RemoveLeftovers(archive);
   OldSecurity security;
   DWORD oldAttributes = FILE_ATTRIBUTE_ARCHIVE;
@@ -148,7 +149,7 @@ int NameReplacementFile(const std::string &, ReplacementFile *file) {
 
 int PutReplacementInPlace(const ReplacementFile &file, const std::string &archivePath) {
   std::wstring from, to;
-  if (!WideFromUtf8(file.name.c_str(), &from) || !WideFromUtf8(archivePath.c_str(), &to)) return -1;
+  if (!LongPathOf(file.name, &from) || !LongPathOf(archivePath, &to)) return -1;
   // Write-through: the move is on the disk when this returns, as a folder flush makes it on Linux.
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
              ? 0
@@ -159,6 +160,8 @@ bool DropReplacementFile(ReplacementFile *file) {
   if (file->fd >= 0) _close(file->fd);
   file->fd = -1;
   std::wstring name;
-  return !file->unnamed && !file->name.empty() && WideFromUtf8(file->name.c_str(), &name) &&
-         DeleteFileW(name.c_str());
+  if (file->unnamed || file->name.empty() || !LongPathOf(file->name, &name)) return false;
+  // It may have the old archive's read-only attribute by now, which DeleteFileW refuses.
+  SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileW(name.c_str());
 }

@@ -1,14 +1,14 @@
-// Fixtures for the seam's contract tests (*_test.cc here), which run on
-// Linux and, cross-built, under Wine: a fresh folder, files, links and
-// things that are not files, made the way each system makes them.
+// What the seam's contract tests (*_test.cc here) make in their folder, on
+// Linux and, cross-built, under Wine: files, links and things that are not
+// files, made the way each system makes them.
 #pragma once
-
-#include <stdio.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "depak/engine/system/seam_test_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -23,29 +23,10 @@ inline std::filesystem::path PathOf(const std::string &utf8) {
   return std::filesystem::u8path(utf8);
 }
 
-// A fresh folder, removed with what it holds at the end of the test.
-class SystemTestFolder {
- public:
-  SystemTestFolder() {
-    std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; path_.empty() && attempt < 1000; ++attempt) {
-      std::filesystem::path candidate = base / ("depak-system-test-" + std::to_string(rand()));
-      if (std::filesystem::create_directory(candidate)) path_ = candidate.u8string();
-    }
-  }
-  ~SystemTestFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(PathOf(path_), ignored);
-  }
-  SystemTestFolder(const SystemTestFolder &) = delete;
-  SystemTestFolder &operator=(const SystemTestFolder &) = delete;
-
-  const std::string &path() const { return path_; }
-  std::string Join(const std::string &name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+// The UTF-8 name of name in folder, as the engine gives names to the system.
+inline std::string NameIn(const SeamTestFolder &folder, const std::string &name) {
+  return folder.At(name).u8string();
+}
 
 inline void WriteTestFile(const std::string &path, const std::string &content) {
   std::ofstream(PathOf(path), std::ios::binary) << content;
@@ -78,7 +59,7 @@ inline bool MakeTestLink(const std::string &target, const std::string &path, boo
 // A FIFO (Windows: a named pipe with no writer yet) in folder, there while this lives.
 class TestPipe {
  public:
-  explicit TestPipe(const SystemTestFolder &folder) {
+  explicit TestPipe(const SeamTestFolder &folder) {
 #ifdef _WIN32
     (void)folder;
     path_ = "\\\\.\\pipe\\depak-system-test-" + std::to_string(GetCurrentProcessId());
@@ -88,7 +69,7 @@ class TestPipe {
                                PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
     made_ = server_ != INVALID_HANDLE_VALUE;
 #else
-    path_ = folder.Join("fifo");
+    path_ = NameIn(folder, "fifo");
     made_ = mkfifo(path_.c_str(), 0600) == 0;
 #endif
   }
