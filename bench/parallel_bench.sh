@@ -6,7 +6,7 @@
 # entry) of a 300 MB zip against Info-ZIP and 7z.
 #   bench/parallel_bench.sh [BUILD_DIR]   (default: build; RUNS=3 runs each,
 #   SLOW_RUNS=1 of xz and 7z; SMALL_MB=100 and LARGE_MB=300 of data;
-#   PARTS=create or PARTS=update for one half)
+#   PARTS=create or PARTS=update for one half, PARTS=zip for zip creation alone)
 # The runs of all tools on one step alternate; each tool's median is shown,
 # with its time over ours, its output's size and its peak memory.
 set -euo pipefail
@@ -119,9 +119,33 @@ header() {
 
 # PARTS="create update" (the default) or either alone.
 parts=${PARTS:-create update}
+# The bound of whole entries in parallel: the tree's files cut into one list
+# a core, each zipped by a bsdtar process of its own, all at once; its
+# output's size is the shards' sum.
+sharded() {
+  local corpus=$1 out=$2
+  echo "find $corpus -type f | sort >files.txt && split -n r/$cores files.txt list. &&" \
+    "for l in list.*; do bsdtar -a -cf $out.shard-\$l.zip -T \$l & done; wait &&" \
+    "truncate -s \$(du -cb $out.shard-*.zip | tail -1 | cut -f1) $out"
+}
+
 for corpus in small large; do
-  [[ $parts == *create* ]] || break
-  header "Create, corpus $corpus ($cores cores)"
+  [[ $parts == *create* || $parts == *zip* ]] || break
+  if [[ $parts == *zip* ]]; then
+    header "Create zip, corpus $corpus ($cores cores)"
+  else
+    header "Create, corpus $corpus ($cores cores)"
+  fi
+  if [[ $parts == *zip* ]]; then
+    step "zip" "out-%s.zip" "rm -f %s %s.shard-* list.*" \
+      "ours" "$ovak DePak work.txt a %s $corpus" \
+      "ours -mt1" "$ovak DePak work.txt a -mt1 %s $corpus" \
+      "bsdtar" "bsdtar -a -cf %s $corpus" \
+      "$cores sharded bsdtar" "$(sharded "$corpus" %s)" \
+      "Info-ZIP zip -r" "zip -qr %s $corpus" \
+      "7z a -tzip" "7z a -tzip -bd %s $corpus"
+    continue
+  fi
   step "tar.gz" "out-%s.tar.gz" "rm -f %s" \
     "ours" "$ovak DePak work.txt a %s $corpus" \
     "ours -mt1" "$ovak DePak work.txt a -mt1 %s $corpus" \
@@ -138,6 +162,7 @@ for corpus in small large; do
     "tar -I 'xz -T0'" "tar -I 'xz -T0' -cf %s $corpus"
   step "zip" "out-%s.zip" "rm -f %s" \
     "ours" "$ovak DePak work.txt a %s $corpus" \
+    "ours -mt1" "$ovak DePak work.txt a -mt1 %s $corpus" \
     "bsdtar" "bsdtar -a -cf %s $corpus" \
     "Info-ZIP zip -r" "zip -qr %s $corpus" \
     "7z a -tzip" "7z a -tzip -bd %s $corpus"

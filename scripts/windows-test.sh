@@ -7,8 +7,8 @@
 # once with each kind of 32-bit library, in 32-bit prefixes. Each suite has a
 # fresh prefix of its own, so that the suites run side by side. Installs its
 # own packages; when Wine cannot be installed at all it says so in one line
-# and exits 0. With OVAK_WINDOWS_DEPAK=ON our DEPAK.DLL is built for Windows
-# too, with its release zips (cpack -G ZIP), and the suites of its windows
+# and exits 0. Unless OVAK_WINDOWS_DEPAK=OFF, our DEPAK.DLL is built for
+# Windows too, with its release zips (cpack -G ZIP), and the suites of its windows
 # run: on an Xvfb that this script starts (screenshots in
 # build-winlinux/screenshots/), and without a display; so do the engine's
 # tables through each width's ovak.exe, the zips' main job in a fresh prefix,
@@ -42,21 +42,21 @@ unset DISPLAY
 jobs=${OVAK_JOBS:-$(nproc)}
 werror=-DOVAK_WERROR="${OVAK_WERROR:-OFF}"
 # Our DEPAK.DLL for Windows, and the driver's tests of it, while it is gated.
-depak=-DOVAK_WINDOWS_DEPAK="${OVAK_WINDOWS_DEPAK:-OFF}"
+depak=-DOVAK_WINDOWS_DEPAK="${OVAK_WINDOWS_DEPAK:-ON}"
 for build in "build-windows mingw-w64-x86_64" "build-windows32 mingw-w64-i686"; do
   read -r folder toolchain <<<"$build"
   cmake -S . -B "$folder" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" "$werror" "$depak" \
     >/dev/null
   cmake --build "$folder" -j "$jobs"
   # The release zip, ovak-VERSION-windows-PROCESSOR.zip, of a build that makes our DEPAK.DLL.
-  if [ "${OVAK_WINDOWS_DEPAK:-OFF}" = ON ]; then
+  if [ "${OVAK_WINDOWS_DEPAK:-ON}" = ON ]; then
     (cd "$folder" && cpack -G ZIP >/dev/null)
   fi
 done
 cmake -S . -B build-winlinux -DOVAK_WINDOWS_BUILD_DIR="$root/build-windows" \
   -DOVAK_WINDOWS32_BUILD_DIR="$root/build-windows32" "$werror" "$depak" >/dev/null
 targets=(e2e_tests settings_agreement_tests windows_e2e_tests)
-[ "${OVAK_WINDOWS_DEPAK:-OFF}" != ON ] ||
+[ "${OVAK_WINDOWS_DEPAK:-ON}" != ON ] ||
   targets+=(depak_windows_tests windows_ui_tests windows_headless_ui_tests depak_wine_tests)
 cmake --build build-winlinux -j "$jobs" --target "${targets[@]}"
 
@@ -126,7 +126,7 @@ ctest --test-dir build-winlinux -L windows --output-on-failure -j "$jobs" --time
 
 # The engine's system seam and the cross-built libraries, in the first headless
 # suite's prefix of each width, tried again as above when Wine fails to start.
-if [ "${OVAK_WINDOWS_DEPAK:-OFF}" = ON ]; then
+if [ "${OVAK_WINDOWS_DEPAK:-ON}" = ON ]; then
   for run in "build-windows win64" "build-windows32 win32"; do
     read -r folder architecture <<<"$run"
     suite=$(awk -v arch="$architecture" '$2 == arch && $4 != "display" { print $1; exit }' \

@@ -133,12 +133,14 @@ cp "$out/src/bzip2/bzlib.h" "$out/include/"
 # built with ZLIB_WINAPI; Debian's is not. The check for CNG looks for
 # "Bcrypt.h", which mingw-w64 spells bcrypt.h (as the sources include it):
 # a header of that name includes the real one. No regular expressions: only
-# the tools' name substitution uses them.
+# the tools' name substitution uses them. The check for liblzma's threaded
+# encoder compiles without liblzma's include folder and so always fails;
+# the pinned liblzma (5.4) has it.
 mkdir -p "$out/build/cng"
 echo '#include <bcrypt.h>' >"$out/build/cng/Bcrypt.h"
 cmake_build "$out/src/libarchive" libarchive "${zlib[@]}" \
   -DZLIB_WINAPI_EXITCODE=1 -DZLIB_WINAPI_EXITCODE__TRYRUN_OUTPUT= -DPOSIX_REGEX_LIB=NONE \
-  -DCMAKE_C_FLAGS="-DBZ_EXPORT -I$out/build/cng" \
+  -DCMAKE_C_FLAGS="-DBZ_EXPORT -I$out/build/cng" -DHAVE_LZMA_STREAM_ENCODER_MT=1 \
   -DLIBLZMA_INCLUDE_DIR="$out/include" -DLIBLZMA_LIBRARY="$out/lib/liblzma.a" \
   -DZSTD_INCLUDE_DIR="$out/include" -DZSTD_LIBRARY="$out/lib/libzstd.a" \
   -DBZIP2_INCLUDE_DIR="$out/include" -DBZIP2_LIBRARY_RELEASE="$out/lib/libbz2.a" \

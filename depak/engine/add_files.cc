@@ -19,34 +19,24 @@
 #include "depak/engine/scoped_fd.h"
 #include "depak/engine/system/caller_names.h"
 #include "depak/engine/system/entry_names.h"
+#include "depak/engine/system/file_io.h"
 #include "depak/engine/system/input_file.h"
 #include "depak/engine/system/link_reading.h"
 #include "depak/result_codes.h"
 
 namespace {
 
-struct EntryDeleter {
-  void operator()(archive_entry *entry) const { archive_entry_free(entry); }
-};
-using EntryPointer = std::unique_ptr<archive_entry, EntryDeleter>;
-
-bool CannotRead(const DiskItem &item, const std::string &problem, const EngineRun &run) {
-  ReportFailure(run.report, run.outcome, kDepakCannotReadInput, "cannot read file", item.diskPath,
-                problem);
-  return false;
+AddProblem CannotRead(const std::string &detail) {
+  return AddProblem{kDepakCannotReadInput, "cannot read file", detail};
 }
 
-bool CannotWrite(const DiskItem &item, const std::string &problem, const EngineRun &run) {
-  ReportFailure(run.report, run.outcome, kDepakCannotWrite, "cannot add file", item.diskPath,
-                problem);
-  return false;
-}
-
-bool FillLinkTarget(archive_entry *entry, const DiskItem &item, const EngineRun &run) {
+bool FillLinkTarget(archive_entry *entry, const DiskItem &item, AddProblem *problem) {
   std::string target;
   int error = ReadLinkTarget(item.diskPath, item.info.size, &target);
-  if (error != 0)
-    return CannotRead(item, error == EAGAIN ? "link changed while read" : strerror(error), run);
+  if (error != 0) {
+    *problem = CannotRead(error == EAGAIN ? "link changed while read" : strerror(error));
+    return false;
+  }
   SetEntrySymlink(entry, target.c_str());
   return true;
 }
@@ -80,41 +70,19 @@ void CopyStatus(archive_entry *entry, const FileStatus &status) {
   archive_entry_set_mode(entry, TypeBitsOf(status.kind) | static_cast<mode_t>(status.permissions));
 }
 
-// Copies exactly the size that the entry's header announced.
-bool AddFileData(ReplacementArchive *output, const DiskItem &item, int fd, uint64_t size,
-                 std::vector<char> *buffer, uint64_t *bytesDone, const EngineRun &run) {
-  uint64_t left = size;
-  while (left > 0) {
-    if (StopsForInterruption(run.report, run.outcome)) return false;
-    size_t want = left < buffer->size() ? static_cast<size_t>(left) : buffer->size();
-    ssize_t got = read(fd, buffer->data(), want);
-    std::string problem;
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0)
-      return CannotRead(item, got < 0 ? strerror(errno) : "file shrank while read", run);
-    if (!output->WriteData(buffer->data(), static_cast<size_t>(got), &problem))
-      return CannotWrite(item, problem, run);
-    left -= static_cast<uint64_t>(got);
-    *bytesDone += static_cast<uint64_t>(got);
-    run.progress->BytesAt(*bytesDone);
-  }
-  return true;
-}
-
-// The walked regular file, opened without waiting; -1 when it is skipped or cannot be read
-// (reported). Whatever took its place since the walk (a FIFO or a device would block or have
-// effects of their own) is left out.
-int OpenWalkedFile(const DiskItem &item, FileStatus *info, bool *skipped, const EngineRun &run) {
+// The walked regular file, opened without waiting; -1 when it is skipped or
+// cannot be read. Whatever took its place since the walk (a FIFO or a device
+// would block or have effects of their own) is left out.
+int OpenWalkedFile(const DiskItem &item, FileStatus *info, bool *skipped, AddProblem *problem) {
   int fd = OpenInputFile(item.diskPath, InputUse::kFileToAdd, info);
   int error = fd < 0 ? errno : 0;
   // ENXIO: a socket.
   *skipped = error == ENXIO || (error == 0 && info->kind != FileKind::kRegular);
   if (*skipped) {
-    run.report->Line("skipped special file", item.diskPath);
   } else if (error != 0) {
-    CannotRead(item, strerror(error), run);
+    *problem = CannotRead(strerror(error));
   } else if (!SameFile(*info, item.info)) {
-    CannotRead(item, "replaced while read", run);
+    *problem = CannotRead("replaced while read");
   } else {
     return fd;
   }
@@ -123,6 +91,17 @@ int OpenWalkedFile(const DiskItem &item, FileStatus *info, bool *skipped, const 
 }
 
 }  // namespace
+
+AddProblem CannotAddFile(const std::string &detail) {
+  return AddProblem{kDepakCannotWrite, "cannot add file", detail};
+}
+
+void EntryDeleter::operator()(archive_entry *entry) const { archive_entry_free(entry); }
+
+void ReportAddProblem(const AddProblem &problem, const std::string &diskPath,
+                      const EngineRun &run) {
+  ReportFailure(run.report, run.outcome, problem.code, problem.what, diskPath, problem.detail);
+}
 
 bool PrepareAddRoots(const std::vector<CommandName> &names, std::vector<AddRoot> *roots,
                      const EngineRun &run) {
@@ -142,35 +121,98 @@ bool BecomesEntry(const DiskItem &item) {
   return !item.entryName.empty() && item.info.kind != FileKind::kOther;
 }
 
+AddResult PrepareDiskItem(const DiskItem &item, PreparedItem *prepared, std::string *skipLine,
+                          AddProblem *problem) {
+  FileStatus info = item.info;
+  if (item.info.kind == FileKind::kRegular) {
+    bool skipped = false;
+    prepared->file.Reset(OpenWalkedFile(item, &info, &skipped, problem));
+    if (skipped) {
+      *skipLine = "skipped special file";
+      return AddResult::kSkipped;
+    }
+    if (prepared->file.get() < 0) return AddResult::kFailed;
+  }
+  prepared->entry.reset(archive_entry_new());
+  if (!prepared->entry) {
+    *problem = CannotAddFile(strerror(ENOMEM));
+    return AddResult::kFailed;
+  }
+  archive_entry *entry = prepared->entry.get();
+  CopyStatus(entry, info);
+  bool folder = info.kind == FileKind::kFolder;
+  SetEntryPathname(entry, (item.entryName + (folder ? "/" : "")).c_str());
+  if (info.kind != FileKind::kRegular) archive_entry_set_size(entry, 0);
+  if (info.kind == FileKind::kLink && !FillLinkTarget(entry, item, problem))
+    return AddResult::kFailed;
+  prepared->size = info.kind == FileKind::kRegular ? info.size : 0;
+  return AddResult::kAdded;
+}
+
+bool ReadFileData(int file, uint64_t size, std::vector<char> *buffer,
+                  const std::function<bool(const char *data, size_t size)> &put,
+                  AddProblem *problem, bool *interrupted) {
+  *interrupted = false;
+  if (file < 0) return size == 0;  // a folder or link: no data
+  uint64_t at = 0;
+  while (at < size) {
+    if (WorkInterrupted()) {
+      *interrupted = true;
+      return false;
+    }
+    size_t want = size - at < buffer->size() ? static_cast<size_t>(size - at) : buffer->size();
+    ssize_t got = ReadFileAt(file, buffer->data(), want, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      *problem = CannotRead(got < 0 ? strerror(errno) : "file shrank while read");
+      return false;
+    }
+    if (!put(buffer->data(), static_cast<size_t>(got))) return false;
+    at += static_cast<uint64_t>(got);
+  }
+  // A file that grew would be stored cut to the size its header announced.
+  char more;
+  ssize_t beyond = ReadFileAt(file, &more, 1, size);
+  if (beyond != 0) {
+    *problem = CannotRead(beyond < 0 ? strerror(errno) : "file grew while read");
+    return false;
+  }
+  return true;
+}
+
 AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vector<char> *buffer,
                       uint64_t *bytesDone, const EngineRun &run) {
   if (StopsForInterruption(run.report, run.outcome)) return AddResult::kFailed;
   run.progress->StartEntry(item.entryName.c_str());
-  FileStatus info = item.info;
-  ScopedFd file;
-  if (item.info.kind == FileKind::kRegular) {
-    bool skipped = false;
-    file.Reset(OpenWalkedFile(item, &info, &skipped, run));
-    if (skipped) return AddResult::kSkipped;
-    if (file.get() < 0) return AddResult::kFailed;
+  PreparedItem prepared;
+  std::string skipLine;
+  AddProblem problem;
+  AddResult result = PrepareDiskItem(item, &prepared, &skipLine, &problem);
+  if (result == AddResult::kSkipped) run.report->Line(skipLine.c_str(), item.diskPath);
+  if (result != AddResult::kAdded) {
+    if (result == AddResult::kFailed) ReportAddProblem(problem, item.diskPath, run);
+    return result;
   }
-  EntryPointer entry(archive_entry_new());
-  if (!entry) {
-    CannotWrite(item, strerror(ENOMEM), run);
+  std::string written;
+  if (!output->WriteHeader(prepared.entry.get(), &written)) {
+    ReportAddProblem(CannotAddFile(written), item.diskPath, run);
     return AddResult::kFailed;
   }
-  CopyStatus(entry.get(), info);
-  bool folder = info.kind == FileKind::kFolder;
-  SetEntryPathname(entry.get(), (item.entryName + (folder ? "/" : "")).c_str());
-  if (info.kind != FileKind::kRegular) archive_entry_set_size(entry.get(), 0);
-  if (info.kind == FileKind::kLink && !FillLinkTarget(entry.get(), item, run))
-    return AddResult::kFailed;
-  std::string problem;
-  if (!output->WriteHeader(entry.get(), &problem)) {
-    CannotWrite(item, problem, run);
-    return AddResult::kFailed;
-  }
-  bool dataAdded = info.kind != FileKind::kRegular ||
-                   AddFileData(output, item, file.get(), info.size, buffer, bytesDone, run);
-  return dataAdded ? AddResult::kAdded : AddResult::kFailed;
+  bool interrupted = false;
+  bool copied = ReadFileData(
+      prepared.file.get(), prepared.size, buffer,
+      [&](const char *data, size_t size) {
+        if (!output->WriteData(data, size, &written)) {
+          problem = CannotAddFile(written);
+          return false;
+        }
+        *bytesDone += size;
+        run.progress->BytesAt(*bytesDone);
+        return true;
+      },
+      &problem, &interrupted);
+  if (copied) return AddResult::kAdded;
+  if (!interrupted || !StopsForInterruption(run.report, run.outcome))
+    ReportAddProblem(problem, item.diskPath, run);
+  return AddResult::kFailed;
 }

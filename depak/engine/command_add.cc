@@ -1,7 +1,9 @@
 // a ARCHIVE PATH...: the new archive holds the old one's entries, less those
 // that a new file of the same name replaces, then the new files.
+#include <archive.h>
 #include <errno.h>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -12,13 +14,17 @@
 #include "depak/engine/disk_tree.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/outcome.h"
+#include "depak/engine/parallel_zip_entries.h"
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
 #include "depak/engine/settings_in_effect.h"
 #include "depak/engine/split_name_hint.h"
+#include "depak/engine/system/allocator.h"
 #include "depak/engine/system/file_status.h"
+#include "depak/engine/thread_budget.h"
 #include "depak/engine/write_format.h"
+#include "depak/engine/zip_raw_output.h"
 #include "depak/engine/zip_update.h"
 #include "depak/result_codes.h"
 
@@ -50,6 +56,8 @@ class AddCommand {
   bool IsArchiveItself(const DiskItem &item) const;
   bool Plan(const std::vector<AddRoot> &roots);
   bool WriteNewEntries(const std::vector<AddRoot> &roots);
+  void EntryWritten(const std::string &name, NewEntry *entry);
+  void UseParallelZipIfItPays(int level, int threads);
 
   const EngineRun &run_;
   const WriteFormat &format_;
@@ -58,8 +66,10 @@ class AddCommand {
   ArchiveInput oldArchive_;
   bool hasOldArchive_ = false;
   AddPlan plan_;
+  ZipRawOutput rawZip_{&newArchive_};
+  std::unique_ptr<ParallelZipEntries> parallelZip_;  // when new zip entries are made in threads
   uint64_t newEntriesWritten_ = 0;
-  uint64_t oldBytesDone_ = 0;  // the progress through the old archive's entries
+  uint64_t bytesDone_ = 0;  // the progress: through the old archive's entries, then the files
 };
 
 bool AddCommand::OpenOldArchive() {
@@ -94,35 +104,67 @@ bool AddCommand::Plan(const std::vector<AddRoot> &roots) {
 
 bool AddCommand::WriteNewEntries(const std::vector<AddRoot> &roots) {
   std::vector<char> buffer(kFileBlockSize);
-  uint64_t bytesDone = oldBytesDone_;
+  uint64_t &bytesDone = bytesDone_;
   for (const AddRoot &root : roots) {
     bool walked = WalkDiskTree(
         root.diskPath, root.entryName,
         [&](const DiskItem &item) {
           if (!BecomesEntry(item)) {
-            if (!item.entryName.empty() && item.info.kind != FileKind::kFolder)
-              run_.report->Line("skipped special file", item.diskPath);
+            if (!item.entryName.empty() && item.info.kind != FileKind::kFolder) {
+              if (parallelZip_)
+                parallelZip_->Note("skipped special file", item.diskPath);
+              else
+                run_.report->Line("skipped special file", item.diskPath);
+            }
             return true;
           }
           if (IsArchiveItself(item)) return true;
           auto planned = plan_.entries.find(item.entryName);
           // Gone from the plan: it appeared after the first walk.
           if (planned == plan_.entries.end() || planned->second.written) return true;
+          if (parallelZip_) {
+            // Taken now; reported once it is written, in this order.
+            planned->second.written = true;
+            return parallelZip_->Add(item, &*planned);
+          }
           AddResult added = AddDiskItem(&newArchive_, item, &buffer, &bytesDone, run_);
           if (added != AddResult::kAdded) return added == AddResult::kSkipped;
           planned->second.written = true;
-          ++newEntriesWritten_;
-          run_.report->Entry(planned->second.replacesOld ? "replaced" : "added", item.entryName);
-          run_.progress->EntryDone();
+          EntryWritten(item.entryName, &planned->second);
           return true;
         },
         run_.report, run_.outcome);
     if (!walked) return false;
   }
-  return true;
+  return !parallelZip_ || parallelZip_->Finish();
+}
+
+void AddCommand::EntryWritten(const std::string &name, NewEntry *entry) {
+  ++newEntriesWritten_;
+  run_.report->Entry(entry->replacesOld ? "replaced" : "added", name);
+  run_.progress->EntryDone();
+}
+
+// New zip entries are compressed in threads when there are several, they
+// compress, and the zip's start is ours: a new archive, or one whose entries
+// were copied raw.
+void AddCommand::UseParallelZipIfItPays(int level, int threads) {
+  // Storing (level 0) is only a CRC: handing entries to threads costs more (measured).
+  if (format_.format != ARCHIVE_FORMAT_ZIP || threads < 2 || level == 0) return;
+  // A kept old archive's raw copy was begun only if the whole fits in 32-bit offsets.
+  if (hasOldArchive_ ? !rawZip_.begun() : !FitsRawZip(plan_.bytes, plan_.entries.size())) return;
+  if (!rawZip_.begun()) rawZip_.Begin();
+  uint64_t bound = CompressionMemoryBound(AvailableMemory(), kCompressionMemoryCap);
+  parallelZip_.reset(new ParallelZipEntries(
+      &rawZip_, format_, level, threads, bound - ParallelZipMemory(threads), run_, &bytesDone_,
+      [this](void *tag) {
+        auto *planned = static_cast<std::pair<const std::string, NewEntry> *>(tag);
+        EntryWritten(planned->first, &planned->second);
+      }));
 }
 
 void AddCommand::Run() {
+  KeepFreedMemoryForReuse();
   std::vector<AddRoot> roots;
   if (!PrepareAddRoots(run_.command.names, &roots, run_) || !newArchive_.Lock(archivePath_) ||
       !OpenOldArchive() || !Plan(roots))
@@ -130,8 +172,8 @@ void AddCommand::Run() {
   uint64_t oldBytes = hasOldArchive_ ? oldArchive_.fileInfo().size : 0;
   run_.progress->SetTotals(hasOldArchive_ ? 0 : plan_.entries.size(), plan_.bytes + oldBytes);
   int level = CompressionLevelOf(run_);
-  if (!newArchive_.Create(format_, level,
-                          CompressionThreadsHere(format_, level, run_.command.threads),
+  int threads = CompressionThreadsHere(format_, level, run_.command.threads);
+  if (!newArchive_.Create(format_, level, threads,
                           hasOldArchive_ ? &oldArchive_.fileInfo() : nullptr))
     return;
   auto replaced = [&](const std::string &name) {
@@ -140,9 +182,10 @@ void AddCommand::Run() {
     planned->second.replacesOld = true;
     return true;
   };
-  if (hasOldArchive_ && !CopyOldEntries(&oldArchive_, &newArchive_, format_, plan_.bytes,
-                                        plan_.entries.size(), replaced, run_, &oldBytesDone_))
+  if (hasOldArchive_ && !CopyOldEntries(&oldArchive_, &newArchive_, &rawZip_, format_, plan_.bytes,
+                                        plan_.entries.size(), replaced, run_, &bytesDone_))
     return;
+  UseParallelZipIfItPays(level, threads);
   if (!WriteNewEntries(roots)) return;
   oldArchive_.Close();
   if (!newArchive_.Commit()) return;

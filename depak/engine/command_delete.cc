@@ -14,6 +14,7 @@
 #include "depak/engine/settings_in_effect.h"
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/write_format.h"
+#include "depak/engine/zip_raw_output.h"
 #include "depak/engine/zip_update.h"
 #include "depak/result_codes.h"
 
@@ -55,7 +56,10 @@ void RunDelete(const EngineRun &run) {
     return true;
   };
   uint64_t bytesDone = 0;
-  if (!CopyOldEntries(&oldArchive, &newArchive, *format, 0, 0, matched, run, &bytesDone)) return;
+  ZipRawOutput rawOutput(&newArchive);
+  if (!CopyOldEntries(&oldArchive, &newArchive, &rawOutput, *format, 0, 0, matched, run,
+                      &bytesDone))
+    return;
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
   if (deleted == 0) return;
   oldArchive.Close();

@@ -6,6 +6,7 @@
 #include <zstd.h>
 
 #include "depak/engine/parallel_gzip.h"
+#include "depak/engine/parallel_zip_entries.h"
 #include "depak/engine/thread_budget.h"
 #include "depak/engine/write_format.h"
 
@@ -50,6 +51,7 @@ uint64_t ZstdMemory(int level, int threads) {
 }  // namespace
 
 uint64_t CompressionMemory(const WriteFormat &format, int level, int threads) {
+  if (format.format == ARCHIVE_FORMAT_ZIP) return ParallelZipMemory(threads);
   switch (format.filter) {
     case ARCHIVE_FILTER_XZ:
       return XzMemory(FilterLevel(format, level, kXzDefaultLevel), threads);

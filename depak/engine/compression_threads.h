@@ -1,6 +1,7 @@
 // The threads that an archive's compressor gets, and the memory it takes
 // with them: xz and zstd through libarchive's threaded filters, gzip through
-// our own parallel deflate; the other formats compress in one thread.
+// our own parallel deflate, zip by whole entries in parallel; the other
+// formats compress in one thread.
 #pragma once
 
 #include <stdint.h>

@@ -24,15 +24,12 @@
 #include "depak/engine/write_format.h"
 #include "depak/engine/zip_directory.h"
 #include "depak/engine/zip_parallel_check.h"
+#include "depak/engine/zip_raw_output.h"
 #include "depak/result_codes.h"
 
 namespace {
 
 const size_t kCopyBlockSize = 64 * 1024;
-// Room kept below the 32-bit offsets for headers, descriptors and the directory.
-const uint64_t kMostZipBytes = 0xffffffffull - (64ull << 20);
-const uint64_t kHeaderAllowance = 1024;
-const uint64_t kMostZipEntries = 0xfffe;
 const uint16_t kHasDescriptor = 0x0008;
 
 bool ReadAt(int fd, uint64_t offset, void *data, size_t size) {
@@ -47,21 +44,11 @@ bool ReadAt(int fd, uint64_t offset, void *data, size_t size) {
   return true;
 }
 
-bool WriteAt(int fd, uint64_t offset, const std::string &bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = WriteFileAt(fd, bytes.data() + done, bytes.size() - done, offset + done);
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
-
 // The old zip, copied entry by entry into the new file before libarchive
 // writes the new entries after it.
 class RawZipCopy {
  public:
-  RawZipCopy(const EngineRun &run, ReplacementArchive *output) : run_(run), output_(output) {}
+  RawZipCopy(const EngineRun &run, ZipRawOutput *output) : run_(run), output_(output) {}
 
   // True when the file at path is the archive that was opened (info) and
   // can be copied raw with what will be added.
@@ -69,10 +56,6 @@ class RawZipCopy {
             uint64_t entriesToAdd);
   bool CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
                    uint64_t *bytesDone);
-  // Run at the commit: libarchive's directory, which starts at base, is
-  // replaced by one for the kept entries and libarchive's.
-  static bool JoinDirectories(int fd, uint64_t base, const std::vector<std::string> &kept,
-                              std::string *problem);
 
  private:
   // A kept entry's whole record in the old archive, and the check of its data.
@@ -83,7 +66,6 @@ class RawZipCopy {
     ZipCheckJob check = {};
   };
 
-  // Finds the entry's record from its local header; false when it is damaged (reported).
   // Finds the entry's whole record from its local header and descriptor;
   // false when they are not as the directory says.
   bool Locate(const ZipDirectoryEntry &entry, KeptEntry *kept);
@@ -92,7 +74,7 @@ class RawZipCopy {
   bool CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry, uint64_t *bytesDone);
 
   const EngineRun &run_;
-  ReplacementArchive *output_;
+  ZipRawOutput *output_;
   ScopedFd fd_;
   std::vector<ZipDirectoryEntry> entries_;
   uint64_t directoryOffset_ = 0;
@@ -108,9 +90,7 @@ bool RawZipCopy::Open(const std::string &path, const FileStatus &info, uint64_t 
   std::string why;
   uint64_t size = now.size;
   if (!ReadZipDirectory(fd_.get(), size, 0, &entries_, &directoryOffset_, &why)) return false;
-  uint64_t entries = entries_.size() + entriesToAdd;
-  if (entries > kMostZipEntries || size + bytesToAdd + entries * kHeaderAllowance > kMostZipBytes)
-    return false;
+  if (!FitsRawZip(size + bytesToAdd, entries_.size() + entriesToAdd)) return false;
   // Every record is found before anything is written: one in doubt, and the archive is rewritten.
   located_.resize(entries_.size());
   for (size_t i = 0; i < entries_.size(); ++i)
@@ -131,7 +111,7 @@ bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &
     size_t size = to - from < kCopyBlockSize ? static_cast<size_t>(to - from) : kCopyBlockSize;
     if (!ReadAt(fd_.get(), from, buffer_.data(), size))
       return Damaged(entry, "it cannot be read whole");
-    if (!output_->WriteRaw(buffer_.data(), size, &problem)) {
+    if (!output_->Write(buffer_.data(), size, &problem)) {
       run_.report->Line("cannot copy entry", entry.name, problem);
       run_.outcome->Fail(kDepakCannotWrite);
       return false;
@@ -205,79 +185,32 @@ bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> 
   int wanted = run_.command.threads;
   ZipParallelCheck checking(fd_.get(), &checks, wanted > 0 && wanted < cores ? wanted : cores);
   buffer_.resize(kCopyBlockSize);
-  std::vector<std::string> records;
-  uint64_t written = 0;
+  output_->Begin();
   for (const KeptEntry &entry : kept) {
     run_.progress->StartEntry(entry.entry->name.c_str());
-    std::string record = entry.entry->record;
-    PutZipField32(&record[kZipCentralOffsetField], static_cast<uint32_t>(written));
+    uint64_t offset = output_->written();
     if (!CopyRange(entry.start, entry.end, *entry.entry, bytesDone)) {
       StopsForInterruption(run_.report, run_.outcome);
       return false;
     }
-    written += entry.end - entry.start;
-    records.push_back(std::move(record));
+    output_->AddRecord(entry.entry->record, offset);
     run_.progress->EntryDone();
   }
   checking.Wait();
   if (StopsForInterruption(run_.report, run_.outcome)) return false;
   for (size_t i = 0; i < kept.size(); ++i)
     if (!checks[i].passed) return Damaged(*kept[i].entry, checks[i].why);
-  output_->SetFinisher([written, records](int fd, std::string *problem) {
-    return JoinDirectories(fd, written, records, problem);
-  });
-  return true;
-}
-
-bool RawZipCopy::JoinDirectories(int fd, uint64_t base, const std::vector<std::string> &kept,
-                                 std::string *problem) {
-  FileStatus info;
-  if (StatusOfOpenFile(fd, &info) != 0) {
-    *problem = "cannot read back the new entries' directory";
-    return false;
-  }
-  std::vector<ZipDirectoryEntry> added;
-  uint64_t directoryOffset = 0;
-  std::string why;
-  if (!ReadZipDirectory(fd, info.size, base, &added, &directoryOffset, &why)) {
-    *problem = "the new entries' directory is not as expected: " + why;
-    return false;
-  }
-  std::string directory;
-  for (const std::string &record : kept) directory += record;
-  for (ZipDirectoryEntry &entry : added) {
-    uint64_t offset = base + entry.localOffset;
-    if (offset > kMostZipBytes) {
-      *problem = "the archive grows past what 32-bit offsets reach";
-      return false;
-    }
-    PutZipField32(&entry.record[kZipCentralOffsetField], static_cast<uint32_t>(offset));
-    directory += entry.record;
-  }
-  uint64_t start = base + directoryOffset;
-  uint16_t count = static_cast<uint16_t>(kept.size() + added.size());
-  char end[kZipEndSize] = {};
-  PutZipField32(end, kZipEndSignature);
-  PutZipField16(end + 8, count);
-  PutZipField16(end + 10, count);
-  PutZipField32(end + 12, static_cast<uint32_t>(directory.size()));
-  PutZipField32(end + 16, static_cast<uint32_t>(start));
-  directory.append(end, sizeof end);
-  if (!WriteAt(fd, start, directory) || ResizeFile(fd, start + directory.size()) != 0) {
-    *problem = strerror(errno);
-    return false;
-  }
   return true;
 }
 
 }  // namespace
 
-bool CopyOldEntries(ArchiveInput *input, ReplacementArchive *output, const WriteFormat &format,
-                    uint64_t bytesToAdd, uint64_t entriesToAdd,
+bool CopyOldEntries(ArchiveInput *input, ReplacementArchive *output, ZipRawOutput *rawOutput,
+                    const WriteFormat &format, uint64_t bytesToAdd, uint64_t entriesToAdd,
                     const std::function<bool(const std::string &name)> &leaveOut,
                     const EngineRun &run, uint64_t *bytesDone) {
   if (format.format == ARCHIVE_FORMAT_ZIP) {
-    RawZipCopy raw(run, output);
+    RawZipCopy raw(run, rawOutput);
     *bytesDone = 0;
     if (raw.Open(output->path(), input->fileInfo(), bytesToAdd, entriesToAdd))
       return raw.CopyEntries(leaveOut, bytesDone);

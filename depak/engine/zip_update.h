@@ -1,9 +1,10 @@
 // a and d on a zip that stays a zip: the kept entries' compressed bytes are
 // copied as they are, each checked against its CRC and size as it goes by,
 // instead of being decompressed and compressed again. The new entries follow,
-// written by libarchive as usual, and at the commit one central directory
-// for both takes the place of libarchive's. All of it happens in the
-// replacement archive, so the update stays locked, private and all or nothing.
+// made in threads or by libarchive's writer, and at the commit one central
+// directory for all takes the place of libarchive's (zip_raw_output.h). All
+// of it happens in the replacement archive, so the update stays locked,
+// private and all or nothing.
 // Archives that cannot be copied this way (zip64, encrypted or other
 // methods, several disks, a local header or data descriptor that is not as
 // the directory says) are rewritten entry by entry, as other formats are.
@@ -16,15 +17,16 @@
 
 class ArchiveInput;
 class ReplacementArchive;
+class ZipRawOutput;
 struct EngineRun;
 struct WriteFormat;
 
 // Copies the old archive's entries, less those that leaveOut names, into
-// output: raw where it can, else through CopyEntries. bytesToAdd and
-// entriesToAdd are what will follow (a zip too large for 32-bit offsets is
-// rewritten). bytesDone is how far the progress came. False on a failure
-// (reported, given to the outcome).
-bool CopyOldEntries(ArchiveInput *input, ReplacementArchive *output, const WriteFormat &format,
-                    uint64_t bytesToAdd, uint64_t entriesToAdd,
+// output: raw through rawOutput where it can (rawOutput is then begun), else
+// through CopyEntries. bytesToAdd and entriesToAdd are what will follow (a
+// zip too large for 32-bit offsets is rewritten). bytesDone is how far the progress came. False on
+// a failure (reported, given to the outcome).
+bool CopyOldEntries(ArchiveInput *input, ReplacementArchive *output, ZipRawOutput *rawOutput,
+                    const WriteFormat &format, uint64_t bytesToAdd, uint64_t entriesToAdd,
                     const std::function<bool(const std::string &name)> &leaveOut,
                     const EngineRun &run, uint64_t *bytesDone);

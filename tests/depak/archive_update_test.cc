@@ -149,8 +149,12 @@ TEST_P(FullDiskUpdateTest, AnUpdateThatDoesNotFitLeavesTheOldArchiveAndNothingEl
     std::vector<std::string> args;
     bool fillFirst;
   };
+  // Four threads: the zip's new entries are compressed in parallel (as by default).
   const UpdateCase cases[] = {
-      {"an add larger than the room left", {"a", "store/" + name, "large.bin"}, false},
+      {"an add larger than the room left", {"a", "-mt4", "store/" + name, "large.bin"}, false},
+      {"a new archive larger than the room left",
+       {"a", "-mt4", "store/new" + name, "large.bin", "keep.txt"},
+       false},
       {"a delete on a full disk", {"d", "store/" + name, "gone.txt"}, true},
   };
   for (const UpdateCase &c : cases) {
@@ -175,24 +179,31 @@ INSTANTIATE_TEST_SUITE_P(WriteFormats, FullDiskUpdateTest,
 TEST_F(ArchiveUpdateTest, ASignalHalfWayUndoesTheUpdateAndLeavesNothing) {
   WriteFile(dir_.Join("big.bin"), MixedBytes(24 << 20, 9));
   ASSERT_NO_FATAL_FAILURE(MakeArchive("small.zip"));
-  DePakResult made = RunDePak(dir_, {"a", "-m1", "store/big.zip", "big.bin", "keep.txt"});
+  // A delete from a zip copies the kept entries as they are, too fast to be
+  // caught half-way; one from a tar.xz compresses them again.
+  DePakResult made = RunDePak(dir_, {"a", "-m1", "store/big.tar.xz", "big.bin", "keep.txt"});
   ASSERT_EQ(0, made.exitStatus) << made.report;
-  const std::set<std::string> known = {"small.zip", "big.zip", "small.zip.lock", "big.zip.lock"};
+  const std::set<std::string> known = {"small.zip", "big.tar.xz", "small.zip.lock",
+                                       "big.tar.xz.lock", "new.zip.lock"};
 
   struct SignalCase {
     int signal;
     std::vector<std::string> args;
   };
-  const std::vector<std::string> add = {"a", "-m9", "store/small.zip", "big.bin"};
-  const std::vector<std::string> remove = {"d", "store/big.zip", "keep.txt"};
+  // Four threads: a zip's new entries are compressed in parallel (as by default).
+  const std::vector<std::string> add = {"a", "-m9", "-mt4", "store/small.zip", "big.bin"};
+  const std::vector<std::string> create = {"a", "-m9", "-mt4", "store/new.zip", "big.bin"};
+  const std::vector<std::string> remove = {"d", "-m9", "store/big.tar.xz", "keep.txt"};
   const SignalCase cases[] = {
-      {SIGINT, add},    {SIGTERM, add},    {SIGHUP, add},    {SIGKILL, add},
-      {SIGINT, remove}, {SIGTERM, remove}, {SIGHUP, remove}, {SIGKILL, remove},
+      {SIGINT, add},     {SIGTERM, add},    {SIGHUP, add},     {SIGKILL, add},
+      {SIGINT, create},  {SIGTERM, create}, {SIGHUP, create},  {SIGINT, remove},
+      {SIGTERM, remove}, {SIGHUP, remove},  {SIGKILL, remove},
   };
   for (const SignalCase &c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + " during " + c.args[0]);
-    const std::string archive =
-        dir_.Join(c.args.back() == "big.bin" ? "store/small.zip" : "store/big.zip");
+    std::string archive;
+    for (const std::string &arg : c.args)
+      if (arg.compare(0, 6, "store/") == 0) archive = dir_.Join(arg);
     const std::string before = Bytes(archive);
     StartedProcess run = StartDePak(dir_, dir_.Join("work.txt"), c.args);
     bool underWay = AwaitNewCopy(run, store_, known);
@@ -207,7 +218,7 @@ TEST_F(ArchiveUpdateTest, ASignalHalfWayUndoesTheUpdateAndLeavesNothing) {
       EXPECT_EQ(kDepakInterrupted, ended.exitStatus) << Bytes(dir_.Join("work.txt"));
     }
     EXPECT_EQ(before, Bytes(archive));
-    EXPECT_EQ((std::vector<std::string>{"big.zip", "small.zip"}), FolderEntries(store_));
+    EXPECT_EQ((std::vector<std::string>{"big.tar.xz", "small.zip"}), FolderEntries(store_));
   }
 }
 

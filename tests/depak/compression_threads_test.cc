@@ -48,14 +48,15 @@ TEST(ThreadBudgetTest, TheProcessHasCoresAndMemory) {
   EXPECT_GT(AvailableMemory(), 0u);
 }
 
-// A small bound cuts xz's threads to what liblzma says fits; zstd and gzip
-// take less per thread, so the same bound leaves them more.
+// A small bound cuts xz's threads to what liblzma says fits; zstd, gzip and
+// zip take less per thread, so the same bound leaves them more.
 TEST(CompressionThreadsTest, ASmallBoundLimitsTheThreadsToWhatFits) {
   const WriteFormat &xz = *WriteFormatFor("a.tar.xz");
   const WriteFormat &zstd = *WriteFormatFor("a.tar.zst");
   const WriteFormat &gzip = *WriteFormatFor("a.tar.gz");
+  const WriteFormat &zip = *WriteFormatFor("a.zip");
   const uint64_t bound = 400 * kMegabyte;
-  for (const WriteFormat *format : {&xz, &zstd, &gzip}) {
+  for (const WriteFormat *format : {&xz, &zstd, &gzip, &zip}) {
     SCOPED_TRACE(format->suffix);
     int threads = CompressionThreads(*format, -1, 15, bound);
     EXPECT_LE(CompressionMemory(*format, -1, threads), bound);
@@ -69,13 +70,19 @@ TEST(CompressionThreadsTest, ASmallBoundLimitsTheThreadsToWhatFits) {
   EXPECT_LE(xzThreads, 3);
   EXPECT_EQ(1, CompressionThreads(xz, -1, 15, 64 * kMegabyte));
   EXPECT_EQ(15, CompressionThreads(gzip, -1, 15, bound));
+  EXPECT_EQ(15, CompressionThreads(zip, -1, 15, bound));
+  // Each zip worker keeps a few MB; 8 MB leave room for fewer than 15.
+  int zipThreads = CompressionThreads(zip, 9, 15, 8 * kMegabyte);
+  EXPECT_GE(zipThreads, 2);
+  EXPECT_LT(zipThreads, 15);
+  EXPECT_LE(CompressionMemory(zip, 9, zipThreads), 8 * kMegabyte);
   EXPECT_EQ(4, CompressionThreads(zstd, 1, 4, bound));
   // A lower level needs less: more threads within the same bound.
   EXPECT_GT(CompressionThreads(xz, 1, 15, bound), xzThreads);
 }
 
 TEST(CompressionThreadsTest, FormatsWithoutThreadsGetOne) {
-  for (const char *name : {"a.zip", "a.7z", "a.tar", "a.tar.bz2"}) {
+  for (const char *name : {"a.7z", "a.tar", "a.tar.bz2"}) {
     EXPECT_EQ(1, CompressionThreads(*WriteFormatFor(name), -1, 15, kCompressionMemoryCap)) << name;
     EXPECT_EQ(0u, CompressionMemory(*WriteFormatFor(name), -1, 4)) << name;
   }

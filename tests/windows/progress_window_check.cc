@@ -1,7 +1,8 @@
 // Runs the progress window as the library does during archive work, for the
 // tests under Wine:
 //   progress_window_check headless  no desktop: nothing starts, nothing hangs
-//   progress_window_check quick     work that ends before the window is due:
+//   progress_window_check quick     a long name shows its end; work that ends
+//                                   before the window is due:
 //                                   it never shows, and leaves no handle behind
 //   progress_window_check cancel    work that runs until Cancel is pressed
 //                                   (by the test, from outside), then winds
@@ -14,6 +15,7 @@
 #include <windows.h>
 
 #include "depak/library/windows/progress_window.h"
+#include "depak/library/windows/window_resources.h"
 
 namespace {
 
@@ -41,6 +43,31 @@ void Headless(void) {
   ProgressWindowFinish(&window);
   ProgressWindow zeroed = {};
   ProgressWindowFinish(&zeroed);
+}
+
+// A name longer than the window takes shows its end, after an ellipsis.
+void LongName(void) {
+  ProgressWindow window;
+  if (!ProgressWindowStart(&window, 100, CountStopRequest)) {
+    Expect(false, "the window starts on a desktop");
+    return;
+  }
+  char name[3 * kProgressNameUnits];
+  memset(name, 'd', sizeof name);
+  // A character of two bytes where the cut would fall, which must stay whole.
+  const size_t cut = sizeof name - 1 - (kProgressNameUnits - 2);
+  name[cut - 1] = '\xc3';
+  name[cut] = '\xaf';
+  strcpy(name + sizeof name - 9, "/end.txt");
+  ProgressWindowUpdate(&window, 1, 1, 0, 0, name);
+  Sleep(500);  // for the window's thread to take the state
+  wchar_t shown[2 * kProgressNameUnits] = L"";
+  GetDlgItemTextW(window.window, DEPAK_PROGRESS_NAME, shown, 2 * kProgressNameUnits);
+  ProgressWindowFinish(&window);
+  size_t length = wcslen(shown);
+  Expect(length > 8 && length < kProgressNameUnits, "a long name is cut to fit");
+  Expect(shown[0] == L'\u2026' && shown[1] == L'd', "the cut shows, at a whole character");
+  Expect(length > 8 && wcscmp(shown + length - 8, L"/end.txt") == 0, "the name's end stays");
 }
 
 void Quick(void) {
@@ -97,6 +124,7 @@ int main(int argc, char **argv) {
   if (strcmp(mode, "headless") == 0) {
     Headless();
   } else if (strcmp(mode, "quick") == 0) {
+    LongName();
     Quick();
   } else if (strcmp(mode, "cancel") == 0) {
     Cancel();

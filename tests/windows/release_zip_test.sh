@@ -61,6 +61,7 @@ for archive in job.zip job.tar.gz job.7z; do
   run 0 a "$archive" tree
   run 0 l "$archive"
   for name in tree/first.txt tree/sub/random.bin tree/sub/empty.dat tree/empty/; do
+    # A line that ends with the name, with a CR after it or not.
     grep -qE "  $name"$'\r'"?\$" work.txt || fail "the listing of $archive lacks $name: $(cat work.txt)"
   done
   run 0 t "$archive"

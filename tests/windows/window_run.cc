@@ -37,7 +37,7 @@ ProcessOptions WineOptions(bool withDisplay) {
 std::string XvfbDisplay() { return Variable("OVAK_XVFB_DISPLAY"); }
 
 WineProgram StartWineProgram(const std::string &program, const std::vector<std::string> &args,
-                             bool withDisplay) {
+                             bool withDisplay, const std::string &workingDirectory) {
   static std::atomic<int> runs;
   WineProgram started;
   started.outputFile = Variable("WINEPREFIX") + "/window-run-" + std::to_string(runs++) + ".out";
@@ -50,7 +50,9 @@ WineProgram StartWineProgram(const std::string &program, const std::vector<std::
                                    "/usr/bin/wine",
                                    WindowsBuildPath(program)};
   argv.insert(argv.end(), args.begin(), args.end());
-  started.process = StartProcess(argv, WineOptions(withDisplay));
+  ProcessOptions options = WineOptions(withDisplay);
+  options.workingDirectory = workingDirectory;
+  started.process = StartProcess(argv, options);
   return started;
 }
 

@@ -20,9 +20,10 @@ struct WineProgram {
 };
 
 // Starts a program of the Windows build folder (e.g. "ovak.exe") with these
-// arguments, on the X server when withDisplay, ended by force after two minutes.
+// arguments, on the X server when withDisplay, in workingDirectory (empty: the
+// test's own), ended by force after two minutes.
 WineProgram StartWineProgram(const std::string &program, const std::vector<std::string> &args,
-                             bool withDisplay);
+                             bool withDisplay, const std::string &workingDirectory = "");
 
 // Waits for it: its exit status (124 when it was ended by force) and output.
 ProcessResult FinishWineProgram(const WineProgram &program);

@@ -3,11 +3,15 @@
 // by the window driver, and the progress window driven by its test program.
 // Each leaves a screenshot in OVAK_SCREENSHOT_DIR.
 #include <gtest/gtest.h>
+#include <stdint.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "depak/library/windows/window_resources.h"
+#include "tests/support/folder_entries.h"
 #include "tests/support/temp_dir.h"
 #include "tests/windows/window_run.h"
 #include "tests/windows/wine_run.h"
@@ -164,6 +168,57 @@ TEST_F(WindowsUiTest, TheProgressWindowShowsTheWorkAndCancelAsksOnceForAStop) {
 TEST_F(WindowsUiTest, WorkThatEndsBeforeTheWindowIsDueShowsNothingAndLeavesNoHandle) {
   ProcessResult run = RunWineProgram("progress_window_check.exe", {"quick"}, true);
   EXPECT_EQ(run.exitStatus, 0) << run.standardOutput;
+}
+
+// Bytes that no compressor can shrink, so that adding them takes a while.
+std::string IncompressibleBytes(size_t size, uint64_t seed) {
+  std::string bytes(size, '\0');
+  uint64_t state = seed * 0x9E3779B97F4A7C15u + 1;
+  for (char &byte : bytes) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    byte = static_cast<char>(state >> 56);
+  }
+  return bytes;
+}
+
+// The real work: ovak.exe DePak a in the cursor mode that ovak stores for the
+// calling program, slow enough (xz at its highest level) to be cancelled.
+TEST_F(WindowsUiTest, CancelInTheProgressWindowInterruptsALargeAddAndLeavesNothing) {
+  const int kInterrupted = 15;
+  const int kFiles = 12;
+  const size_t kFileBytes = 8u << 20;
+  WriteFile(WineSettingsPath(), "[HESTRAL]\nCursorMode=1\n[DEPAK]\nCompressionLevel=9\n");
+  ASSERT_EQ(mkdir(folder_.Join("input").c_str(), 0755), 0);
+  for (int file = 0; file < kFiles; ++file) {
+    WriteFile(folder_.Join("input/part-" + std::to_string(file) + ".bin"),
+              IncompressibleBytes(kFileBytes, file));
+  }
+  const std::vector<std::string> before = FolderEntries(folder_.path());
+  WineProgram ovak = StartWineProgram("ovak.exe", {"DePak", "work.txt", "a", "big.tar.xz", "input"},
+                                      true, folder_.path());
+  ProcessResult shown =
+      DriveWindow(kProgressTitle, {kWaitForWindow, Control("show", DEPAK_PROGRESS_NAME)});
+  EXPECT_EQ(shown.exitStatus, 0) << shown.standardOutput;
+  // The entry at work, by its name as added: the folder or a file in it.
+  EXPECT_NE(shown.standardOutput.find(std::to_string(DEPAK_PROGRESS_NAME) + "=input"),
+            std::string::npos)
+      << shown.standardOutput;
+  EXPECT_TRUE(TakeScreenshot("progress-window-add.png"));
+  ProcessResult cancelled =
+      DriveWindow(kProgressTitle, {Control("press", kCancelButton), kWaitUntilGone});
+  EXPECT_EQ(cancelled.exitStatus, 0) << cancelled.standardOutput;
+  ProcessResult run = FinishWineProgram(ovak);
+  EXPECT_EQ(run.exitStatus, kInterrupted) << run.standardOutput;
+  std::string report;
+  ReadFile(folder_.Join("work.txt"), &report);
+  // Neither the archive nor a temporary beside it is left; only the work file is new.
+  std::vector<std::string> after = FolderEntries(folder_.path());
+  std::vector<std::string> expected = before;
+  expected.push_back("work.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(after, expected) << report;
 }
 
 }  // namespace

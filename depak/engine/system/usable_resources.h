@@ -1,5 +1,6 @@
 // What the system lets the process use, for the thread budget: on Linux its
-// CPU affinity and the limits of its cgroup and the cgroups above it; on
+// CPU affinity, the limits of its cgroup and the cgroups above it and its
+// address-space limit (the worker's memory bound); on
 // Windows its affinity and the physical memory (and address space) free.
 #pragma once
 

@@ -11,9 +11,8 @@
 
 namespace {
 
-const UINT kRefreshMessage = WM_APP + 1;  // latest holds a new state
-const UINT kFinishMessage = WM_APP + 2;   // the work is over
-const UINT_PTR kShowTimer = 1;
+const UINT kFinishMessage = WM_APP + 1;  // the work is over
+const UINT_PTR kRefreshTimer = 1;
 
 // name as UTF-16 in units; a name too long for them keeps its end, after an
 // ellipsis. Bytes that are not UTF-8 show as U+FFFD.
@@ -53,11 +52,16 @@ int BarPosition(const ProgressWindowState &state) {
   return share >= 1 ? DEPAK_PROGRESS_STEPS : static_cast<int>(share * DEPAK_PROGRESS_STEPS);
 }
 
+// Shows the window, and the latest state when it changed.
 void Refresh(HWND dialog, ProgressWindow *window) {
+  if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
   ProgressWindowState state;
   EnterCriticalSection(&window->lock);
-  state = window->latest;
+  bool fresh = window->fresh;
+  if (fresh) state = window->latest;
+  window->fresh = false;
   LeaveCriticalSection(&window->lock);
+  if (!fresh) return;
   wchar_t counts[128];
   CountsText(state, counts, ARRAYSIZE(counts));
   SetDlgItemTextW(dialog, DEPAK_PROGRESS_NAME, state.name);
@@ -81,14 +85,10 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
       window = reinterpret_cast<ProgressWindow *>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       SendDlgItemMessageW(dialog, DEPAK_PROGRESS_BAR, PBM_SETRANGE32, 0, DEPAK_PROGRESS_STEPS);
-      SetTimer(dialog, kShowTimer, window->intervalMs, nullptr);
+      SetTimer(dialog, kRefreshTimer, window->intervalMs, nullptr);
       return TRUE;
     case WM_TIMER:
-      if (wParam != kShowTimer) return FALSE;
-      KillTimer(dialog, kShowTimer);
-      ShowWindow(dialog, SW_SHOWNORMAL);
-      return TRUE;
-    case kRefreshMessage:
+      if (wParam != kRefreshTimer) return FALSE;
       Refresh(dialog, window);
       return TRUE;
     case kFinishMessage:
@@ -117,7 +117,7 @@ DWORD WINAPI WindowThread(void *context) {
   ProgressWindow *window = start->window;
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
-  // Hidden until the show timer fires; null on a desktop without a display.
+  // Hidden until the first refresh; null on a desktop without a display.
   HWND dialog = CreateDialogParamW(OwnModule(), MAKEINTRESOURCEW(DEPAK_PROGRESS_DIALOG), nullptr,
                                    ProgressProc, reinterpret_cast<LPARAM>(window));
   window->window = dialog;
@@ -164,17 +164,14 @@ void ProgressWindowUpdate(void *context, uint64_t entriesDone, uint64_t entriesT
                           uint64_t bytesDone, uint64_t bytesTotal, const char *name) {
   ProgressWindow *window = static_cast<ProgressWindow *>(context);
   if (window->thread == nullptr) return;
-  ULONGLONG now = GetTickCount64();
-  if (window->lastPosted != 0 && now - window->lastPosted < window->intervalMs) return;
-  window->lastPosted = now;
   EnterCriticalSection(&window->lock);
   window->latest.entriesDone = entriesDone;
   window->latest.entriesTotal = entriesTotal;
   window->latest.bytesDone = bytesDone;
   window->latest.bytesTotal = bytesTotal;
   WideName(name, window->latest.name, kProgressNameUnits);
+  window->fresh = true;
   LeaveCriticalSection(&window->lock);
-  PostMessageW(window->window, kRefreshMessage, 0, 0);
 }
 
 void ProgressWindowFinish(ProgressWindow *window) {

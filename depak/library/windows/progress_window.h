@@ -1,8 +1,10 @@
 // The progress window of DEPAK.DLL on Windows, shown in cursor mode while
 // archive work runs: a progress bar, the entry at work, the entries and bytes
 // done, and a Cancel button. It runs on a thread of its own with its own
-// message loop, since the thread that does the work is busy; it appears only
-// once the work has taken intervalMs, so that short work shows nothing.
+// message loop, since the thread that does the work is busy. The work's
+// updates only store the latest state; the window takes it up once every
+// intervalMs, and appears at the first of these, so that short work shows
+// nothing.
 #pragma once
 
 #include <stdint.h>
@@ -22,9 +24,9 @@ struct ProgressWindow {
   HWND window;    // made by that thread before ProgressWindowStart returns
   void (*requestStop)(void);
   uint16_t intervalMs;
-  ULONGLONG lastPosted;   // the work's thread only: when it last sent a state
-  CRITICAL_SECTION lock;  // over latest, between the work's and the window's thread
+  CRITICAL_SECTION lock;  // over latest and fresh, between the work's and the window's thread
   ProgressWindowState latest;
+  bool fresh;     // latest changed since the window last showed it
   bool stopping;  // the window's thread only: Cancel was pressed
 };
 
@@ -32,8 +34,9 @@ struct ProgressWindow {
 // (GetProcessWindowStation + UOI_FLAGS WSF_VISIBLE) or the window cannot be made.
 bool ProgressWindowStart(ProgressWindow *window, uint16_t intervalMs, void (*requestStop)(void));
 
-// A DepakProgressProc; context is the ProgressWindow. Refreshes at most every
-// intervalMs; does nothing when the window was not started.
+// A DepakProgressProc; context is the ProgressWindow. The window shows the
+// latest state within intervalMs, refreshing at most that often; does nothing
+// when the window was not started.
 void ProgressWindowUpdate(void *context, uint64_t entriesDone, uint64_t entriesTotal,
                           uint64_t bytesDone, uint64_t bytesTotal, const char *name /*UTF-8*/);
 

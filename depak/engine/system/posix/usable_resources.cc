@@ -2,6 +2,8 @@
 
 #include <sched.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -64,6 +66,20 @@ bool CgroupMemoryRoom(const std::string &folder, uint64_t *room) {
   return true;
 }
 
+// The room left under the process's address-space limit (the worker's memory
+// bound, MemoryLimitMB); false when there is none.
+bool AddressSpaceRoom(uint64_t *room) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+  std::ifstream file("/proc/self/statm");
+  uint64_t pages = 0;
+  file >> pages;
+  uint64_t used = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  uint64_t most = static_cast<uint64_t>(limit.rlim_cur);
+  *room = used < most ? most - used : 0;
+  return true;
+}
+
 }  // namespace
 
 int CoresOfCpuQuota(const std::string &cpuMax) {
@@ -91,5 +107,7 @@ uint64_t AvailableMemory() {
     uint64_t room = 0;
     if (CgroupMemoryRoom(folder, &room) && (available == 0 || room < available)) available = room;
   });
+  uint64_t room = 0;
+  if (AddressSpaceRoom(&room) && (available == 0 || room < available)) available = room;
   return available;
 }

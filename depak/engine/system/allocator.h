@@ -1,0 +1,8 @@
+// How the C library's allocator gives freed memory back to the system.
+#pragma once
+
+// Keeps freed memory for reuse (up to some tens of MB) instead of handing it
+// back to the system at once: the zip writer makes and frees a compressor for
+// every entry, and giving those pages back each time, then faulting them in
+// again, in every thread, costs more than compressing a small file.
+void KeepFreedMemoryForReuse();

@@ -1,0 +1,20 @@
+#include "depak/engine/system/allocator.h"
+
+#include <malloc.h>
+
+namespace {
+
+// Below this, allocations come from the heap (a compressor's state is some
+// hundreds of KB), above it from pages of their own, given back when freed.
+const int kOwnPagesFrom = 4 << 20;
+// Free memory at a heap's top that is kept rather than given back.
+const int kKeptFree = 64 << 20;
+
+}  // namespace
+
+void KeepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
+  mallopt(M_TRIM_THRESHOLD, kKeptFree);
+#endif
+}
