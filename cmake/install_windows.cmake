@@ -28,8 +28,9 @@ ovak_release_text(doc/DEPAK.DLL.3 DEPAK.DLL.txt MANUAL)
 ovak_release_text(doc/depak-commands.7 depak-commands.txt MANUAL)
 add_custom_target(release_texts ALL DEPENDS ${release_texts})
 
-install(PROGRAMS $<TARGET_FILE:ovak> $<TARGET_FILE:depak_library> $<TARGET_FILE:depak_engine>
-        DESTINATION .)
+# As targets, so that cpack strips them; the import libraries are of no use to a user.
+install(TARGETS ovak depak_library depak_engine RUNTIME DESTINATION .
+        ARCHIVE DESTINATION import-libraries EXCLUDE_FROM_ALL)
 install(FILES ${release_texts} DESTINATION .)
 
 set(CPACK_PACKAGE_NAME ovak)

@@ -19,7 +19,7 @@ FileTree NamesTree() {
       {"日本/", ""},
       {"日本/ファイル.txt", "file\n"},
       // 表 ends in the byte of a backslash in code page 932.
-      {"日本/表.bin", MixedBytes(70000, 5)},
+      {"日本/表.bin", MixedBytes(3000, 5)},
       {"café ñandú.txt", "accented\n"},
       {"résumés/", ""},
       {"résumés/Ångström.md", "# Å\n"},

@@ -57,6 +57,11 @@ DePakResult RunWindowsOvak(const ScopedTempDir &dir, const std::string &workFile
   // The command files of the runs stay out of the test folder, which tests read whole.
   static ScopedTempDir scratch;
   const char *codePage = WineCodePage(options);
+  // Wine's code page follows the locale, which must not come from the test's own environment.
+  if (std::string(codePage) != "CP932") {
+    options.environment.push_back("LANG=C.UTF-8");
+    options.environment.push_back("LC_ALL=C.UTF-8");
+  }
   std::vector<std::string> ansi;
   for (const std::string &arg : args) {
     ansi.emplace_back();
@@ -90,7 +95,17 @@ const bool kSettingsCleared = [] {
 bool DePakUnderWine() { return UnderWine(); }
 
 ProcessOptions OnJapaneseSystem(ProcessOptions options) {
-  if (UnderWine()) options.environment.push_back(kJapaneseLocale);
+  if (!UnderWine()) return options;
+  // Wine reads the Linux file names as UTF-8 only in a locale that exists:
+  // made once, from the system's sources, in a folder of the test program's own.
+  static ScopedTempDir locales;
+  static const ProcessResult made =
+      RunProcess({"/usr/bin/localedef", "-i", "ja_JP", "-f", "UTF-8", locales.Join("ja_JP.UTF-8")});
+  EXPECT_EQ(0, made.exitStatus) << "cannot make the locale ja_JP.UTF-8 (package locales?): "
+                                << made.standardError;
+  options.environment.push_back("LOCPATH=" + locales.path());
+  options.environment.push_back("LANG=ja_JP.UTF-8");
+  options.environment.push_back(kJapaneseLocale);
   return options;
 }
 

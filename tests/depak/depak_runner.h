@@ -34,8 +34,9 @@ DePakResult RunLinuxDePak(const ScopedTempDir &dir, const std::vector<std::strin
 bool DePakUnderWine();
 
 // options for a run on a Japanese system: under Wine, one whose ANSI code
-// page is 932, in which the runner then passes the command line and reads the
-// report; on Linux, options as they are.
+// page is 932 (the locale ja_JP.UTF-8, made from the package locales' sources),
+// in which the runner then passes the command line and reads the report; on
+// Linux, options as they are.
 ProcessOptions OnJapaneseSystem(ProcessOptions options = {});
 
 // The same run of the Linux ovak started, for a test that acts while it
