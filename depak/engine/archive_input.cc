@@ -78,6 +78,11 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
     return false;
   }
   SupportReadFormats(archive_);
+  if (!ReadNamesAsUtf8(archive_)) {
+    ReportFailure(report, outcome, kDepakCannotOpenArchive, "cannot open archive", path,
+                  LibraryProblem(archive_));
+    return false;
+  }
   if (archive_read_open_fd(archive_, fd_, kReadBlockSize) == ARCHIVE_OK) return true;
   // A format error (libarchive's internal ARCHIVE_ERRNO_FILE_FORMAT, which
   // is EILSEQ here) with no format chosen means the bytes are no archive at

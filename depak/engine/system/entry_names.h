@@ -23,3 +23,9 @@ void SetEntrySymlink(archive_entry *entry, const char *target);
 // the format lets it choose (zip's UTF-8 flag); false when libarchive
 // refused. On Linux the engine's UTF-8 locale already does that.
 bool StoreNamesAsUtf8(archive *writer, int archiveFormat);
+
+// Makes reader take names that an archive does not mark (zip without the
+// UTF-8 flag, tar and cpio headers) as UTF-8, as systems that make such
+// archives now write them; false when libarchive refused. On Linux the
+// engine's UTF-8 locale already does that.
+bool ReadNamesAsUtf8(archive *reader);

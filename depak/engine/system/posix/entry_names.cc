@@ -17,3 +17,5 @@ void SetEntrySymlink(archive_entry *entry, const char *target) {
 }
 
 bool StoreNamesAsUtf8(archive *, int) { return true; }
+
+bool ReadNamesAsUtf8(archive *) { return true; }

@@ -59,3 +59,10 @@ bool StoreNamesAsUtf8(archive *writer, int archiveFormat) {
   if ((archiveFormat & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) return true;
   return archive_write_set_format_option(writer, "zip", "hdrcharset", "UTF-8") == ARCHIVE_OK;
 }
+
+bool ReadNamesAsUtf8(archive *reader) {
+  for (const char *format : {"zip", "tar", "cpio"})
+    if (archive_read_set_format_option(reader, format, "hdrcharset", "UTF-8") != ARCHIVE_OK)
+      return false;
+  return true;
+}
