@@ -112,16 +112,35 @@ for i in zipfile.ZipFile(sys.argv[1]).infolist():
 )";
 
 TEST_F(CrossSystemNamesTest, ArchivesItMakesReadBackOnLinuxByteForByte) {
-  for (const char *archive : {"made.zip", "made.tar", "made.tar.xz", "made.7z"}) {
-    SCOPED_TRACE(archive);
-    DePakResult made = RunDePak(dir_, {"a", archive, "names"});
+  // On Windows tar holds only names of the system's code page (libarchive
+  // writes its headers so), here 1252's accented ones; zip and 7z hold any.
+  const FileTree accented = {{"names/", ""},
+                             {"names/café ñandú.txt", expected_["names/café ñandú.txt"]},
+                             {"names/résumés/", ""},
+                             {"names/résumés/Ångström.md", expected_["names/résumés/Ångström.md"]}};
+  struct Made {
+    const char *archive;
+    std::vector<std::string> packed;
+    const FileTree &tree;
+  };
+  const Made cases[] = {
+      {"made.zip", {"names"}, expected_},
+      {"made.7z", {"names"}, expected_},
+      {"made.tar", {"'names/café ñandú.txt'", "names/résumés"}, accented},
+      {"made.tar.xz", {"'names/café ñandú.txt'", "names/résumés"}, accented},
+  };
+  for (const Made &c : cases) {
+    SCOPED_TRACE(c.archive);
+    std::vector<std::string> args = {"a", c.archive};
+    args.insert(args.end(), c.packed.begin(), c.packed.end());
+    DePakResult made = RunDePak(dir_, args);
     ASSERT_EQ(0, made.exitStatus) << made.report;
-    EXPECT_EQ(expected_,
-              ExtractedByTool({"/usr/bin/bsdtar", "-xf", archive, "-C", "bsdtar"}, "bsdtar"));
-    std::string ours = std::string("linux-") + archive;
-    DePakResult extracted = RunLinuxDePak(dir_, {"x", archive, "-o", ours});
+    EXPECT_EQ(c.tree,
+              ExtractedByTool({"/usr/bin/bsdtar", "-xf", c.archive, "-C", "bsdtar"}, "bsdtar"));
+    std::string ours = std::string("linux-") + c.archive;
+    DePakResult extracted = RunLinuxDePak(dir_, {"x", c.archive, "-o", ours});
     EXPECT_EQ(0, extracted.exitStatus) << extracted.report;
-    EXPECT_EQ(expected_, ReadTree(dir_.Join(ours)));
+    EXPECT_EQ(c.tree, ReadTree(dir_.Join(ours)));
     Tool({"/bin/rm", "-rf", "bsdtar"});
   }
   EXPECT_EQ(expected_,
