@@ -28,3 +28,9 @@ int OpenInputFile(const std::string &path, InputUse use, FileStatus *status) {
   }
   return DescriptorOf(handle, _O_RDONLY);
 }
+
+// An archive open for reading is shared with no writer here, so it is rewritten.
+int OpenArchiveToAppend(const std::string &, FileStatus *) {
+  errno = ENOTSUP;
+  return -1;
+}
