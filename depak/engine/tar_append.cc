@@ -122,7 +122,7 @@ int TarAppend::Commit() {
   } else if ((end_.fileSize > newSize && ResizeFile(fd_.get(), newSize) != 0) ||
              SyncFile(fd_.get()) != 0) {
     error = errno;
-  } else if (!WriteWhole(fd_.get(), held_, kHeld, end_.at, &error)) {
+  } else if (!PutHeldBytes(&error)) {
   } else if (SyncFile(fd_.get()) != 0) {
     error = errno;
   } else {
@@ -131,6 +131,20 @@ int TarAppend::Commit() {
   }
   Restore();
   return error;
+}
+
+// A kill may cut a write where it crosses a page (the system copies page by
+// page and checks for a fatal signal in between), so the held bytes go in one
+// write only where they lie in one page. Otherwise the second block goes
+// first: cut there, the first zero block still ends the archive (GNU tar
+// calls the second a lone zero block) and the old entries are all there.
+bool TarAppend::PutHeldBytes(int *error) {
+  const uint64_t kPage = 4096;  // every system's page size is a multiple of it
+  int fd = fd_.get();
+  if (end_.at % kPage + kHeld <= kPage) return WriteWhole(fd, held_, kHeld, end_.at, error);
+  const size_t half = kHeld / 2;
+  return WriteWhole(fd, held_ + half, half, end_.at + half, error) &&
+         WriteWhole(fd, held_, half, end_.at, error);
 }
 
 void TarAppend::Restore() {

@@ -4,8 +4,9 @@
 // written after the old end marker and flushed; the commit is one write of
 // those bytes over the marker. Until then every reader sees the old archive,
 // and a process killed at any moment leaves either the old archive (with
-// unused bytes after its end) or the new one. A failure before the commit
-// puts back the bytes after the marker and the old size.
+// unused bytes after its end) or the new one (PutHeldBytes tells the one
+// exception). A failure before the commit puts back the bytes after the
+// marker and the old size.
 #pragma once
 
 #include <stddef.h>
@@ -43,6 +44,7 @@ class TarAppend {
  private:
   static const size_t kHeld = 1024;
   bool NamesAreNew(const std::function<bool(const std::string &name)> &isNew);
+  bool PutHeldBytes(int *error);
   void Restore();
 
   ScopedFd fd_;

@@ -74,12 +74,22 @@ class TarAppendTest : public testing::Test {
 TEST_F(TarAppendTest, NewNamesGoInPlaceAndEveryReaderSeesOldAndNew) {
   struct MadeBy {
     const char *what;
-    std::vector<std::string> argv;
+    std::vector<std::string> argv;  // empty: our own add of a.txt and b.txt
+    const char *oldListing;
+    const char *oldMembers;
   };
-  // GNU tar pads to its 10 KiB records: zeros after the end marker.
+  for (const char *folder : {"f", "g", "h"}) mkdir(dir_.Join(folder).c_str(), 0755);
+  const char kTwoFiles[] = "a.txt\nb.txt\n";
+  const char kTwoMembers[] = "a.txt=first\nb.txt=second\n";
   const MadeBy makers[] = {
-      {"our add", {}},
-      {"GNU tar", {kGnuTar, "-cf", "t.tar", "a.txt", "b.txt"}},
+      {"our add", {}, kTwoFiles, kTwoMembers},
+      // GNU tar pads to its 10 KiB records: zeros after the end marker.
+      {"GNU tar", {kGnuTar, "-cf", "t.tar", "a.txt", "b.txt"}, kTwoFiles, kTwoMembers},
+      // Seven blocks: the end marker crosses a page, and the commit takes two writes.
+      {"an end marker across a page",
+       {kGnuTar, "-cf", "t.tar", "a.txt", "b.txt", "f", "g", "h"},
+       "a.txt\nb.txt\nf/\ng/\nh/\n",
+       "a.txt=first\nb.txt=second\nf=\ng=\nh=\n"},
   };
   for (const MadeBy &maker : makers) {
     SCOPED_TRACE(maker.what);
@@ -100,8 +110,8 @@ TEST_F(TarAppendTest, NewNamesGoInPlaceAndEveryReaderSeesOldAndNew) {
     EXPECT_TRUE(HasLine(added.report, "added 1 entry to t.tar")) << added.report;
     EXPECT_EQ(file, InodeOf(dir_.Join("t.tar"))) << "rewritten, not appended";
     EXPECT_EQ(oldEntries, Bytes(dir_.Join("t.tar")).substr(0, oldEntries.size()));
-    EXPECT_EQ("a.txt\nb.txt\nc.txt\n", ListedByTools("t.tar"));
-    EXPECT_EQ("a.txt=first\nb.txt=second\nc.txt=third\n", MembersByPython("t.tar"));
+    EXPECT_EQ(std::string(maker.oldListing) + "c.txt\n", ListedByTools("t.tar"));
+    EXPECT_EQ(std::string(maker.oldMembers) + "c.txt=third\n", MembersByPython("t.tar"));
     EXPECT_EQ("third\n", RunTool(dir_, {kBsdtar, "-xOf", "t.tar", "c.txt"}).standardOutput);
     for (const std::string &entry : FolderEntries(dir_.path()))
       EXPECT_NE(0u, entry.find("t.tar.")) << "left behind: " << entry;
