@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,23 @@ ino_t InodeOf(const std::string &path) {
 off_t SizeOf(const std::string &path) {
   struct stat info = {};
   return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+// Every process below pid, nearest first: the worker that does the archive work.
+std::vector<int> ProcessesBelow(int pid) {
+  std::vector<int> below;
+  std::vector<int> parents = {pid};
+  for (size_t at = 0; at < parents.size(); ++at) {
+    std::string children;
+    std::string task = std::to_string(parents[at]);
+    ReadFile("/proc/" + task + "/task/" + task + "/children", &children);
+    std::istringstream numbers(children);
+    for (int child; numbers >> child;) {
+      below.push_back(child);
+      parents.push_back(child);
+    }
+  }
+  return below;
 }
 
 class TarAppendTest : public testing::Test {
@@ -178,7 +196,8 @@ TEST_F(TarAppendTest, AFullDiskLeavesTheOldArchiveByteForByte) {
   EXPECT_EQ("a.txt\nb.txt\nc.txt\n", ListedByTools("store/t.tar"));
 }
 
-// A signal or a kill while a large file goes in: the old archive stays.
+// A signal while a large file goes in, or the worker that writes it killed:
+// the old archive stays.
 TEST_F(TarAppendTest, ASignalOrAKillHalfWayLeavesTheOldArchive) {
   WriteFile(dir_.Join("big.bin"), MixedBytes(256 << 20, 7));
   const int signals[] = {SIGINT, SIGKILL};
@@ -199,13 +218,22 @@ TEST_F(TarAppendTest, ASignalOrAKillHalfWayLeavesTheOldArchive) {
           waitid(P_PID, run.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == run.pid;
       usleep(200);
     }
-    kill(run.pid, signal);
+    // SIGINT goes to ovak, which passes it on; SIGKILL to the worker itself, as
+    // a killed ovak would only have its worker sent SIGTERM.
+    if (signal == SIGKILL) {
+      for (int below : ProcessesBelow(run.pid)) kill(below, SIGKILL);
+    } else {
+      kill(run.pid, signal);
+    }
     ProcessResult ended = FinishProcess(run);
     ASSERT_FALSE(endedFirst) << "the add ended before the signal: " << ended.exitStatus;
 
     if (signal == SIGKILL) {
-      EXPECT_EQ(SIGKILL, ended.signal);
-      // What is left after the old end is no entry to any reader.
+      // A worker killed by SIGKILL is taken for one the system killed for its memory.
+      EXPECT_EQ(kDepakOutOfMemory, ended.exitStatus) << Bytes(dir_.Join("work.txt"));
+      // Nothing was put back: the new entry's bytes lie after the old end,
+      // where they are no entry to any reader.
+      EXPECT_GT(SizeOf(dir_.Join("t.tar")), oldSize);
       EXPECT_EQ("a.txt\nb.txt\n", ListedByTools("t.tar"));
       EXPECT_EQ(before, Bytes(dir_.Join("t.tar")).substr(0, before.size()));
       DePakResult later = RunDePak(dir_, {"a", "t.tar", "c.txt"});
