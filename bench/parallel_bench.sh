@@ -3,10 +3,12 @@
 # bsdtar, 7z, Info-ZIP and GNU tar with pigz, zstd -T0 and xz -T0, on two
 # corpora that it makes: many small source-like files, and a few large mixed
 # files (part incompressible); then an update (add one small file, delete one
-# entry) of a 300 MB zip against Info-ZIP and 7z.
+# entry) of a 300 MB zip against Info-ZIP and 7z, and one small file added to
+# a plain tar of the same data, in place and rewritten, against GNU tar and bsdtar.
 #   bench/parallel_bench.sh [BUILD_DIR]   (default: build; RUNS=3 runs each,
 #   SLOW_RUNS=1 of xz and 7z; SMALL_MB=100 and LARGE_MB=300 of data;
-#   PARTS=create or PARTS=update for one half, PARTS=zip for zip creation alone)
+#   PARTS=create or PARTS=update for one half, PARTS=zip for zip creation alone,
+#   PARTS=tar for the tar update alone)
 # The runs of all tools on one step alternate; each tool's median is shown,
 # with its time over ours, its output's size and its peak memory.
 set -euo pipefail
@@ -171,10 +173,23 @@ for corpus in small large; do
     "7z a -t7z" "7z a -t7z -bd %s $corpus"
 done
 
+echo "tiny" >tiny.txt
+if [[ $parts == *update* || $parts == *tar* ]]; then
+  # A new name goes where the tar ends; a second link to the archive makes
+  # ours rewrite it, as it did before the append (and does for a name it holds).
+  "$ovak" DePak work.txt a base.tar small large >/dev/null
+  header "Update of a $(($(stat -c %s base.tar) / 1000000)) MB tar"
+  step "add one small file" "" "rm -f u.link && cp base.tar u.tar" \
+    "ours (in place)" "$ovak DePak work.txt a u.tar tiny.txt" \
+    "ours, rewritten" "ln -f u.tar u.link && $ovak DePak work.txt a u.tar tiny.txt" \
+    "GNU tar -rf" "tar -rf u.tar tiny.txt" \
+    "bsdtar -rf" "bsdtar -rf u.tar tiny.txt"
+  rm -f base.tar u.tar u.link
+fi
+
 [[ $parts == *update* ]] || exit 0
 # The update: a zip of about 300 MB (both corpora), one small file added, one entry deleted.
 "$ovak" DePak work.txt a base.zip small large >/dev/null
-echo "tiny" >tiny.txt
 victim=small/$(cd small && find . -name '*.c' | sort | sed -n 's|^\./||; 1p')
 header "Update of a $(($(stat -c %s base.zip) / 1000000)) MB zip"
 step "add one small file" "" "cp base.zip u.zip" \

@@ -55,6 +55,7 @@ class AddCommand {
   bool OpenOldArchive();
   bool IsArchiveItself(const DiskItem &item) const;
   bool Plan(const std::vector<AddRoot> &roots);
+  bool AppendInPlace();
   bool WriteNewEntries(const std::vector<AddRoot> &roots);
   void EntryWritten(const std::string &name, NewEntry *entry);
   void UseParallelZipIfItPays(int level, int threads);
@@ -100,6 +101,17 @@ bool AddCommand::Plan(const std::vector<AddRoot> &roots) {
     if (!walked) return false;
   }
   return true;
+}
+
+// A plain tar that ends cleanly takes new names where it ends; one name that
+// it holds already, or any doubt, and it is rewritten.
+bool AddCommand::AppendInPlace() {
+  if (!hasOldArchive_ || format_.format != ARCHIVE_FORMAT_TAR_PAX_RESTRICTED ||
+      format_.filter != ARCHIVE_FILTER_NONE)
+    return false;
+  return newArchive_.AppendInPlace(oldArchive_.fileInfo(), [this](const std::string &name) {
+    return plan_.entries.count(name) == 0;
+  });
 }
 
 bool AddCommand::WriteNewEntries(const std::vector<AddRoot> &roots) {
@@ -169,7 +181,8 @@ void AddCommand::Run() {
   if (!PrepareAddRoots(run_.command.names, &roots, run_) || !newArchive_.Lock(archivePath_) ||
       !OpenOldArchive() || !Plan(roots))
     return;
-  uint64_t oldBytes = hasOldArchive_ ? oldArchive_.fileInfo().size : 0;
+  bool inPlace = AppendInPlace();
+  uint64_t oldBytes = hasOldArchive_ && !inPlace ? oldArchive_.fileInfo().size : 0;
   run_.progress->SetTotals(hasOldArchive_ ? 0 : plan_.entries.size(), plan_.bytes + oldBytes);
   int level = CompressionLevelOf(run_);
   int threads = CompressionThreadsHere(format_, level, run_.command.threads);
@@ -182,8 +195,9 @@ void AddCommand::Run() {
     planned->second.replacesOld = true;
     return true;
   };
-  if (hasOldArchive_ && !CopyOldEntries(&oldArchive_, &newArchive_, &rawZip_, format_, plan_.bytes,
-                                        plan_.entries.size(), replaced, run_, &bytesDone_))
+  if (hasOldArchive_ && !inPlace &&
+      !CopyOldEntries(&oldArchive_, &newArchive_, &rawZip_, format_, plan_.bytes,
+                      plan_.entries.size(), replaced, run_, &bytesDone_))
     return;
   UseParallelZipIfItPays(level, threads);
   if (!WriteNewEntries(roots)) return;

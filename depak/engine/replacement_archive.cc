@@ -10,10 +10,10 @@
 #include "depak/engine/entry_writer.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/library_problem.h"
-#include "depak/engine/system/link_target.h"
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
 #include "depak/engine/system/file_io.h"
+#include "depak/engine/system/link_target.h"
 #include "depak/engine/temporary_notice.h"
 #include "depak/engine/write_format.h"
 #include "depak/result_codes.h"
@@ -67,12 +67,19 @@ bool ReplacementArchive::Lock(const std::string &archiveName) {
   return FailWith("cannot write archive", error);
 }
 
+bool ReplacementArchive::AppendInPlace(const FileStatus &old,
+                                       const std::function<bool(const std::string &name)> &isNew) {
+  return append_.Open(path_, old, isNew);
+}
+
 bool ReplacementArchive::Create(const WriteFormat &format, int level, int threads,
                                 const FileStatus *old) {
   format_ = &format;
-  int error = CreateReplacementFile(path_, old, &file_);
-  if (error != 0) return FailWith("cannot write archive", error);
-  if (!file_.unnamed) TemporaryCreated(file_.name);
+  if (!append_.IsOpen()) {
+    int error = CreateReplacementFile(path_, old, &file_);
+    if (error != 0) return FailWith("cannot write archive", error);
+    if (!file_.unnamed) TemporaryCreated(file_.name);
+  }
   writer_ = archive_write_new();
   if (!writer_) return FailWith("cannot write archive", ENOMEM);
   std::string problem;
@@ -103,6 +110,10 @@ ssize_t ReplacementArchive::Output(archive *, void *self, const void *data, size
 }
 
 void ReplacementArchive::WriteToFile(const void *data, size_t size) {
+  if (append_.IsOpen()) {
+    if (!discarding_ && writeError_ == 0) writeError_ = append_.Write(data, size);
+    return;
+  }
   const char *bytes = static_cast<const char *>(data);
   size_t left = size;
   while (!discarding_ && writeError_ == 0 && left > 0) {
@@ -155,6 +166,7 @@ bool ReplacementArchive::Commit() {
     return Fail("cannot write archive", LibraryProblem(writer_));
   }
   if (!compressed) return Fail("cannot write archive", "out of memory while compressing");
+  if (append_.IsOpen()) return CommitInPlace();
   if (finisher_ && !finisher_(file_.fd, &problem)) return Fail("cannot write archive", problem);
   if (SetFinalAccess(&file_) != 0) return FailWith("cannot keep the mode of archive", errno);
   if (SyncFile(file_.fd) != 0) return FailWith("cannot write archive", errno);
@@ -167,4 +179,11 @@ bool ReplacementArchive::Commit() {
   TemporaryEnded(file_.name);
   file_.name.clear();
   return true;
+}
+
+bool ReplacementArchive::CommitInPlace() {
+  // The last moment at which a signal still undoes the work.
+  if (StopsForInterruption(report_, outcome_)) return false;
+  int error = append_.Commit();
+  return error == 0 || FailWith("cannot write archive", error);
 }

@@ -18,6 +18,7 @@
 #include "depak/engine/parallel_gzip.h"
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/system/replacement_file.h"
+#include "depak/engine/tar_append.h"
 
 struct archive;
 struct archive_entry;
@@ -39,6 +40,13 @@ class ReplacementArchive {
   bool Lock(const std::string &archiveName);
   // The file that the update replaces: the archive's name, its links followed.
   const std::string &path() const { return path_; }
+
+  // For a plain tar whose every name isNew accepts: the new entries are to
+  // go in place where the archive at path() ends (tar_append.h), the next
+  // Create then writing there. False (nothing changed) when the archive is
+  // to be rewritten.
+  bool AppendInPlace(const FileStatus &old,
+                     const std::function<bool(const std::string &name)> &isNew);
 
   // Starts the new archive in format at level, compressed by threads threads
   // where the format allows it. old is the archive's status, or null when
@@ -75,6 +83,7 @@ class ReplacementArchive {
   static ssize_t Output(archive *writer, void *self, const void *data, size_t size);
   void WriteToFile(const void *data, size_t size);
   bool Publish();
+  bool CommitInPlace();
   // True when a write failed; problem says why, and a full disk is given to the outcome.
   bool WriteFailed(std::string *problem);
   bool Fail(const char *what, const std::string &problem);
@@ -88,6 +97,7 @@ class ReplacementArchive {
   std::unique_ptr<ParallelGzip> gzip_;  // between the writer and the file, for a threaded tar.gz
   archive *writer_ = nullptr;
   ReplacementFile file_;
+  TarAppend append_;  // when the update appends in place; restored before the lock goes
   const WriteFormat *format_ = nullptr;
   int writeError_ = 0;
   bool discarding_ = false;

@@ -18,3 +18,8 @@ enum class InputUse {
 // it cannot be opened (ELOOP: a link where use refuses one; ENXIO: a socket
 // or a busy pipe). Whatever the kind, the descriptor never blocks the open.
 int OpenInputFile(const std::string &path, InputUse use, FileStatus *status);
+
+// The archive's own file (a link in its place refused) opened for reading and
+// writing in place, with its status; -1 with errno set when it cannot be
+// (on Windows always: ENOTSUP, and the archive is rewritten instead).
+int OpenArchiveToAppend(const std::string &path, FileStatus *status);

@@ -11,3 +11,7 @@ int OpenInputFile(const std::string &path, InputUse use, FileStatus *status) {
     flags |= O_NOFOLLOW | O_NOCTTY;
   return OpenWithStatus(path, flags, 0, status);
 }
+
+int OpenArchiveToAppend(const std::string &path, FileStatus *status) {
+  return OpenWithStatus(path, O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0, status);
+}

@@ -18,3 +18,9 @@ int OpenInputFile(const std::string &path, InputUse use, FileStatus *status) {
   if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PIPE_BUSY) errno = ENXIO;
   return DescriptorWithStatus(handle, !followsLinks, _O_RDONLY, status);
 }
+
+// An archive open for reading is shared with no writer here, so it is rewritten.
+int OpenArchiveToAppend(const std::string &, FileStatus *) {
+  errno = ENOTSUP;
+  return -1;
+}
