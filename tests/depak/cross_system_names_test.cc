@@ -41,10 +41,9 @@ class CrossSystemNamesTest : public testing::Test {
     return RunTool(dir_, argv);
   }
 
-  FileTree ExtractedByTool(const std::vector<std::string> &argv, const std::string &folder) {
-    EXPECT_EQ(0, mkdir(dir_.Join(folder).c_str(), 0755));
-    Tool(argv);
-    return ReadTree(dir_.Join(folder));
+  FileTree ExtractedByTool(std::vector<std::string> argv, const std::string &folder) {
+    argv.insert(argv.begin(), {"/usr/bin/env", "LC_ALL=C.UTF-8"});
+    return ::ExtractedByTool(dir_, argv, folder);
   }
 
   ScopedTempDir dir_;

@@ -124,6 +124,13 @@ ProcessResult RunTool(const ScopedTempDir &dir, const std::vector<std::string> &
   return result;
 }
 
+FileTree ExtractedByTool(const ScopedTempDir &dir, const std::vector<std::string> &argv,
+                         const std::string &folder) {
+  EXPECT_EQ(0, mkdir(dir.Join(folder).c_str(), 0755));
+  RunTool(dir, argv);
+  return ReadTree(dir.Join(folder));
+}
+
 DePakResult RunLinuxDePak(const ScopedTempDir &dir, const std::vector<std::string> &args,
                           ProcessOptions options) {
   std::string workFile = dir.Join("work.txt");

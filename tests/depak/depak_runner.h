@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/depak/archive_fixtures.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -46,6 +47,11 @@ StartedProcess StartDePak(const ScopedTempDir &dir, const std::string &workFile,
 
 // Another program run in dir, expected to succeed (a test failure names it and its errors).
 ProcessResult RunTool(const ScopedTempDir &dir, const std::vector<std::string> &argv);
+
+// What another program (argv, run in dir as RunTool does) extracts into the
+// new folder dir/folder: the files and folders it left there.
+FileTree ExtractedByTool(const ScopedTempDir &dir, const std::vector<std::string> &argv,
+                         const std::string &folder);
 
 // ovak DePakCheckArchive WORKFILE ARCHIVE MODE; the exit status.
 int RunCheckArchive(const ScopedTempDir &dir, const std::string &archive, const std::string &mode);

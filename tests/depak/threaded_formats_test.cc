@@ -33,9 +33,7 @@ class ThreadedFormatsTest : public testing::Test {
   }
 
   FileTree ExtractedBy(const std::vector<std::string> &argv, const std::string &folder) {
-    EXPECT_EQ(0, mkdir(dir_.Join(folder).c_str(), 0755));
-    Tool(argv);
-    return ReadTree(dir_.Join(folder));
+    return ExtractedByTool(dir_, argv, folder);
   }
 
   ScopedTempDir dir_;
