@@ -5,7 +5,8 @@
 //   gone:MS            until no window of that title is left
 //   select:ID:INDEX    picks item INDEX of the combo box ID
 //   check:ID:0|1       sets the check box ID
-//   press:ID           the button ID, as the dialog sees a click (WM_COMMAND)
+//   press:ID           the button ID, as the dialog sees a click (WM_COMMAND),
+//                      returning once the dialog has handled it
 //   show:ID            prints "ID=VALUE": a combo box's item, a check box's
 //                      state, a progress bar's position, else the text (UTF-8)
 // Exits 0 when every step succeeded, else 1 with the failed step on stderr.
@@ -81,8 +82,11 @@ bool Step(const wchar_t *title, const char *step) {
     return true;
   }
   if (strcmp(verb, "press") == 0 && fields == 2) {
-    return PostMessageW(window, WM_COMMAND, MAKEWPARAM(first, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(control)) != 0;
+    // Sent, not posted, so that a later step sees what the click changed.
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutW(window, WM_COMMAND, MAKEWPARAM(first, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(control), SMTO_ABORTIFHUNG, 10000,
+                               &answer) != 0;
   }
   if (strcmp(verb, "show") == 0 && fields == 2) {
     Show(control, first);
