@@ -31,18 +31,31 @@
 namespace {
 
 const size_t kFileBlockSize = 64 * 1024;
+// What the plan may hold of the walked items to write them from; a larger
+// tree is walked again instead.
+const uint64_t kMostWalkedBytes = 64ull << 20;
 
 struct NewEntry {
   bool replacesOld = false;
   bool written = false;
 };
 
+struct WalkedItem {
+  std::string diskPath;
+  std::string entryName;
+  FileStatus info;
+};
+
 // What the files to add come to, learnt by walking them once before
 // anything is written: their names, so that old entries of the same name
-// are left out, and the totals for the progress callback.
+// are left out, and the totals for the progress callback. What the walk
+// saw is kept, in its order, unless that takes too much memory.
 struct AddPlan {
   std::unordered_map<std::string, NewEntry> entries;
   uint64_t bytes = 0;
+  std::vector<WalkedItem> walked;
+  uint64_t walkedBytes = 0;
+  bool walkedWhole = true;
 };
 
 class AddCommand {
@@ -56,7 +69,9 @@ class AddCommand {
   bool IsArchiveItself(const DiskItem &item) const;
   bool Plan(const std::vector<AddRoot> &roots);
   bool AppendInPlace();
+  void KeepWalked(const DiskItem &item);
   bool WriteNewEntries(const std::vector<AddRoot> &roots);
+  bool WriteWalkedItem(const DiskItem &item, std::vector<char> *buffer);
   void EntryWritten(const std::string &name, NewEntry *entry);
   void UseParallelZipIfItPays(int level, int threads);
 
@@ -91,6 +106,7 @@ bool AddCommand::Plan(const std::vector<AddRoot> &roots) {
         root.diskPath, root.entryName,
         [&](const DiskItem &item) {
           if (StopsForInterruption(run_.report, run_.outcome)) return false;
+          KeepWalked(item);
           if (!BecomesEntry(item) || IsArchiveItself(item)) return true;
           if (plan_.entries.emplace(item.entryName, NewEntry()).second &&
               item.info.kind == FileKind::kRegular)
@@ -114,41 +130,61 @@ bool AddCommand::AppendInPlace() {
   });
 }
 
+void AddCommand::KeepWalked(const DiskItem &item) {
+  if (!plan_.walkedWhole) return;
+  plan_.walkedBytes += sizeof(WalkedItem) + item.diskPath.size() + item.entryName.size();
+  if (plan_.walkedBytes > kMostWalkedBytes) {
+    plan_.walkedWhole = false;
+    std::vector<WalkedItem>().swap(plan_.walked);
+    return;
+  }
+  plan_.walked.push_back(WalkedItem{item.diskPath, item.entryName, item.info});
+}
+
+// The files go in as the plan's walk saw them, or as a second walk sees them
+// when the plan could not keep them all.
 bool AddCommand::WriteNewEntries(const std::vector<AddRoot> &roots) {
   std::vector<char> buffer(kFileBlockSize);
-  uint64_t &bytesDone = bytesDone_;
-  for (const AddRoot &root : roots) {
-    bool walked = WalkDiskTree(
-        root.diskPath, root.entryName,
-        [&](const DiskItem &item) {
-          if (!BecomesEntry(item)) {
-            if (!item.entryName.empty() && item.info.kind != FileKind::kFolder) {
-              if (parallelZip_)
-                parallelZip_->Note("skipped special file", item.diskPath);
-              else
-                run_.report->Line("skipped special file", item.diskPath);
-            }
-            return true;
-          }
-          if (IsArchiveItself(item)) return true;
-          auto planned = plan_.entries.find(item.entryName);
-          // Gone from the plan: it appeared after the first walk.
-          if (planned == plan_.entries.end() || planned->second.written) return true;
-          if (parallelZip_) {
-            // Taken now; reported once it is written, in this order.
-            planned->second.written = true;
-            return parallelZip_->Add(item, &*planned);
-          }
-          AddResult added = AddDiskItem(&newArchive_, item, &buffer, &bytesDone, run_);
-          if (added != AddResult::kAdded) return added == AddResult::kSkipped;
-          planned->second.written = true;
-          EntryWritten(item.entryName, &planned->second);
-          return true;
-        },
-        run_.report, run_.outcome);
-    if (!walked) return false;
+  if (plan_.walkedWhole) {
+    for (const WalkedItem &walked : plan_.walked)
+      if (!WriteWalkedItem(DiskItem{walked.diskPath, walked.entryName, walked.info}, &buffer))
+        return false;
+  } else {
+    for (const AddRoot &root : roots)
+      if (!WalkDiskTree(
+              root.diskPath, root.entryName,
+              [&](const DiskItem &item) { return WriteWalkedItem(item, &buffer); }, run_.report,
+              run_.outcome))
+        return false;
   }
   return !parallelZip_ || parallelZip_->Finish();
+}
+
+// False to stop: the item failed (reported) or the work was interrupted.
+bool AddCommand::WriteWalkedItem(const DiskItem &item, std::vector<char> *buffer) {
+  if (!BecomesEntry(item)) {
+    if (!item.entryName.empty() && item.info.kind != FileKind::kFolder) {
+      if (parallelZip_)
+        parallelZip_->Note("skipped special file", item.diskPath);
+      else
+        run_.report->Line("skipped special file", item.diskPath);
+    }
+    return true;
+  }
+  if (IsArchiveItself(item)) return true;
+  auto planned = plan_.entries.find(item.entryName);
+  // Gone from the plan: it appeared after the first walk.
+  if (planned == plan_.entries.end() || planned->second.written) return true;
+  if (parallelZip_) {
+    // Taken now; reported once it is written, in this order.
+    planned->second.written = true;
+    return parallelZip_->Add(item, &*planned);
+  }
+  AddResult added = AddDiskItem(&newArchive_, item, buffer, &bytesDone_, run_);
+  if (added != AddResult::kAdded) return added == AddResult::kSkipped;
+  planned->second.written = true;
+  EntryWritten(item.entryName, &planned->second);
+  return true;
 }
 
 void AddCommand::EntryWritten(const std::string &name, NewEntry *entry) {

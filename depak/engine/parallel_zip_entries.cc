@@ -21,10 +21,15 @@ const size_t kReadBlockSize = 64 * 1024;
 // A worker's deflate state, libarchive's buffers and its read block, with
 // room for a few small entries in flight.
 const uint64_t kThreadMemory = 2ull << 20;
-// Entries in flight per worker: enough to keep every worker busy while the
-// writing thread waits for the oldest, few enough to bound what they hold.
-const size_t kPendingPerThread = 4;
-const size_t kMostPending = 256;
+// Entries in flight per worker: enough for the others to go on with many
+// small files while one compresses a large file ahead of them in the
+// archive's order; the memory bound limits what they hold.
+const size_t kPendingPerThread = 256;
+const size_t kMostPending = 4096;
+// Entries go to the workers in batches, so that a wake-up serves many small
+// files: it costs about as much as compressing one of 8 KB.
+const size_t kBatchEntries = 16;
+const uint64_t kBatchBytes = 1 << 20;
 
 // What an entry of size bytes may take compressed: deflate's worst case
 // (stored blocks) and the headers.
@@ -123,35 +128,43 @@ void ParallelZipEntries::Work() {
   std::vector<char> buffer(kReadBlockSize);
   std::unique_lock<Mutex> lock(mutex_);
   while (true) {
+    ++idleWorkers_;
     workReady_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    --idleWorkers_;
     if (stopping_) break;
     Job *job = queue_.front();
     queue_.pop_front();
+    // The wake-ups of a batch pass from worker to worker, not through the writing thread.
+    if (!queue_.empty() && idleWorkers_ > 0) workReady_.notify_one();
     lock.unlock();
-    bool full = false;
-    try {
-      Prepare(job);
-      job->local.reserve(job->prepared == AddResult::kAdded ? job->reserved : 0);
-      if (job->prepared == AddResult::kAdded)
-        Encode(
-            job,
-            [&](const void *data, size_t size) {
-              // Inside libarchive: no exception may pass.
-              try {
-                if (!full) job->local.append(static_cast<const char *>(data), size);
-              } catch (const std::bad_alloc &) {
-                full = true;
-              }
-            },
-            &buffer);
-    } catch (const std::bad_alloc &) {
-      full = true;
-    }
-    if (full) job->problem = AddProblem{kDepakOutOfMemory, "cannot add file", "out of memory"};
+    Compress(job, &buffer);
     lock.lock();
     job->done = true;
-    jobDone_.notify_all();
+    if (awaited_ == job) jobDone_.notify_one();
   }
+}
+
+void ParallelZipEntries::Compress(Job *job, std::vector<char> *buffer) {
+  bool full = false;
+  try {
+    Prepare(job);
+    job->local.reserve(job->prepared == AddResult::kAdded ? job->reserved : 0);
+    if (job->prepared == AddResult::kAdded)
+      Encode(
+          job,
+          [&](const void *data, size_t size) {
+            // Inside libarchive: no exception may pass.
+            try {
+              if (!full) job->local.append(static_cast<const char *>(data), size);
+            } catch (const std::bad_alloc &) {
+              full = true;
+            }
+          },
+          buffer);
+  } catch (const std::bad_alloc &) {
+    full = true;
+  }
+  if (full) job->problem = AddProblem{kDepakOutOfMemory, "cannot add file", "out of memory"};
 }
 
 bool ParallelZipEntries::Add(const DiskItem &item, void *tag) {
@@ -172,13 +185,24 @@ bool ParallelZipEntries::Add(const DiskItem &item, void *tag) {
   Job *queued = job.get();
   pending_.push_back(std::move(job));
   if (!queued->streamed) {
-    {
-      std::lock_guard<Mutex> lock(mutex_);
-      queue_.push_back(queued);
-    }
-    workReady_.notify_one();
+    batch_.push_back(queued);
+    batchBytes_ += size;
+    if (batch_.size() >= kBatchEntries || batchBytes_ >= kBatchBytes) SendBatch();
   }
   return WriteOut(false);
+}
+
+void ParallelZipEntries::SendBatch() {
+  if (batch_.empty()) return;
+  bool wake;
+  {
+    std::lock_guard<Mutex> lock(mutex_);
+    queue_.insert(queue_.end(), batch_.begin(), batch_.end());
+    wake = idleWorkers_ > 0;
+  }
+  if (wake) workReady_.notify_one();
+  batch_.clear();
+  batchBytes_ = 0;
 }
 
 void ParallelZipEntries::Note(const char *what, const std::string &name) {
@@ -190,9 +214,14 @@ void ParallelZipEntries::Note(const char *what, const std::string &name) {
   pending_.push_back(std::move(job));
 }
 
-bool ParallelZipEntries::Finish() { return WriteOut(true); }
+bool ParallelZipEntries::Finish() {
+  SendBatch();
+  return WriteOut(true);
+}
 
 bool ParallelZipEntries::MakeRoom(uint64_t bytes) {
+  if (!pending_.empty() && (pending_.size() >= mostPending_ || reserved_ + bytes > memory_))
+    SendBatch();
   while (!pending_.empty() && (pending_.size() >= mostPending_ || reserved_ + bytes > memory_))
     if (!WriteHead()) return false;
   return true;
@@ -212,9 +241,13 @@ bool ParallelZipEntries::HeadReady() {
 }
 
 void ParallelZipEntries::WaitForHead(Job *job) {
+  // The head may still be in the batch.
+  SendBatch();
   // A worker stops at its next block when the work is interrupted, so this ends soon then too.
   std::unique_lock<Mutex> lock(mutex_);
+  awaited_ = job;
   jobDone_.wait(lock, [&] { return job->done; });
+  awaited_ = nullptr;
 }
 
 bool ParallelZipEntries::WriteHead() {
@@ -223,6 +256,8 @@ bool ParallelZipEntries::WriteHead() {
   uint64_t offset = output_->written();
   std::string problem;
   if (job.streamed) {
+    // The workers go on with the entries after it meanwhile.
+    SendBatch();
     bool writeFailed = false;
     Prepare(&job);
     if (job.prepared == AddResult::kAdded)

@@ -57,6 +57,8 @@ class ParallelZipEntries {
   struct Job;
 
   bool MakeRoom(uint64_t bytes);
+  // Hands the jobs taken since the last send to the workers, with one wake-up.
+  void SendBatch();
   bool WriteOut(bool wait);
   bool HeadReady();
   void WaitForHead(Job *job);
@@ -65,6 +67,8 @@ class ParallelZipEntries {
   void Prepare(Job *job);
   void Encode(Job *job, const std::function<void(const void *, size_t)> &sink,
               std::vector<char> *buffer);
+  // A worker's part: prepares and compresses job into memory.
+  void Compress(Job *job, std::vector<char> *buffer);
   void Work();
 
   ZipRawOutput *output_;
@@ -81,7 +85,11 @@ class ParallelZipEntries {
   Mutex mutex_;
   Condition workReady_;
   Condition jobDone_;
-  std::deque<Job *> queue_;  // for the workers
+  std::deque<Job *> queue_;   // for the workers
+  std::vector<Job *> batch_;  // taken, not sent yet; the writing thread's
+  uint64_t batchBytes_ = 0;
+  int idleWorkers_ = 0;
+  const Job *awaited_ = nullptr;  // the job the writing thread waits for
   bool stopping_ = false;
   std::atomic<bool> abandoned_{false};  // the workers drop what they compress
   bool hasWorkers_ = true;

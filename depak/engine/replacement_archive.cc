@@ -110,6 +110,17 @@ ssize_t ReplacementArchive::Output(archive *, void *self, const void *data, size
 }
 
 void ReplacementArchive::WriteToFile(const void *data, size_t size) {
+  FlushRawBlock();
+  PutInFile(data, size);
+}
+
+void ReplacementArchive::FlushRawBlock() {
+  size_t held = rawHeld_;
+  rawHeld_ = 0;
+  if (held > 0) PutInFile(rawBlock_.data(), held);
+}
+
+void ReplacementArchive::PutInFile(const void *data, size_t size) {
   if (append_.IsOpen()) {
     if (!discarding_ && writeError_ == 0) writeError_ = append_.Write(data, size);
     return;
@@ -139,7 +150,14 @@ bool ReplacementArchive::WriteData(const void *data, size_t size, std::string *p
 }
 
 bool ReplacementArchive::WriteRaw(const void *data, size_t size, std::string *problem) {
-  WriteToFile(data, size);
+  if (rawBlock_.empty()) rawBlock_.resize(kRawBlockSize);
+  if (rawHeld_ + size > rawBlock_.size()) FlushRawBlock();
+  if (size >= rawBlock_.size()) {
+    PutInFile(data, size);
+  } else {
+    memcpy(rawBlock_.data() + rawHeld_, data, size);
+    rawHeld_ += size;
+  }
   return !WriteFailed(problem);
 }
 
@@ -157,6 +175,7 @@ bool ReplacementArchive::Publish() {
 
 bool ReplacementArchive::Commit() {
   std::string problem;
+  FlushRawBlock();
   int closed = archive_write_close(writer_);
   bool compressed = closed != ARCHIVE_OK || !gzip_ || gzip_->Finish();
   if (WriteFailed(&problem)) return Fail("cannot write archive", problem);

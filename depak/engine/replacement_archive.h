@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "depak/engine/archive_lock.h"
 #include "depak/engine/parallel_gzip.h"
@@ -82,6 +83,8 @@ class ReplacementArchive {
   // libarchive never sees a fatal error (it would then leak its compressors).
   static ssize_t Output(archive *writer, void *self, const void *data, size_t size);
   void WriteToFile(const void *data, size_t size);
+  void FlushRawBlock();
+  void PutInFile(const void *data, size_t size);
   bool Publish();
   bool CommitInPlace();
   // True when a write failed; problem says why, and a full disk is given to the outcome.
@@ -99,6 +102,11 @@ class ReplacementArchive {
   ReplacementFile file_;
   TarAppend append_;  // when the update appends in place; restored before the lock goes
   const WriteFormat *format_ = nullptr;
+  // Raw bytes are gathered into blocks: entries made in threads are mostly a
+  // few KB, and a write of each cost more than copying it here.
+  static const size_t kRawBlockSize = 1 << 20;
+  std::vector<char> rawBlock_;
+  size_t rawHeld_ = 0;
   int writeError_ = 0;
   bool discarding_ = false;
 };
