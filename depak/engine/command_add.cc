@@ -23,6 +23,7 @@
 #include "depak/engine/system/allocator.h"
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/thread_budget.h"
+#include "depak/engine/walked_items.h"
 #include "depak/engine/write_format.h"
 #include "depak/engine/zip_raw_output.h"
 #include "depak/engine/zip_update.h"
@@ -40,12 +41,6 @@ struct NewEntry {
   bool written = false;
 };
 
-struct WalkedItem {
-  std::string diskPath;
-  std::string entryName;
-  FileStatus info;
-};
-
 // What the files to add come to, learnt by walking them once before
 // anything is written: their names, so that old entries of the same name
 // are left out, and the totals for the progress callback. What the walk
@@ -53,9 +48,7 @@ struct WalkedItem {
 struct AddPlan {
   std::unordered_map<std::string, NewEntry> entries;
   uint64_t bytes = 0;
-  std::vector<WalkedItem> walked;
-  uint64_t walkedBytes = 0;
-  bool walkedWhole = true;
+  WalkedItems walked{kMostWalkedBytes};
 };
 
 class AddCommand {
@@ -69,7 +62,6 @@ class AddCommand {
   bool IsArchiveItself(const DiskItem &item) const;
   bool Plan(const std::vector<AddRoot> &roots);
   bool AppendInPlace();
-  void KeepWalked(const DiskItem &item);
   bool WriteNewEntries(const std::vector<AddRoot> &roots);
   bool WriteWalkedItem(const DiskItem &item, std::vector<char> *buffer);
   void EntryWritten(const std::string &name, NewEntry *entry);
@@ -106,7 +98,7 @@ bool AddCommand::Plan(const std::vector<AddRoot> &roots) {
         root.diskPath, root.entryName,
         [&](const DiskItem &item) {
           if (StopsForInterruption(run_.report, run_.outcome)) return false;
-          KeepWalked(item);
+          plan_.walked.Keep(item);
           if (!BecomesEntry(item) || IsArchiveItself(item)) return true;
           if (plan_.entries.emplace(item.entryName, NewEntry()).second &&
               item.info.kind == FileKind::kRegular)
@@ -130,23 +122,12 @@ bool AddCommand::AppendInPlace() {
   });
 }
 
-void AddCommand::KeepWalked(const DiskItem &item) {
-  if (!plan_.walkedWhole) return;
-  plan_.walkedBytes += sizeof(WalkedItem) + item.diskPath.size() + item.entryName.size();
-  if (plan_.walkedBytes > kMostWalkedBytes) {
-    plan_.walkedWhole = false;
-    std::vector<WalkedItem>().swap(plan_.walked);
-    return;
-  }
-  plan_.walked.push_back(WalkedItem{item.diskPath, item.entryName, item.info});
-}
-
 // The files go in as the plan's walk saw them, or as a second walk sees them
 // when the plan could not keep them all.
 bool AddCommand::WriteNewEntries(const std::vector<AddRoot> &roots) {
   std::vector<char> buffer(kFileBlockSize);
-  if (plan_.walkedWhole) {
-    for (const WalkedItem &walked : plan_.walked)
+  if (plan_.walked.whole()) {
+    for (const WalkedItem &walked : plan_.walked.items())
       if (!WriteWalkedItem(DiskItem{walked.diskPath, walked.entryName, walked.info}, &buffer))
         return false;
   } else {
