@@ -25,15 +25,17 @@ ExtractedItem::~ExtractedItem() {
 }
 
 // The temporary's path, by its folder's own path as the system knows it, for
-// whoever must remove it should this process die.
-void ExtractedItem::Announce(bool created) const {
+// whoever must remove it should this process die. Its end is announced by
+// the same path, which the listener knows, even if a folder moved meanwhile.
+void ExtractedItem::Announce(bool created) {
+  if (!created) {
+    if (!announced_.empty()) TemporaryEnded(announced_);
+    announced_.clear();
+    return;
+  }
   if (!TemporariesWatched()) return;
-  std::string path = PathInFolder(folderFd_, temporary_);
-  if (path.empty()) return;
-  if (created)
-    TemporaryCreated(path);
-  else
-    TemporaryEnded(path);
+  announced_ = PathInFolder(folderFd_, temporary_);
+  if (!announced_.empty()) TemporaryCreated(announced_);
 }
 
 bool ExtractedItem::Named(int error) {

@@ -47,10 +47,11 @@ class ExtractedItem {
   // After making the temporary: true, and announced, when error is 0; else
   // false with errno set to it.
   bool Named(int error);
-  void Announce(bool created) const;
+  void Announce(bool created);
 
   int folderFd_;
   std::string temporary_;
+  std::string announced_;  // the temporary's path as announced
   ScopedFd fd_;
   int64_t end_ = 0;  // the end of the data written so far
   FileStatus placed_;

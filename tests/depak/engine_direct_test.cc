@@ -1,6 +1,7 @@
 // What only a direct call of the engine shows: the progress callback, the
 // options, double-quoted words, a stop asked from another thread.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -173,6 +174,42 @@ TEST_F(EngineDirectTest, AStopAskedFromAnotherThreadEndsTheWorkCleanlyAsInterrup
   }
   // A request is for the work that runs: the next call runs to its end.
   EXPECT_EQ(0, RunEngine(dir_.path(), "l many.zip").result);
+}
+
+struct TemporaryNotices {
+  std::string folder;  // where the extraction runs
+  std::vector<std::string> created;
+  std::vector<std::string> ended;
+};
+
+// Moves the folder that holds the first temporary away as soon as it is
+// announced, while the file is still being written in it.
+void MoveFolderOfFirstTemporary(void *context, const char *path, int created) {
+  auto *notices = static_cast<TemporaryNotices *>(context);
+  (created ? notices->created : notices->ended).push_back(path);
+  if (created && notices->created.size() == 1) {
+    ASSERT_EQ(0, rename((notices->folder + "/out/many").c_str(),
+                        (notices->folder + "/out/moved").c_str()));
+  }
+}
+
+// Whoever listens forgets a temporary by the path it was told: its end comes
+// by that same path, even when a folder on the way moved in between.
+TEST_F(EngineDirectTest, ATemporarysEndIsAnnouncedByThePathItsCreationWas) {
+  TemporaryNotices notices{dir_.path(), {}, {}};
+  DepakEngineOptions options = {-1, 0, nullptr, nullptr, MoveFolderOfFirstTemporary, &notices, 0};
+  // The folder it made is gone from where it was, so its own look cannot be set at the end.
+  EngineReply extracted = RunEngine(dir_.path(), "x many.zip -o out", &options);
+  EXPECT_NE(std::string::npos, extracted.report.find("extracted: many/file-139.txt"))
+      << extracted.report;
+  ASSERT_EQ(40u, notices.created.size());
+  EXPECT_NE(std::string::npos, notices.created[0].find("/out/many/.depak-")) << notices.created[0];
+  std::vector<std::string> created = notices.created, ended = notices.ended;
+  std::sort(created.begin(), created.end());
+  std::sort(ended.begin(), ended.end());
+  EXPECT_EQ(created, ended);
+  struct stat info;
+  EXPECT_EQ(0, stat(dir_.Join("out/moved/file-100.txt").c_str(), &info));
 }
 
 }  // namespace

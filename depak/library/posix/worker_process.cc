@@ -1,8 +1,8 @@
 #include "depak/library/posix/worker_process.h"
 
-#include <limits.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <stdio.h>
 #include <string.h>
@@ -25,6 +25,9 @@ const int kTickMs = 250;
 const uint64_t kProgressBytesPerTick = 1024;
 // After a signal was passed on, the worker has this long to stop cleanly.
 const int64_t kSignalGraceMs = 10000;
+// Messages come in bursts (two for each file extracted): pausing this long
+// after a read lets the next read take many, instead of a wake-up for each.
+const long kGatherNs = 2 * 1000 * 1000;
 // Descriptors handed to the worker sit above its 3 and 4, so that placing
 // one never overwrites the other.
 const int kFirstHandedFd = 10;
@@ -144,6 +147,8 @@ void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
     if (ready > 0) {
       if (!ReadChannel(watch)) break;
       lastProgress = now;
+      struct timespec gather = {0, kGatherNs};
+      if (!watch->hasResult) nanosleep(&gather, nullptr);
     } else {
       // A quiet tick: did the worker read or write meanwhile?
       uint64_t bytes = InputOutputBytes(watch->pid);
