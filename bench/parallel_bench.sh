@@ -179,7 +179,7 @@ done
 sharded_test() {
   local archive=$1
   echo "unzip -Z1 $archive | grep -v '/\$' >names.txt && split -n r/$cores names.txt list. &&" \
-    "for l in list.*; do xargs -a \$l unzip -tq $archive >/dev/null & done; wait"
+    "for l in list.*; do xargs -r -a \$l unzip -tq $archive >/dev/null & done; wait"
 }
 
 if [[ $parts == *test* ]]; then
@@ -194,7 +194,7 @@ if [[ $parts == *test* ]]; then
     rm -f "test-$corpus.zip"
   done
   # The smallest zip that gets threads (two files): what starting them costs.
-  find small -name '*.c' | sort | head -2 >two.txt
+  find small -name '*.c' | sort | sed -n 1,2p >two.txt
   "$ovak" DePak work.txt a test-two.zip @two.txt >/dev/null
   header "Test of a zip of two small files"
   step "t" "" "true" \
