@@ -203,20 +203,19 @@ TEST(ZipTestSignalTest, ASignalDuringAThreadedTestEndsItAsInterrupted) {
     entries[i].data = std::string(32 << 20, '\0');
   }
   WriteFile(dir.Join("zeros.zip"), BuildZip(entries));
-  StartedProcess run = StartDePak(dir, dir.Join("work.txt"), {"t", "-mt4", "zeros.zip"});
   bool underWay = false;
-  for (int wait = 0; wait < 600000 && !underWay; ++wait) {
-    for (int worker : ProcessesBelow(run.pid)) underWay = underWay || ThreadsOf(worker) > 1;
-    if (!underWay) usleep(100);
-  }
-  kill(run.pid, SIGINT);
-  ProcessResult ended = FinishProcess(run);
-  std::string report;
-  ReadFile(dir.Join("work.txt"), &report);
-  ASSERT_TRUE(underWay) << "the test ended before its threads were seen: " << report;
-  EXPECT_EQ(kDepakInterrupted, ended.exitStatus) << report;
-  EXPECT_TRUE(HasLine(report, "interrupted by a signal; the work was stopped and undone"))
-      << report;
+  DePakResult ended = SignalDePakWhen(
+      dir, {"t", "-mt4", "zeros.zip"}, SIGINT,
+      [](int ovak) {
+        for (int worker : ProcessesBelow(ovak))
+          if (ThreadsOf(worker) > 1) return true;
+        return false;
+      },
+      &underWay);
+  ASSERT_TRUE(underWay) << "the test ended before its threads were seen: " << ended.report;
+  EXPECT_EQ(kDepakInterrupted, ended.exitStatus) << ended.report;
+  EXPECT_TRUE(HasLine(ended.report, "interrupted by a signal; the work was stopped and undone"))
+      << ended.report;
 }
 
 }  // namespace
