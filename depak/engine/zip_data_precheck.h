@@ -37,11 +37,11 @@ class ZipDataPrecheck {
   ZipDataPrecheck &operator=(const ZipDataPrecheck &) = delete;
 
   // True when entry, the one that input has just yielded, was found whole,
-  // so that its data need not be read again. Every entry must come, in the
-  // order libarchive yields them, those that are not read too (needed
-  // false: they are only matched); once one cannot be matched to its
-  // record, no later one is. The checks start with the first entry, once
-  // libarchive has said that the archive is a zip.
+  // so that its data need not be read again. Every entry that input yields
+  // must come here, in its order, also those that are not read (needed
+  // false: they are only matched, never waited for); once one cannot be
+  // matched to its record, no later one is. The checks start with the first
+  // entry, once libarchive has said that the archive is a zip.
   bool FoundWhole(archive_entry *entry, bool needed);
 
  private:
