@@ -8,7 +8,8 @@
 #   bench/parallel_bench.sh [BUILD_DIR]   (default: build; RUNS=3 runs each,
 #   SLOW_RUNS=1 of xz and 7z; SMALL_MB=100 and LARGE_MB=300 of data;
 #   PARTS=create or PARTS=update for one half, PARTS=zip for zip creation alone,
-#   PARTS=tar for the tar update alone)
+#   PARTS=tar for the tar update alone, PARTS=test for the test of each corpus's zip:
+#   ours, ours -mt1, unzip -tq and one unzip -tq a core, each on a share of the names)
 # The runs of all tools on one step alternate; each tool's median is shown,
 # with its time over ours, its output's size and its peak memory.
 set -euo pipefail
@@ -17,8 +18,8 @@ build_dir=$(cd "${1:-build}" && pwd)
 runs=${RUNS:-3}
 ovak="$build_dir/ovak"
 here=$(cd "$(dirname "$0")" && pwd)
-bash "$here/../scripts/install-deps.sh" libarchive-tools p7zip-full zip pigz zstd xz-utils tar time python3
-for tool in "$ovak" bsdtar 7z zip pigz zstd xz tar /usr/bin/time python3; do
+bash "$here/../scripts/install-deps.sh" libarchive-tools p7zip-full zip unzip pigz zstd xz-utils tar time python3
+for tool in "$ovak" bsdtar 7z zip unzip pigz zstd xz tar /usr/bin/time python3; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
@@ -172,6 +173,35 @@ for corpus in small large; do
     "ours" "$ovak DePak work.txt a %s $corpus" \
     "7z a -t7z" "7z a -t7z -bd %s $corpus"
 done
+
+# The bound of testing whole entries in parallel: the zip's names cut into
+# one list a core, each tested by an unzip process of its own, all at once.
+sharded_test() {
+  local archive=$1
+  echo "unzip -Z1 $archive | grep -v '/\$' >names.txt && split -n r/$cores names.txt list. &&" \
+    "for l in list.*; do xargs -r -a \$l unzip -tq $archive >/dev/null & done; wait"
+}
+
+if [[ $parts == *test* ]]; then
+  for corpus in small large; do
+    "$ovak" DePak work.txt a "test-$corpus.zip" "$corpus" >/dev/null
+    header "Test of the zip of corpus $corpus ($(($(stat -c %s "test-$corpus.zip") / 1000000)) MB, $cores cores)"
+    step "t" "" "rm -f list.* names.txt" \
+      "ours" "$ovak DePak work.txt t test-$corpus.zip" \
+      "ours -mt1" "$ovak DePak work.txt t -mt1 test-$corpus.zip" \
+      "unzip -tq" "unzip -tq test-$corpus.zip" \
+      "$cores sharded unzip -tq" "$(sharded_test "test-$corpus.zip")"
+    rm -f "test-$corpus.zip"
+  done
+  # The smallest zip that gets threads (two files): what starting them costs.
+  find small -name '*.c' | sort | sed -n 1,2p >two.txt
+  "$ovak" DePak work.txt a test-two.zip @two.txt >/dev/null
+  header "Test of a zip of two small files"
+  step "t" "" "true" \
+    "ours" "$ovak DePak work.txt t test-two.zip" \
+    "ours -mt1" "$ovak DePak work.txt t -mt1 test-two.zip"
+  rm -f test-two.zip two.txt
+fi
 
 echo "tiny" >tiny.txt
 if [[ $parts == *update* || $parts == *tar* ]]; then

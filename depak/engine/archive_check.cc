@@ -12,7 +12,7 @@ int16_t CheckArchive(const char *path, int16_t mode, ProgressMeter *progress) {
   ArchiveInput input;
   if (!input.Open(path, &silent, &outcome)) return 0;
   if (mode == 1)
-    CheckEveryEntrysData(&input, nullptr, &silent, &outcome, progress);
+    CheckEveryEntrysData(&input, nullptr, 0, &silent, &outcome, progress);
   else
     while (input.Next(&silent, &outcome)) {
     }

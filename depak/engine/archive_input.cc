@@ -197,6 +197,17 @@ DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
   return DataResult::kInterrupted;
 }
 
+DataResult ArchiveInput::SkipData(ProgressMeter *progress, std::string *problem) {
+  if (progress && current_) progress->StartEntry(EntryPathname(current_));
+  if (archive_read_data_skip(archive_) != ARCHIVE_OK) {
+    *problem = LibraryProblem(archive_);
+    unusable_ = true;
+    return DataResult::kDamaged;
+  }
+  if (progress) progress->BytesAt(position());
+  return DataResult::kRead;
+}
+
 uint64_t ArchiveInput::position() const {
   return static_cast<uint64_t>(archive_filter_bytes(archive_, -1));
 }

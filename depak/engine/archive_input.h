@@ -59,6 +59,11 @@ class ArchiveInput {
   // allocation ends the reading: the next Next reports it as out of memory.
   DataResult ReadData(const DataSink &sink, ProgressMeter *progress, std::string *problem);
 
+  // Passes over the current entry's data, which is known whole, as
+  // ReadData would read it: progress moves the same way. kDamaged (with
+  // problem) when libarchive cannot move past it.
+  DataResult SkipData(ProgressMeter *progress, std::string *problem);
+
   // Lets go of the archive file, which the system may then replace (on
   // Windows, a file open for reading cannot be renamed over).
   void Close();
@@ -66,6 +71,7 @@ class ArchiveInput {
   static const int kMaxRetries = 10000;
 
   archive *handle() const { return archive_; }
+  int fd() const { return fd_; }  // the archive file, for reads at offsets of its own
   const FileStatus &fileInfo() const { return info_; }
   uint64_t position() const;  // bytes of the archive file read so far
 

@@ -22,7 +22,9 @@ int16_t BadLine(Report *report, const char *what, const std::string &word,
   return kDepakBadCommandLine;
 }
 
-bool SwitchApplies(char name, char letter) {
+bool SwitchApplies(char name, const std::string &value, char letter) {
+  // -mtN: the threads of compression, and of a zip's test.
+  if (name == 'm' && !value.empty() && value[0] == 't') return IsRewrite(letter) || letter == 't';
   switch (name) {
     case 'o':
     case 'y':
@@ -58,7 +60,7 @@ int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &word
                    Command *command, Report *report) {
   char name = word.size() > 1 ? word[1] : '\0';
   std::string value = word.substr(word.size() > 1 ? 2 : 1);
-  if (!SwitchApplies(name, command->letter))
+  if (!SwitchApplies(name, value, command->letter))
     return BadLine(report, "switch does not apply to this command", word);
   if (name == 'o') {
     if (value.empty()) {

@@ -23,7 +23,7 @@ struct Command {
   std::string destination;         // -o: where x and e extract; empty for the current folder
   OverwriteChoice overwrite = OverwriteChoice::kFromOptions;  // -y and -n
   int compressionLevel = -1;                                  // -m0 to -m9; -1 for the options'
-  int threads = 0;              // -mt N: at most N compression threads; 0 for every usable core
+  int threads = 0;              // -mt N: at most N threads (a, d, t); 0 for every usable core
   bool quiet = false;           // -q: the report names no entry done, only problems and the summary
   bool machineListing = false;  // -s: l lists one tab-separated entry per line
 };

@@ -15,7 +15,8 @@ void RunTest(const EngineRun &run) {
   run.progress->SetTotals(0, input.fileInfo().size);
   NameFilter filter(run.command.names);
   Outcome damage;
-  uint64_t tested = CheckEveryEntrysData(&input, &filter, run.report, &damage, run.progress);
+  uint64_t tested =
+      CheckEveryEntrysData(&input, &filter, run.command.threads, run.report, &damage, run.progress);
   if (damage.failed()) run.outcome->Fail(damage.result());
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
   // Warnings are listed above and in the result; they are not errors.

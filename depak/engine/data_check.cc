@@ -9,16 +9,21 @@
 #include "depak/engine/progress_meter.h"
 #include "depak/engine/report.h"
 #include "depak/engine/system/entry_names.h"
+#include "depak/engine/zip_data_precheck.h"
 #include "depak/result_codes.h"
 
-uint64_t CheckEveryEntrysData(ArchiveInput *input, NameFilter *filter, Report *report,
+uint64_t CheckEveryEntrysData(ArchiveInput *input, NameFilter *filter, int threads, Report *report,
                               Outcome *outcome, ProgressMeter *progress) {
+  ZipDataPrecheck precheck(*input, threads);
   uint64_t read = 0;
   while (archive_entry *entry = input->Next(report, outcome)) {
-    if (filter && !filter->Matches(CleanEntryName(EntryPathname(entry)))) continue;
+    bool selected = !filter || filter->Matches(CleanEntryName(EntryPathname(entry)));
+    bool whole = precheck.FoundWhole(entry, selected);
+    if (!selected) continue;
     std::string problem;
     ++read;
-    DataResult result = input->ReadData(DataSink(), progress, &problem);
+    DataResult result = whole ? input->SkipData(progress, &problem)
+                              : input->ReadData(DataSink(), progress, &problem);
     // An interruption is reported by the next look for an entry.
     if (result != DataResult::kRead && result != DataResult::kInterrupted) {
       ReportFailure(report, outcome, kDepakDamagedArchive, "damaged entry", EntryPathname(entry),

@@ -12,7 +12,9 @@ class Report;
 
 // Reads the data of each entry of input that filter selects (every entry for
 // a null filter), checked as the format allows (checksums, sizes). A damaged
-// entry is reported and given to outcome, and the reading goes on. Returns
-// how many entries were read.
-uint64_t CheckEveryEntrysData(ArchiveInput *input, NameFilter *filter, Report *report,
+// entry is reported and given to outcome, and the reading goes on. A zip's
+// entries are checked with up to threads threads (0 for every usable core,
+// 1 for libarchive's reading alone; zip_data_precheck.h). Returns how many
+// entries were read.
+uint64_t CheckEveryEntrysData(ArchiveInput *input, NameFilter *filter, int threads, Report *report,
                               Outcome *outcome, ProgressMeter *progress);

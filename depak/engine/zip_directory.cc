@@ -14,13 +14,7 @@ const uint32_t kZip64Marker = 0xffffffff;
 
 bool ReadAt(int fd, uint64_t offset, size_t size, std::string *bytes) {
   bytes->resize(size);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t got = ReadFileAt(fd, &(*bytes)[done], size - done, offset + done);
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
+  return ReadZipBytes(fd, offset, &(*bytes)[0], size);
 }
 
 bool Refuse(std::string *why, const char *what) {
@@ -28,7 +22,46 @@ bool Refuse(std::string *why, const char *what) {
   return false;
 }
 
+// Where the data descriptor that starts at at ends. Its signature is
+// optional and its sizes 4 or 8 bytes: the form whose fields are the
+// directory's is the one; with none of them, false.
+bool DescriptorEnd(int fd, const ZipDirectoryEntry &entry, uint64_t at, uint64_t limit,
+                   uint64_t *end) {
+  char bytes[24] = {};
+  uint64_t room = limit > at ? limit - at : 0;
+  size_t size = room < sizeof bytes ? static_cast<size_t>(room) : sizeof bytes;
+  if (!ReadZipBytes(fd, at, bytes, size)) return false;
+  for (size_t skip : {size_t{4}, size_t{0}}) {
+    if (skip == 4 && ZipField32(bytes) != kZipDescriptorSignature) continue;
+    const char *fields = bytes + skip;
+    if (skip + 12 <= size && ZipField32(fields) == entry.crc &&
+        ZipField32(fields + 4) == entry.compressedSize && ZipField32(fields + 8) == entry.size) {
+      *end = at + skip + 12;
+      return true;
+    }
+    if (skip + 20 <= size && ZipField32(fields) == entry.crc &&
+        ZipField32(fields + 4) == entry.compressedSize && ZipField32(fields + 8) == 0 &&
+        ZipField32(fields + 12) == entry.size && ZipField32(fields + 16) == 0) {
+      *end = at + skip + 20;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+bool ReadZipBytes(int fd, uint64_t offset, void *data, size_t size) {
+  char *bytes = static_cast<char *>(data);
+  while (size > 0) {
+    ssize_t got = ReadFileAt(fd, bytes, size, offset);
+    if (got <= 0) return false;
+    bytes += got;
+    offset += static_cast<uint64_t>(got);
+    size -= static_cast<size_t>(got);
+  }
+  return true;
+}
 
 uint16_t ZipField16(const char *at) {
   const unsigned char *bytes = reinterpret_cast<const unsigned char *>(at);
@@ -111,4 +144,23 @@ bool ReadZipDirectory(int fd, uint64_t size, uint64_t base, std::vector<ZipDirec
     return Refuse(why, "an unreadable central directory");
   entries->clear();
   return ParseZipDirectory(directory, count, entries, why);
+}
+
+bool LocateZipEntry(int fd, const ZipDirectoryEntry &entry, uint64_t limit, ZipEntryPlace *place) {
+  uint64_t at = entry.localOffset;
+  if (!ReadZipBytes(fd, at, place->local, sizeof place->local) ||
+      ZipField32(place->local) != kZipLocalSignature)
+    return false;
+  uint16_t nameSize = ZipField16(place->local + 26);
+  std::string localName(nameSize, '\0');
+  if (!ReadZipBytes(fd, at + kZipLocalHeaderSize, &localName[0], localName.size()) ||
+      localName != entry.name)
+    return false;
+  place->start = at;
+  place->dataStart = at + kZipLocalHeaderSize + nameSize + ZipField16(place->local + 28);
+  uint64_t dataEnd = place->dataStart + entry.compressedSize;
+  place->end = dataEnd;
+  if ((entry.flags & kZipHasDescriptor) && !DescriptorEnd(fd, entry, dataEnd, limit, &place->end))
+    return false;
+  return place->end <= limit;
 }

@@ -34,6 +34,15 @@ const size_t kZipLocalHeaderSize = 30;
 const size_t kZipCentralHeaderSize = 46;
 const size_t kZipEndSize = 22;
 const size_t kZipCentralOffsetField = 42;
+const uint16_t kZipHasDescriptor = 0x0008;
+
+// Where one entry's record lies in the archive, found from its local header.
+struct ZipEntryPlace {
+  char local[kZipLocalHeaderSize];  // the local header's fixed fields
+  uint64_t start = 0;               // where the local header starts
+  uint64_t dataStart = 0;           // where the compressed data starts
+  uint64_t end = 0;                 // where the record ends, its data descriptor included
+};
 
 // Reads the directory of the zip that starts at base in the file open on fd
 // (size bytes long; its offsets count from base). False when it is not one
@@ -47,3 +56,12 @@ bool ReadZipDirectory(int fd, uint64_t size, uint64_t base, std::vector<ZipDirec
 // well-formed records of entries that can be copied raw.
 bool ParseZipDirectory(const std::string &bytes, size_t count,
                        std::vector<ZipDirectoryEntry> *entries, std::string *why);
+
+// Reads size bytes at offset of fd whole; false when they cannot be.
+bool ReadZipBytes(int fd, uint64_t offset, void *data, size_t size);
+
+// Finds the record of entry in the zip open on fd; false when its local
+// header's signature or name are not the directory's, when its data
+// descriptor (flag bit 3) does not repeat the directory's CRC and sizes, or
+// when the record runs past limit (where the next record or the directory starts).
+bool LocateZipEntry(int fd, const ZipDirectoryEntry &entry, uint64_t limit, ZipEntryPlace *place);

@@ -14,6 +14,7 @@ ZipEntryCheck::~ZipEntryCheck() {
 bool ZipEntryCheck::Start(uint16_t method) {
   inflating_ = method == 8;
   ended_ = !inflating_;
+  bytesAfterTheEnd_ = false;
   crc_ = crc32(0, nullptr, 0);
   size_ = 0;
   if (!inflating_) return true;
@@ -33,7 +34,11 @@ bool ZipEntryCheck::Feed(const void *data, size_t size, std::string *why) {
   stream_.avail_in = static_cast<uInt>(size);
   // Until the input is taken and no output is left pending (a full buffer may hide more).
   do {
-    if (ended_) return true;  // bytes after the stream's end are not the entry's
+    if (ended_) {
+      // Bytes after the stream's end are not the entry's.
+      bytesAfterTheEnd_ = bytesAfterTheEnd_ || stream_.avail_in > 0;
+      return true;
+    }
     stream_.next_out = out_.data();
     stream_.avail_out = static_cast<uInt>(out_.size());
     int status = inflate(&stream_, Z_NO_FLUSH);

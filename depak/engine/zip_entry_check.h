@@ -23,10 +23,13 @@ class ZipEntryCheck {
   bool Feed(const void *data, size_t size, std::string *why);
   // True when the entry was whole and has crc and size; else why says what is wrong.
   bool Matches(uint32_t crc, uint32_t size, std::string *why);
+  // True when bytes were fed after the end of the deflate stream.
+  bool HadBytesAfterTheEnd() const { return bytesAfterTheEnd_; }
 
  private:
   bool inflating_ = false;
   bool ended_ = false;
+  bool bytesAfterTheEnd_ = false;
   z_stream stream_ = {};
   bool streamReady_ = false;
   uLong crc_ = 0;

@@ -10,7 +10,7 @@ namespace {
 
 const size_t kReadSize = 256 * 1024;
 
-void Check(int fd, ZipCheckJob *job, std::vector<char> *buffer) {
+void Check(int fd, ZipCheckJob *job, const std::atomic<bool> &stopping, std::vector<char> *buffer) {
   ZipEntryCheck check;
   if (!check.Start(job->method)) {
     job->why = "out of memory";
@@ -19,7 +19,7 @@ void Check(int fd, ZipCheckJob *job, std::vector<char> *buffer) {
   uint64_t at = job->dataStart;
   uint64_t end = at + job->compressedSize;
   while (at < end) {
-    if (WorkInterrupted()) {
+    if (WorkInterrupted() || stopping) {
       job->why = "interrupted";
       return;
     }
@@ -32,22 +32,41 @@ void Check(int fd, ZipCheckJob *job, std::vector<char> *buffer) {
     if (!check.Feed(buffer->data(), static_cast<size_t>(got), &job->why)) return;
     at += static_cast<uint64_t>(got);
   }
+  if (job->wholeStream && check.HadBytesAfterTheEnd()) {
+    job->why = "bytes after the end of its compressed data";
+    return;
+  }
   job->passed = check.Matches(job->crc, job->size, &job->why);
 }
 
 }  // namespace
 
-ZipParallelCheck::ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads)
-    : fd_(fd), jobs_(jobs) {
+ZipParallelCheck::ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads,
+                                   ZipJobPreparation prepare)
+    : fd_(fd), jobs_(jobs), prepare_(std::move(prepare)), done_(jobs->size(), false) {
   if (static_cast<size_t>(threads) > jobs->size()) threads = static_cast<int>(jobs->size());
   threads_.Start(threads, [this] { Work(); });
 }
 
-ZipParallelCheck::~ZipParallelCheck() { Wait(); }
+ZipParallelCheck::~ZipParallelCheck() {
+  stopping_ = true;
+  Wait();
+}
 
 void ZipParallelCheck::Wait() { threads_.Join(); }
 
+void ZipParallelCheck::WaitFor(size_t index) {
+  std::unique_lock<Mutex> lock(mutex_);
+  answered_.wait(lock, [&] { return done_[index]; });
+}
+
 void ZipParallelCheck::Work() {
   std::vector<char> buffer(kReadSize);
-  for (size_t i = next_++; i < jobs_->size(); i = next_++) Check(fd_, &(*jobs_)[i], &buffer);
+  for (size_t i = next_++; i < jobs_->size(); i = next_++) {
+    ZipCheckJob *job = &(*jobs_)[i];
+    if (!prepare_ || prepare_(i, job)) Check(fd_, job, stopping_, &buffer);
+    std::lock_guard<Mutex> lock(mutex_);
+    done_[i] = true;
+    answered_.notify_all();
+  }
 }

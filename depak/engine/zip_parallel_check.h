@@ -1,43 +1,60 @@
-// The CRC checks of the entries that a zip update copies, run in threads of
-// their own while the copy goes on: each thread reads its entries' data from
-// the old archive itself, so the copy never waits for inflate, and the
-// update commits only once every check has passed.
+// The CRC checks of zip entries, run in threads of their own: each thread
+// reads its entries' data from the archive itself. A zip update checks the
+// entries it copies while the copy goes on, and commits only once every
+// check has passed; a test checks entries ahead of libarchive's reading and
+// takes each answer as its turn comes.
 #pragma once
 
 #include <stdint.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "depak/engine/signal_free_threads.h"
+#include "depak/engine/thread_sync.h"
 
 struct ZipCheckJob {
   uint16_t method;
-  uint64_t dataStart;  // where the compressed data starts in the old archive
+  uint64_t dataStart;  // where the compressed data starts in the archive
   uint32_t compressedSize;
   uint32_t crc;
   uint32_t size;
+  bool wholeStream = false;  // every compressed byte must belong to the deflate stream
   bool passed = false;
   std::string why;  // when it did not pass
 };
 
+// Run in the checking thread before a job's data is read, to find where it
+// lies (dataStart); false fails the job with why.
+using ZipJobPreparation = std::function<bool(size_t index, ZipCheckJob *job)>;
+
 class ZipParallelCheck {
  public:
-  // Starts checking every job, reading fd, with up to threads threads.
-  ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads);
-  ~ZipParallelCheck();  // waits for the threads
+  // Starts checking every job, reading fd, with up to threads threads;
+  // prepare, when given, runs first for each job.
+  ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads,
+                   ZipJobPreparation prepare = nullptr);
+  ~ZipParallelCheck();  // stops the checks not yet made and waits for the threads
   ZipParallelCheck(const ZipParallelCheck &) = delete;
   ZipParallelCheck &operator=(const ZipParallelCheck &) = delete;
 
   // Waits until every job has its answer.
   void Wait();
+  // Waits until job index has its answer.
+  void WaitFor(size_t index);
 
  private:
   void Work();
 
   int fd_;
   std::vector<ZipCheckJob> *jobs_;
+  ZipJobPreparation prepare_;
   std::atomic<size_t> next_{0};
+  std::atomic<bool> stopping_{false};
+  Mutex mutex_;
+  Condition answered_;
+  std::vector<bool> done_;  // under mutex_
   SignalFreeThreads threads_;
 };

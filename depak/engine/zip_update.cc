@@ -17,7 +17,6 @@
 #include "depak/engine/replacement_archive.h"
 #include "depak/engine/report.h"
 #include "depak/engine/scoped_fd.h"
-#include "depak/engine/system/file_io.h"
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/system/input_file.h"
 #include "depak/engine/thread_budget.h"
@@ -30,19 +29,6 @@
 namespace {
 
 const size_t kCopyBlockSize = 64 * 1024;
-const uint16_t kHasDescriptor = 0x0008;
-
-bool ReadAt(int fd, uint64_t offset, void *data, size_t size) {
-  char *bytes = static_cast<char *>(data);
-  while (size > 0) {
-    ssize_t got = ReadFileAt(fd, bytes, size, offset);
-    if (got <= 0) return false;
-    bytes += got;
-    offset += static_cast<uint64_t>(got);
-    size -= static_cast<size_t>(got);
-  }
-  return true;
-}
 
 // The old zip, copied entry by entry into the new file before libarchive
 // writes the new entries after it.
@@ -69,7 +55,6 @@ class RawZipCopy {
   // Finds the entry's whole record from its local header and descriptor;
   // false when they are not as the directory says.
   bool Locate(const ZipDirectoryEntry &entry, KeptEntry *kept);
-  bool DescriptorEnd(const ZipDirectoryEntry &entry, uint64_t at, uint64_t *end);
   bool Damaged(const ZipDirectoryEntry &entry, const std::string &why);
   bool CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry, uint64_t *bytesDone);
 
@@ -109,7 +94,7 @@ bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &
   std::string problem;
   while (from < to) {
     size_t size = to - from < kCopyBlockSize ? static_cast<size_t>(to - from) : kCopyBlockSize;
-    if (!ReadAt(fd_.get(), from, buffer_.data(), size))
+    if (!ReadZipBytes(fd_.get(), from, buffer_.data(), size))
       return Damaged(entry, "it cannot be read whole");
     if (!output_->Write(buffer_.data(), size, &problem)) {
       run_.report->Line("cannot copy entry", entry.name, problem);
@@ -125,53 +110,17 @@ bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &
 }
 
 bool RawZipCopy::Locate(const ZipDirectoryEntry &entry, KeptEntry *kept) {
-  char local[kZipLocalHeaderSize];
-  uint64_t at = entry.localOffset;
-  if (!ReadAt(fd_.get(), at, local, sizeof local) || ZipField32(local) != kZipLocalSignature)
-    return false;
-  uint64_t dataStart = at + kZipLocalHeaderSize + ZipField16(local + 26) + ZipField16(local + 28);
-  std::string localName(ZipField16(local + 26), '\0');
-  if (!ReadAt(fd_.get(), at + kZipLocalHeaderSize, &localName[0], localName.size()) ||
-      localName != entry.name)
-    return false;
-  uint64_t dataEnd = dataStart + entry.compressedSize;
-  uint64_t end = dataEnd;
-  if ((entry.flags & kHasDescriptor) && !DescriptorEnd(entry, dataEnd, &end)) return false;
-  if (end > directoryOffset_) return false;
+  ZipEntryPlace place;
+  if (!LocateZipEntry(fd_.get(), entry, directoryOffset_, &place)) return false;
   kept->entry = &entry;
-  kept->start = at;
-  kept->end = end;
+  kept->start = place.start;
+  kept->end = place.end;
   kept->check.method = entry.method;
-  kept->check.dataStart = dataStart;
+  kept->check.dataStart = place.dataStart;
   kept->check.compressedSize = entry.compressedSize;
   kept->check.crc = entry.crc;
   kept->check.size = entry.size;
   return true;
-}
-
-bool RawZipCopy::DescriptorEnd(const ZipDirectoryEntry &entry, uint64_t at, uint64_t *end) {
-  // Its signature is optional and its sizes 4 or 8 bytes: the form whose
-  // fields are the directory's is the one; none of them, and it is not copied raw.
-  char bytes[24] = {};
-  uint64_t room = directoryOffset_ > at ? directoryOffset_ - at : 0;
-  size_t size = room < sizeof bytes ? static_cast<size_t>(room) : sizeof bytes;
-  if (!ReadAt(fd_.get(), at, bytes, size)) return false;
-  for (size_t skip : {size_t{4}, size_t{0}}) {
-    if (skip == 4 && ZipField32(bytes) != kZipDescriptorSignature) continue;
-    const char *fields = bytes + skip;
-    if (skip + 12 <= size && ZipField32(fields) == entry.crc &&
-        ZipField32(fields + 4) == entry.compressedSize && ZipField32(fields + 8) == entry.size) {
-      *end = at + skip + 12;
-      return true;
-    }
-    if (skip + 20 <= size && ZipField32(fields) == entry.crc &&
-        ZipField32(fields + 4) == entry.compressedSize && ZipField32(fields + 8) == 0 &&
-        ZipField32(fields + 12) == entry.size && ZipField32(fields + 16) == 0) {
-      *end = at + skip + 20;
-      return true;
-    }
-  }
-  return false;
 }
 
 bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,21 @@ StartedProcess StartDePak(const ScopedTempDir &dir, const std::string &workFile,
   std::vector<std::string> argv = {BuildPath("ovak"), "DePak", workFile};
   argv.insert(argv.end(), args.begin(), args.end());
   return StartProcess(argv, InTestFolder(dir, options));
+}
+
+DePakResult SignalDePakWhen(const ScopedTempDir &dir, const std::vector<std::string> &args,
+                            int signal, const std::function<bool(int pid)> &underWay, bool *seen) {
+  StartedProcess run = StartDePak(dir, dir.Join("work.txt"), args);
+  *seen = false;
+  for (int wait = 0; wait < 60000 && !*seen; ++wait) {
+    *seen = underWay(run.pid);
+    if (!*seen) usleep(1000);
+  }
+  kill(run.pid, signal);
+  ProcessResult ended = FinishProcess(run);
+  DePakResult result = {ended.exitStatus, "", ended.standardError};
+  ReadFile(dir.Join("work.txt"), &result.report);
+  return result;
 }
 
 ProcessResult RunTool(const ScopedTempDir &dir, const std::vector<std::string> &argv) {

@@ -7,6 +7,7 @@
 // in the prefix's ANSI code page and the report comes back from it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ ProcessOptions OnJapaneseSystem(ProcessOptions options = {});
 // works; its report goes to workFile. FinishProcess ends it.
 StartedProcess StartDePak(const ScopedTempDir &dir, const std::string &workFile,
                           const std::vector<std::string> &args, ProcessOptions options = {});
+
+// Starts args as StartDePak does (the report in dir/work.txt), sends signal
+// once underWay(the pid of ovak) holds, asked every millisecond for at most a
+// minute, and waits for the end; seen tells whether it held.
+DePakResult SignalDePakWhen(const ScopedTempDir &dir, const std::vector<std::string> &args,
+                            int signal, const std::function<bool(int pid)> &underWay, bool *seen);
 
 // Another program run in dir, expected to succeed (a test failure names it and its errors).
 ProcessResult RunTool(const ScopedTempDir &dir, const std::vector<std::string> &argv);

@@ -143,8 +143,9 @@ TEST_F(EngineDirectTest, AStopAskedFromAnotherThreadEndsTheWorkCleanlyAsInterrup
   ASSERT_TRUE(ReadFile(dir_.Join("many.zip"), &zipBefore));
   std::vector<std::string> namesBefore = FolderEntries(dir_.path());
   // The extraction comes last: what it made stays for the check after it.
+  // t checks the zip's entries in threads ahead of the reading.
   const char *commands[] = {"a new.tar.gz many", "a new.zip many", "a many.zip extra.txt",
-                            "x many.zip -o out"};
+                            "t -mt4 many.zip", "x many.zip -o out"};
   for (const char *command : commands) {
     SCOPED_TRACE(command);
     bool asked = false;

@@ -1,14 +1,12 @@
 // Extraction and reading when the environment fails it: a full disk, a
 // folder that cannot be written, signals, and inputs that are not files.
+#include <archive.h>
+#include <archive_entry.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
-
-#include <archive.h>
-#include <archive_entry.h>
 
 #include "depak/result_codes.h"
 #include "tests/depak/archive_fixtures.h"
@@ -36,8 +34,7 @@ bool HoldsTemporary(const std::string &folder) {
 }
 
 // A file of size bytes of zeros, so that a large entry costs a small archive.
-void WriteZerosArchive(const std::string &path, int filter, const std::string &name,
-                       int64_t size) {
+void WriteZerosArchive(const std::string &path, int filter, const std::string &name, int64_t size) {
   archive *writer = archive_write_new();
   archive_write_set_format_pax_restricted(writer);
   archive_write_add_filter(writer, filter);
@@ -102,27 +99,18 @@ class InterruptedExtractTest : public testing::TestWithParam<int> {};
 
 TEST_P(InterruptedExtractTest, StopsRemovesItsTemporaryAndSaysSo) {
   ScopedTempDir dir;
-  WriteZerosArchive(dir.Join("zeros.tar.gz"), ARCHIVE_FILTER_GZIP, "zeros.bin",
-                    int64_t{512} << 20);
+  WriteZerosArchive(dir.Join("zeros.tar.gz"), ARCHIVE_FILTER_GZIP, "zeros.bin", int64_t{512} << 20);
   ASSERT_EQ(0, mkdir(dir.Join("out").c_str(), 0755));
   std::string out = dir.Join("out");
-  int signal = GetParam();
-  StartedProcess run = StartDePak(dir, dir.Join("work.txt"), {"x", "zeros.tar.gz", "-o", "out"});
   // Sent while a file is half written: the moment its temporary exists.
   bool underWay = false;
-  for (int wait = 0; wait < 60000 && !underWay; ++wait) {
-    underWay = HoldsTemporary(out);
-    struct timespec pause = {0, 1000000};
-    if (!underWay) nanosleep(&pause, nullptr);
-  }
-  kill(run.pid, signal);
-  ProcessResult ended = FinishProcess(run);
-  std::string report;
-  ReadFile(dir.Join("work.txt"), &report);
-  ASSERT_TRUE(underWay) << "the extraction ended before the signal: " << report;
-  EXPECT_EQ(kDepakInterrupted, ended.exitStatus) << report;
-  EXPECT_TRUE(HasLine(report, "interrupted by a signal; the work was stopped and undone"))
-      << report;
+  DePakResult ended = SignalDePakWhen(
+      dir, {"x", "zeros.tar.gz", "-o", "out"}, GetParam(), [&](int) { return HoldsTemporary(out); },
+      &underWay);
+  ASSERT_TRUE(underWay) << "the extraction ended before the signal: " << ended.report;
+  EXPECT_EQ(kDepakInterrupted, ended.exitStatus) << ended.report;
+  EXPECT_TRUE(HasLine(ended.report, "interrupted by a signal; the work was stopped and undone"))
+      << ended.report;
   EXPECT_TRUE(NamesIn(out).empty());
 }
 
@@ -140,12 +128,18 @@ TEST(ExtractEnvironmentTest, AFifoOrDeviceAsArchiveOrListFileIsRefusedAtOnce) {
     std::string line;
   };
   const Row rows[] = {
-      {{"l", "fifo.zip"}, kDepakCannotOpenArchive, "cannot open archive: fifo.zip (not a regular file)"},
-      {{"t", "fifo.zip"}, kDepakCannotOpenArchive, "cannot open archive: fifo.zip (not a regular file)"},
+      {{"l", "fifo.zip"},
+       kDepakCannotOpenArchive,
+       "cannot open archive: fifo.zip (not a regular file)"},
+      {{"t", "fifo.zip"},
+       kDepakCannotOpenArchive,
+       "cannot open archive: fifo.zip (not a regular file)"},
       {{"x", "fifo.zip", "-o", "out"},
        kDepakCannotOpenArchive,
        "cannot open archive: fifo.zip (not a regular file)"},
-      {{"d", "fifo.zip", "x"}, kDepakCannotOpenArchive, "cannot open archive: fifo.zip (not a regular file)"},
+      {{"d", "fifo.zip", "x"},
+       kDepakCannotOpenArchive,
+       "cannot open archive: fifo.zip (not a regular file)"},
       {{"l", "/dev/zero"},
        kDepakCannotOpenArchive,
        "cannot open archive: /dev/zero (not a regular file)"},

@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,23 +45,6 @@ ino_t InodeOf(const std::string &path) {
 off_t SizeOf(const std::string &path) {
   struct stat info = {};
   return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
-}
-
-// Every process below pid, nearest first: the worker that does the archive work.
-std::vector<int> ProcessesBelow(int pid) {
-  std::vector<int> below;
-  std::vector<int> parents = {pid};
-  for (size_t at = 0; at < parents.size(); ++at) {
-    std::string children;
-    std::string task = std::to_string(parents[at]);
-    ReadFile("/proc/" + task + "/task/" + task + "/children", &children);
-    std::istringstream numbers(children);
-    for (int child; numbers >> child;) {
-      below.push_back(child);
-      parents.push_back(child);
-    }
-  }
-  return below;
 }
 
 class TarAppendTest : public testing::Test {

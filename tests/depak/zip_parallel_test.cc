@@ -3,7 +3,10 @@
 // level, for a new archive and for an update, also when a file is too large
 // for the memory bound; other tools read its tree back; and a file whose
 // size changes while it is added fails the command in both ways of writing.
+// A test whose threads check a zip's entries stops on a signal as any work does.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include "depak/result_codes.h"
 #include "tests/depak/archive_fixtures.h"
 #include "tests/depak/depak_runner.h"
+#include "tests/depak/zip_fixture.h"
 #include "tests/support/folder_entries.h"
 
 namespace {
@@ -177,6 +181,41 @@ TEST_F(ZipParallelTest, AFileWhoseSizeIsNotItsContentFailsTheAdd) {
       EXPECT_NE(0, access(dir_.Join("sizes.zip").c_str(), F_OK));
     }
   }
+}
+
+// The threads of the process pid.
+size_t ThreadsOf(int pid) {
+  size_t threads = 0;
+  if (DIR *tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str())) {
+    while (struct dirent *task = readdir(tasks)) threads += task->d_name[0] != '.';
+    closedir(tasks);
+  }
+  return threads;
+}
+
+// SIGINT once the worker has its checking threads: the interrupted result
+// and line, as for any work, and the threads stop with it.
+TEST(ZipTestSignalTest, ASignalDuringAThreadedTestEndsItAsInterrupted) {
+  ScopedTempDir dir;
+  std::vector<ZipFixtureEntry> entries(16);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].name = "zeros" + std::to_string(i) + ".bin";
+    entries[i].data = std::string(32 << 20, '\0');
+  }
+  WriteFile(dir.Join("zeros.zip"), BuildZip(entries));
+  bool underWay = false;
+  DePakResult ended = SignalDePakWhen(
+      dir, {"t", "-mt4", "zeros.zip"}, SIGINT,
+      [](int ovak) {
+        for (int worker : ProcessesBelow(ovak))
+          if (ThreadsOf(worker) > 1) return true;
+        return false;
+      },
+      &underWay);
+  ASSERT_TRUE(underWay) << "the test ended before its threads were seen: " << ended.report;
+  EXPECT_EQ(kDepakInterrupted, ended.exitStatus) << ended.report;
+  EXPECT_TRUE(HasLine(ended.report, "interrupted by a signal; the work was stopped and undone"))
+      << ended.report;
 }
 
 }  // namespace

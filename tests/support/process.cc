@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 extern char **environ;
 
 std::vector<std::string> ChildEnvironment(const ProcessOptions &options) {
@@ -128,6 +130,20 @@ ProcessResult FinishProcess(const StartedProcess &process, const std::string &in
 
 ProcessResult RunProcess(const std::vector<std::string> &argv, const ProcessOptions &options) {
   return FinishProcess(StartProcess(argv, options), options.standardInput);
+}
+
+std::vector<int> ProcessesBelow(int pid) {
+  std::vector<int> below;
+  std::vector<int> parents = {pid};
+  for (size_t at = 0; at < parents.size(); ++at) {
+    std::string task = std::to_string(parents[at]);
+    std::ifstream children("/proc/" + task + "/task/" + task + "/children");
+    for (int child; children >> child;) {
+      below.push_back(child);
+      parents.push_back(child);
+    }
+  }
+  return below;
 }
 
 std::string BuildPath(const std::string &name) {

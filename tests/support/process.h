@@ -40,6 +40,9 @@ StartedProcess StartProcess(const std::vector<std::string> &argv,
 // Feeds it input, collects what it writes and waits for it to end.
 ProcessResult FinishProcess(const StartedProcess &process, const std::string &input = "");
 
+// Every process below pid, nearest first: the worker that does the archive work.
+std::vector<int> ProcessesBelow(int pid);
+
 // Path of a file that the build put beside the test binaries (for example
 // "ovak" or "DEPAK.DLL"), taken from the OVAK_BUILD_DIR environment variable
 // that CTest sets.

@@ -1,0 +1,296 @@
+// The check of every entry's data (t, and the full check of
+// DePakCheckArchive) on zips, in the test's own process: with threads, the
+// entries found whole ahead of libarchive are passed over, and every report
+// and result is the one that libarchive's reading alone gives, for zips
+// damaged in each way that matters and for random single-byte damage.
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "depak/engine/archive_input.h"
+#include "depak/engine/command_line.h"
+#include "depak/engine/data_check.h"
+#include "depak/engine/name_filter.h"
+#include "depak/engine/outcome.h"
+#include "depak/engine/report.h"
+#include "depak/engine/zip_data_precheck.h"
+#include "depak/result_codes.h"
+#include "tests/depak/archive_fixtures.h"
+#include "tests/depak/zip_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct Checked {
+  std::string report;
+  int16_t result;
+  uint64_t entries;
+  bool operator==(const Checked &other) const {
+    return report == other.report && result == other.result && entries == other.entries;
+  }
+};
+
+std::ostream &operator<<(std::ostream &out, const Checked &checked) {
+  return out << "result " << checked.result << ", " << checked.entries << " entries:\n"
+             << checked.report;
+}
+
+// What CheckEveryEntrysData reports on the archive at path with threads.
+Checked Check(const std::string &path, int threads, const std::vector<CommandName> &names = {}) {
+  std::vector<char> buffer(65536);
+  Report report(buffer.data(), buffer.size() - 1);
+  Outcome outcome;
+  ArchiveInput input;
+  uint64_t entries = 0;
+  if (input.Open(path, &report, &outcome)) {
+    NameFilter filter(names);
+    entries = CheckEveryEntrysData(&input, names.empty() ? nullptr : &filter, threads, &report,
+                                   &outcome, nullptr);
+  }
+  report.Finish();
+  return {buffer.data(), outcome.result(), entries};
+}
+
+// For each entry that libarchive yields, whether the threads found it whole.
+std::vector<bool> FoundWhole(const std::string &path, int threads) {
+  Report silent(nullptr, 0);
+  Outcome outcome;
+  ArchiveInput input;
+  std::vector<bool> found;
+  EXPECT_TRUE(input.Open(path, &silent, &outcome));
+  ZipDataPrecheck precheck(input, threads);
+  while (archive_entry *entry = input.Next(&silent, &outcome)) {
+    found.push_back(precheck.FoundWhole(entry, true));
+    std::string problem;
+    if (found.back())
+      input.SkipData(nullptr, &problem);
+    else
+      input.ReadData(DataSink(), nullptr, &problem);
+  }
+  return found;
+}
+
+ZipFixtureEntry Entry(const std::string &name, const std::string &data, uint16_t method,
+                      bool descriptor = false) {
+  ZipFixtureEntry entry;
+  entry.name = name;
+  entry.data = data;
+  entry.method = method;
+  entry.descriptor = descriptor;
+  return entry;
+}
+
+// A folder, deflated and stored files, one with a data descriptor, an empty one.
+std::vector<ZipFixtureEntry> SampleEntries() {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + " of a text file\n";
+  return {
+      Entry("docs/", "", 0),
+      Entry("docs/a.txt", text, 8),
+      Entry("docs/b.bin", MixedBytes(3000, 7), 0),
+      Entry("docs/c.txt", text + "with a descriptor\n", 8, true),
+      Entry("docs/d.txt", text.substr(100) + MixedBytes(2000, 3), 8),
+      Entry("empty.txt", "", 0),
+  };
+}
+
+// Entry index in SampleEntries.
+const size_t kA = 1, kB = 2, kC = 3, kD = 4;
+
+class ZipDataCheckTest : public testing::Test {
+ protected:
+  void SetUp() override { good_ = BuildZip(SampleEntries(), &layout_); }
+
+  std::string Write(const std::string &name, const std::string &bytes) {
+    WriteFile(dir_.Join(name), bytes);
+    return dir_.Join(name);
+  }
+
+  ScopedTempDir dir_;
+  std::string good_;
+  std::vector<ZipFixtureLayout> layout_;
+};
+
+TEST_F(ZipDataCheckTest, AWholeZipIsFoundWholeAheadAndReportsNoErrorsEitherWay) {
+  std::string path = Write("good.zip", good_);
+  // The folder has no data: libarchive's path, as before.
+  EXPECT_EQ((std::vector<bool>{false, true, true, true, true, true}), FoundWhole(path, 4));
+  EXPECT_EQ((std::vector<bool>(6, false)), FoundWhole(path, 1));
+  Checked alone = Check(path, 1);
+  EXPECT_EQ(0, alone.result) << alone;
+  EXPECT_EQ(6u, alone.entries);
+  EXPECT_EQ(alone, Check(path, 4));
+  EXPECT_EQ(alone, Check(path, 0));
+}
+
+// Damage in one entry leaves that entry to libarchive, and only that one
+// while the entries still match their records.
+TEST_F(ZipDataCheckTest, OnlyTheDamagedEntryIsLeftToLibarchive) {
+  std::string bytes = good_;
+  bytes[layout_[kB].data + 100] ^= 0x55;
+  EXPECT_EQ((std::vector<bool>{false, true, false, true, true, true}),
+            FoundWhole(Write("b.zip", bytes), 4));
+  // A resource fork's record that libarchive may fold away, before the others.
+  std::vector<ZipFixtureEntry> entries = SampleEntries();
+  entries.insert(entries.begin() + kB, Entry("__MACOSX/docs/._a.txt", MixedBytes(300, 1), 8));
+  std::vector<bool> found = FoundWhole(Write("mac.zip", BuildZip(entries)), 4);
+  ASSERT_GE(found.size(), 6u);
+  EXPECT_TRUE(found.back()) << "the entries after the resource fork were not matched";
+}
+
+struct DamageCase {
+  const char *what;
+  std::function<void(std::string *bytes, const std::vector<ZipFixtureLayout> &layout)> damage;
+  bool reported;  // libarchive reads the entry as damaged
+};
+
+TEST_F(ZipDataCheckTest, ThreadsReportEachDamageAsLibarchiveAloneDoes) {
+  auto setBoth = [](std::string *bytes, const ZipFixtureLayout &place, size_t local, size_t central,
+                    int size, uint32_t value) {
+    SetZipField(bytes, place.local + local, size, value);
+    SetZipField(bytes, place.central + central, size, value);
+  };
+  const DamageCase cases[] = {
+      {"a CRC flipped in a central record",
+       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         (*b)[l[kA].central + kCentralCrc] ^= 1;
+         (*b)[l[kA].local + kLocalCrc] ^= 1;
+       },
+       true},
+      // libarchive warns, and checks the data against the local header's CRC.
+      {"a CRC flipped in the central record alone",
+       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         (*b)[l[kD].central + kCentralCrc] ^= 1;
+       },
+       false},
+      {"a deflated byte flipped",
+       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         (*b)[l[kA].data + l[kA].compressedSize / 2] ^= 0x55;
+       },
+       true},
+      {"a stored byte flipped",
+       [](std::string *b, const std::vector<ZipFixtureLayout> &l) { (*b)[l[kB].data + 5] ^= 0x55; },
+       true},
+      {"a data descriptor with another CRC",
+       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         (*b)[l[kC].descriptor + 4] ^= 1;
+       },
+       false},
+      {"a data descriptor with another size",
+       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         (*b)[l[kC].descriptor + 12] ^= 1;
+       },
+       false},
+      {"a local header with another method",
+       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         SetZipField(b, l[kD].local + kLocalMethod, 2, 0);
+       },
+       true},
+      {"a local header with another size",
+       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         (*b)[l[kA].local + kLocalSize] ^= 1;
+       },
+       true},
+      {"a local header with another name",
+       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         (*b)[l[kA].local + 30 + 5] = 'z';
+       },
+       false},
+      {"a local header with the descriptor flag",
+       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         (*b)[l[kD].local + kLocalFlags] |= 0x08;
+       },
+       false},
+      {"deflated data cut short",
+       [&](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         setBoth(b, l[kA], kLocalCompressedSize, kCentralCompressedSize, 4,
+                 static_cast<uint32_t>(l[kA].compressedSize - 9));
+       },
+       true},
+      {"data that runs into the next record",
+       [&](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         setBoth(b, l[kB], kLocalCompressedSize, kCentralCompressedSize, 4,
+                 static_cast<uint32_t>(l[kB].compressedSize + 40));
+       },
+       true},
+      {"a method that is neither stored nor deflated",
+       [&](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         setBoth(b, l[kD], kLocalMethod, kCentralMethod, 2, 12);
+       },
+       true},
+      {"an encrypted entry",
+       [&](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         setBoth(b, l[kD], kLocalFlags, kCentralFlags, 2, 1);
+       },
+       true},
+      {"two records of one local header",
+       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
+         SetZipField(b, l[kD].central + kCentralLocalOffset, 4, static_cast<uint32_t>(l[kA].local));
+       },
+       false},
+      {"the archive cut in its middle",
+       [](std::string *b, const std::vector<ZipFixtureLayout> &l) { b->resize(l[kC].data + 20); },
+       true},
+  };
+  for (const DamageCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = good_;
+    c.damage(&bytes, layout_);
+    std::string path = Write("damaged.zip", bytes);
+    Checked alone = Check(path, 1);
+    if (c.reported) {
+      EXPECT_EQ(kDepakDamagedArchive, alone.result) << alone;
+    }
+    EXPECT_EQ(alone, Check(path, 4));
+  }
+}
+
+// Bytes after the end of the deflate stream, within the compressed size:
+// libarchive counts them against the entry, so the threads must too.
+TEST_F(ZipDataCheckTest, BytesAfterTheDeflateStreamAreLeftToLibarchive) {
+  std::vector<ZipFixtureEntry> entries = SampleEntries();
+  entries[kA].trailing = "junk";
+  std::string path = Write("trailing.zip", BuildZip(entries));
+  EXPECT_FALSE(FoundWhole(path, 4)[kA]);
+  EXPECT_EQ(Check(path, 1), Check(path, 4));
+}
+
+// An entry the patterns leave out is neither read nor reported, damaged or not.
+TEST_F(ZipDataCheckTest, ADamagedEntryThatIsNotSelectedChangesNothing) {
+  std::string bytes = good_;
+  bytes[layout_[kA].data + 10] ^= 0x55;
+  std::string path = Write("filtered.zip", bytes);
+  for (const std::vector<CommandName> &names :
+       {std::vector<CommandName>{{"docs/d.txt", false}}, {{"docs/[ab]*", false}}}) {
+    SCOPED_TRACE(names[0].text);
+    Checked alone = Check(path, 1, names);
+    EXPECT_EQ(alone, Check(path, 4, names));
+  }
+  EXPECT_EQ(0, Check(path, 4, {{"docs/d.txt", false}}).result);
+}
+
+TEST_F(ZipDataCheckTest, RandomSingleByteDamageIsReportedAsLibarchiveAloneDoes) {
+  std::vector<ZipFixtureEntry> entries = SampleEntries();
+  for (ZipFixtureEntry &entry : entries) entry.data = entry.data.substr(0, 300);
+  std::vector<ZipFixtureLayout> layout;
+  const std::string small = BuildZip(entries, &layout);
+  std::mt19937 random(20261220);
+  int damaged = 0;
+  for (int i = 0; i < 400; ++i) {
+    std::string bytes = small;
+    size_t at = random() % bytes.size();
+    bytes[at] = static_cast<char>(bytes[at] ^ (1 + random() % 255));
+    SCOPED_TRACE("byte " + std::to_string(at) + " of " + std::to_string(bytes.size()));
+    std::string path = Write("mutated.zip", bytes);
+    Checked alone = Check(path, 1);
+    damaged += alone.result != 0;
+    EXPECT_EQ(alone, Check(path, 4));
+  }
+  // Most bytes are data or fields that libarchive checks.
+  EXPECT_GT(damaged, 100);
+}
+
+}  // namespace
