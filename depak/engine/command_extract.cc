@@ -28,6 +28,7 @@
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/system/folder_walk.h"
 #include "depak/engine/system/item_placement.h"
+#include "depak/engine/zip_data_precheck.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -70,7 +71,10 @@ std::string FolderPatternHint(const std::string &pattern) {
 class ExtractCommand {
  public:
   explicit ExtractCommand(const EngineRun &run)
-      : run_(run), flatten_(run.command.letter == 'e'), overwrite_(OverwritesExisting(run)) {}
+      : run_(run),
+        flatten_(run.command.letter == 'e'),
+        overwrite_(OverwritesExisting(run)),
+        prefetch_(input_, run.command.threads, true) {}
   void Run();
 
  private:
@@ -95,6 +99,11 @@ class ExtractCommand {
   const bool flatten_;
   const bool overwrite_;
   ArchiveInput input_;
+  // The data of a zip's entries, inflated and checked in threads ahead of
+  // their turn; the files are still made one by one here, in the archive's order.
+  ZipDataPrecheck prefetch_;
+  bool prefetched_ = false;  // prefetchedData_ is the current entry's whole data
+  std::string prefetchedData_;
   ExtractTree tree_;
   std::set<std::pair<uint64_t, uint64_t>> madeFiles_;  // device and index of each file made
   uint64_t extracted_ = 0;
@@ -161,13 +170,21 @@ bool ExtractCommand::WriteFile(archive_entry *entry, const std::string &outName,
   }
   int writeError = 0;
   std::string problem;
-  DataResult result = input_.ReadData(
-      [&](const void *block, size_t size, int64_t offset, std::string *) {
-        if (item->WriteAt(block, size, offset)) return true;
-        writeError = errno;
-        return false;
-      },
-      run_.progress, &problem);
+  auto write = [&](const void *block, size_t size, int64_t offset, std::string *) {
+    if (item->WriteAt(block, size, offset)) return true;
+    writeError = errno;
+    return false;
+  };
+  DataResult result;
+  if (!prefetched_) {
+    result = input_.ReadData(write, run_.progress, &problem);
+  } else if (WorkInterrupted()) {
+    result = DataResult::kInterrupted;
+  } else if (!write(prefetchedData_.data(), prefetchedData_.size(), 0, &problem)) {
+    result = DataResult::kSinkFailed;
+  } else {
+    result = input_.SkipData(run_.progress, &problem);
+  }
   if (result == DataResult::kInterrupted) {
     StopsForInterruption(run_.report, run_.outcome);
     return false;
@@ -318,7 +335,11 @@ void ExtractCommand::Run() {
   NameFilter filter(run_.command.names);
   while (archive_entry *entry = input_.Next(run_.report, run_.outcome)) {
     std::string name = CleanEntryName(EntryPathname(entry));
-    if (!filter.Matches(name)) continue;
+    bool selected = filter.Matches(name);
+    // Let go of the last entry's data: the swap hands the threads an empty string.
+    std::string().swap(prefetchedData_);
+    prefetched_ = prefetch_.FoundWhole(entry, selected, &prefetchedData_);
+    if (!selected) continue;
     Extract(entry, name);
     run_.progress->EntryDone();
     if (diskFull_) {

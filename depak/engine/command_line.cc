@@ -23,8 +23,9 @@ int16_t BadLine(Report *report, const char *what, const std::string &word,
 }
 
 bool SwitchApplies(char name, const std::string &value, char letter) {
-  // -mtN: the threads of compression, and of a zip's test.
-  if (name == 'm' && !value.empty() && value[0] == 't') return IsRewrite(letter) || letter == 't';
+  // -mtN: the threads of compression, and of a zip's test and extraction.
+  if (name == 'm' && !value.empty() && value[0] == 't')
+    return IsRewrite(letter) || letter == 't' || IsExtraction(letter);
   switch (name) {
     case 'o':
     case 'y':

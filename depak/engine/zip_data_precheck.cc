@@ -48,11 +48,17 @@ bool AllDistinct(const std::vector<ZipDirectoryEntry> &sorted) {
          names.end();
 }
 
-int CheckThreads(int wanted, size_t jobs) {
+// What threads take, with the data that they keep for an extraction.
+uint64_t PrecheckMemory(int threads, bool keepData) {
+  uint64_t kept = keepData ? kKeptEntriesPerThread * kMostKeptEntryBytes : 0;
+  return static_cast<uint64_t>(threads) * (kPrecheckThreadMemory + kept);
+}
+
+int CheckThreads(int wanted, size_t jobs, bool keepData) {
   if (wanted <= 0) wanted = UsableCores();
   if (static_cast<size_t>(wanted) > jobs) wanted = static_cast<int>(jobs);
   return ThreadsWithin(wanted, CompressionMemoryBound(AvailableMemory(), kCompressionMemoryCap),
-                       [](int threads) { return threads * kPrecheckThreadMemory; });
+                       [&](int threads) { return PrecheckMemory(threads, keepData); });
 }
 
 }  // namespace
@@ -71,7 +77,7 @@ void ZipDataPrecheck::Start() {
     size_t withData = 0;
     for (const ZipDirectoryEntry &entry : entries_) withData += entry.compressedSize > 0;
     if (withData < kFewestEntriesToPrecheck) return;
-    int threads = CheckThreads(wanted_, withData);
+    int threads = CheckThreads(wanted_, withData, keepData_);
     if (threads < 2) return;
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const ZipDirectoryEntry &a, const ZipDirectoryEntry &b) {
@@ -87,11 +93,13 @@ void ZipDataPrecheck::Start() {
       job.crc = entry.crc;
       job.size = entry.size;
       job.wholeStream = true;  // libarchive reads every compressed byte and wants them all used
+      job.keepData = keepData_ && entry.size <= kMostKeptEntryBytes;
       jobs_.push_back(job);
     }
+    size_t window = keepData_ ? kKeptEntriesPerThread * static_cast<size_t>(threads) : 0;
     check_.reset(new ZipParallelCheck(
         input_.fd(), &jobs_, threads,
-        [this](size_t index, ZipCheckJob *job) { return Prepare(index, job); }));
+        [this](size_t index, ZipCheckJob *job) { return Prepare(index, job); }, window));
   } catch (const std::bad_alloc &) {
     // Without room for the threads or their jobs, libarchive reads every entry.
     check_.reset();
@@ -103,6 +111,10 @@ ZipDataPrecheck::~ZipDataPrecheck() { Stop(); }
 void ZipDataPrecheck::Stop() { check_.reset(); }
 
 bool ZipDataPrecheck::Prepare(size_t index, ZipCheckJob *job) {
+  if (keepData_ && !job->keepData) {
+    job->why = "too large to hold: read through libarchive";
+    return false;
+  }
   ZipEntryPlace place;
   if (!LocateZipEntry(input_.fd(), entries_[index], limits_[index], &place) ||
       !LocalHeaderAgrees(place.local, entries_[index])) {
@@ -113,7 +125,7 @@ bool ZipDataPrecheck::Prepare(size_t index, ZipCheckJob *job) {
   return true;
 }
 
-bool ZipDataPrecheck::FoundWhole(archive_entry *entry, bool needed) {
+bool ZipDataPrecheck::FoundWhole(archive_entry *entry, bool needed, std::string *data) {
   if (!started_) {
     started_ = true;
     Start();
@@ -122,7 +134,7 @@ bool ZipDataPrecheck::FoundWhole(archive_entry *entry, bool needed) {
   const char *name = EntryPathname(entry);
   while (name && next_ < entries_.size() && entries_[next_].name != name &&
          MayBeHidden(entries_[next_].name))
-    ++next_;
+    check_->Drop(next_++);
   if (!name || next_ == entries_.size() || entries_[next_].name != name) {
     Stop();
     return false;
@@ -130,14 +142,22 @@ bool ZipDataPrecheck::FoundWhole(archive_entry *entry, bool needed) {
   size_t index = next_++;
   const ZipDirectoryEntry &record = entries_[index];
   // Folders and links have no data to read.
-  if (archive_entry_filetype(entry) != AE_IFREG) return false;
+  if (archive_entry_filetype(entry) != AE_IFREG) {
+    check_->Drop(index);
+    return false;
+  }
   if (!archive_entry_size_is_set(entry) ||
       archive_entry_size(entry) != static_cast<la_int64_t>(record.size) ||
       (!record.name.empty() && record.name.back() == '/')) {
     Stop();
     return false;
   }
-  if (!needed) return false;
+  if (!needed) {
+    check_->Drop(index);
+    return false;
+  }
   check_->WaitFor(index);
-  return jobs_[index].passed;
+  ZipCheckJob &job = jobs_[index];
+  if (job.passed && data) data->swap(job.data);
+  return job.passed;
 }

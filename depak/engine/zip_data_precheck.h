@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "depak/engine/zip_directory.h"
@@ -27,11 +28,18 @@ const size_t kFewestEntriesToPrecheck = 2;
 // What a checking thread takes: its read buffer, the inflate window and output.
 const uint64_t kPrecheckThreadMemory = 512 * 1024;
 
+// For an extraction, the entries whose data the threads hold for it: no
+// larger one (libarchive reads those), at most so many a thread ahead.
+const uint64_t kMostKeptEntryBytes = 1 << 20;
+const size_t kKeptEntriesPerThread = 16;
+
 class ZipDataPrecheck {
  public:
   // For the archive that input has open; wanted threads as -mt gives them
-  // (0 for every usable core, 1 for none).
-  ZipDataPrecheck(const ArchiveInput &input, int wanted) : input_(input), wanted_(wanted) {}
+  // (0 for every usable core, 1 for none). With keepData, the threads keep
+  // the data of each entry found whole, for an extraction to write.
+  ZipDataPrecheck(const ArchiveInput &input, int wanted, bool keepData = false)
+      : input_(input), wanted_(wanted), keepData_(keepData) {}
   ~ZipDataPrecheck();
   ZipDataPrecheck(const ZipDataPrecheck &) = delete;
   ZipDataPrecheck &operator=(const ZipDataPrecheck &) = delete;
@@ -41,8 +49,9 @@ class ZipDataPrecheck {
   // must come here, in its order, also those that are not read (needed
   // false: they are only matched, never waited for); once one cannot be
   // matched to its record, no later one is. The checks start with the first
-  // entry, once libarchive has said that the archive is a zip.
-  bool FoundWhole(archive_entry *entry, bool needed);
+  // entry, once libarchive has said that the archive is a zip. With
+  // keepData, the data of an entry found whole is moved to *data.
+  bool FoundWhole(archive_entry *entry, bool needed, std::string *data = nullptr);
 
  private:
   // Starts the checks when the archive is a zip whose directory can be
@@ -54,6 +63,7 @@ class ZipDataPrecheck {
 
   const ArchiveInput &input_;
   int wanted_;
+  bool keepData_;
   bool started_ = false;
   std::vector<ZipDirectoryEntry> entries_;  // in the order of their local headers
   std::vector<uint64_t> limits_;            // where each entry's record must end

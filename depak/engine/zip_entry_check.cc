@@ -17,6 +17,7 @@ bool ZipEntryCheck::Start(uint16_t method) {
   bytesAfterTheEnd_ = false;
   crc_ = crc32(0, nullptr, 0);
   size_ = 0;
+  kept_ = nullptr;
   if (!inflating_) return true;
   out_.resize(kOutputSize);
   if (streamReady_) return inflateReset(&stream_) == Z_OK;
@@ -24,12 +25,20 @@ bool ZipEntryCheck::Start(uint16_t method) {
   return streamReady_;
 }
 
-bool ZipEntryCheck::Feed(const void *data, size_t size, std::string *why) {
-  if (!inflating_) {
-    crc_ = crc32(crc_, static_cast<const Bytef *>(data), static_cast<uInt>(size));
-    size_ += size;
-    return true;
+bool ZipEntryCheck::Take(const void *data, size_t size, std::string *why) {
+  crc_ = crc32(crc_, static_cast<const Bytef *>(data), static_cast<uInt>(size));
+  size_ += size;
+  if (!kept_) return true;
+  if (size_ > mostKept_) {
+    *why = "its data is larger than the directory says";
+    return false;
   }
+  kept_->append(static_cast<const char *>(data), size);
+  return true;
+}
+
+bool ZipEntryCheck::Feed(const void *data, size_t size, std::string *why) {
+  if (!inflating_) return Take(data, size, why);
   stream_.next_in = static_cast<Bytef *>(const_cast<void *>(data));
   stream_.avail_in = static_cast<uInt>(size);
   // Until the input is taken and no output is left pending (a full buffer may hide more).
@@ -43,8 +52,7 @@ bool ZipEntryCheck::Feed(const void *data, size_t size, std::string *why) {
     stream_.avail_out = static_cast<uInt>(out_.size());
     int status = inflate(&stream_, Z_NO_FLUSH);
     size_t made = out_.size() - stream_.avail_out;
-    crc_ = crc32(crc_, out_.data(), static_cast<uInt>(made));
-    size_ += made;
+    if (!Take(out_.data(), made, why)) return false;
     if (status == Z_STREAM_END) {
       ended_ = true;
     } else if (status == Z_BUF_ERROR && made == 0) {

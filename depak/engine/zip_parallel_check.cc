@@ -16,6 +16,10 @@ void Check(int fd, ZipCheckJob *job, const std::atomic<bool> &stopping, std::vec
     job->why = "out of memory";
     return;
   }
+  if (job->keepData) {
+    job->data.reserve(job->size);
+    check.KeepOutput(&job->data, job->size);
+  }
   uint64_t at = job->dataStart;
   uint64_t end = at + job->compressedSize;
   while (at < end) {
@@ -42,14 +46,25 @@ void Check(int fd, ZipCheckJob *job, const std::atomic<bool> &stopping, std::vec
 }  // namespace
 
 ZipParallelCheck::ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads,
-                                   ZipJobPreparation prepare)
-    : fd_(fd), jobs_(jobs), prepare_(std::move(prepare)), done_(jobs->size(), false) {
+                                   ZipJobPreparation prepare, size_t window)
+    : fd_(fd),
+      jobs_(jobs),
+      prepare_(std::move(prepare)),
+      window_(window),
+      done_(jobs->size(), false),
+      dropped_(jobs->size(), false),
+      begunBefore_(window == 0 ? jobs->size() : window) {
   if (static_cast<size_t>(threads) > jobs->size()) threads = static_cast<int>(jobs->size());
   threads_.Start(threads, [this] { Work(); });
 }
 
 ZipParallelCheck::~ZipParallelCheck() {
   stopping_ = true;
+  {
+    std::lock_guard<Mutex> lock(mutex_);
+    begunBefore_ = jobs_->size();
+  }
+  released_.notify_all();
   Wait();
 }
 
@@ -57,15 +72,35 @@ void ZipParallelCheck::Wait() { threads_.Join(); }
 
 void ZipParallelCheck::WaitFor(size_t index) {
   std::unique_lock<Mutex> lock(mutex_);
+  // The window moves on by half of itself at a time, so that the threads are
+  // woken once for many jobs.
+  if (window_ != 0 && index + window_ / 2 >= begunBefore_ && begunBefore_ < jobs_->size()) {
+    begunBefore_ = index + window_ < jobs_->size() ? index + window_ : jobs_->size();
+    released_.notify_all();
+  }
   answered_.wait(lock, [&] { return done_[index]; });
+}
+
+void ZipParallelCheck::Drop(size_t index) {
+  std::lock_guard<Mutex> lock(mutex_);
+  dropped_[index] = true;
+  if (done_[index]) std::string().swap((*jobs_)[index].data);
 }
 
 void ZipParallelCheck::Work() {
   std::vector<char> buffer(kReadSize);
   for (size_t i = next_++; i < jobs_->size(); i = next_++) {
+    bool dropped;
+    {
+      std::unique_lock<Mutex> lock(mutex_);
+      released_.wait(lock, [&] { return i < begunBefore_; });
+      dropped = dropped_[i];
+    }
     ZipCheckJob *job = &(*jobs_)[i];
-    if (!prepare_ || prepare_(i, job)) Check(fd_, job, stopping_, &buffer);
+    if (!dropped && !stopping_ && (!prepare_ || prepare_(i, job)))
+      Check(fd_, job, stopping_, &buffer);
     std::lock_guard<Mutex> lock(mutex_);
+    if (!job->passed || dropped_[i]) std::string().swap(job->data);
     done_[i] = true;
     answered_.notify_all();
   }

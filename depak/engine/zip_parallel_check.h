@@ -22,8 +22,10 @@ struct ZipCheckJob {
   uint32_t crc;
   uint32_t size;
   bool wholeStream = false;  // every compressed byte must belong to the deflate stream
+  bool keepData = false;     // its bytes are kept in data, for whoever waits for it
   bool passed = false;
-  std::string why;  // when it did not pass
+  std::string why;   // when it did not pass
+  std::string data;  // with keepData, once passed
 };
 
 // Run in the checking thread before a job's data is read, to find where it
@@ -33,9 +35,11 @@ using ZipJobPreparation = std::function<bool(size_t index, ZipCheckJob *job)>;
 class ZipParallelCheck {
  public:
   // Starts checking every job, reading fd, with up to threads threads;
-  // prepare, when given, runs first for each job.
+  // prepare, when given, runs first for each job. With a window, no job is
+  // begun more than window jobs after the last one waited for, so that the
+  // data that jobs keep stays bounded.
   ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads,
-                   ZipJobPreparation prepare = nullptr);
+                   ZipJobPreparation prepare = nullptr, size_t window = 0);
   ~ZipParallelCheck();  // stops the checks not yet made and waits for the threads
   ZipParallelCheck(const ZipParallelCheck &) = delete;
   ZipParallelCheck &operator=(const ZipParallelCheck &) = delete;
@@ -44,6 +48,8 @@ class ZipParallelCheck {
   void Wait();
   // Waits until job index has its answer.
   void WaitFor(size_t index);
+  // Job index will not be waited for: the data it keeps is let go.
+  void Drop(size_t index);
 
  private:
   void Work();
@@ -53,8 +59,12 @@ class ZipParallelCheck {
   ZipJobPreparation prepare_;
   std::atomic<size_t> next_{0};
   std::atomic<bool> stopping_{false};
+  size_t window_;
   Mutex mutex_;
   Condition answered_;
-  std::vector<bool> done_;  // under mutex_
+  Condition released_;
+  std::vector<bool> done_;     // under mutex_
+  std::vector<bool> dropped_;  // under mutex_
+  size_t begunBefore_;         // under mutex_: jobs before it may be begun
   SignalFreeThreads threads_;
 };

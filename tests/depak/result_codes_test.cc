@@ -63,7 +63,7 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
       {{"d", "good.zip", "-mt", "2000", "x"},
        kDepakBadCommandLine,
        "unknown switch: -mt2000 (the thread count is a number, -mt1 to -mt1024)"},
-      {{"x", "good.zip", "-mt2"},
+      {{"l", "good.zip", "-mt2"},
        kDepakBadCommandLine,
        "switch does not apply to this command: -mt2"},
       {{"x", "good.zip", "-o"}, kDepakBadCommandLine, "missing folder after switch: -o"},
