@@ -19,6 +19,7 @@
 #include "depak/engine/zip_data_precheck.h"
 #include "depak/result_codes.h"
 #include "tests/depak/archive_fixtures.h"
+#include "tests/depak/zip_damages.h"
 #include "tests/depak/zip_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -73,36 +74,9 @@ std::vector<bool> FoundWhole(const std::string &path, int threads) {
   return found;
 }
 
-ZipFixtureEntry Entry(const std::string &name, const std::string &data, uint16_t method,
-                      bool descriptor = false) {
-  ZipFixtureEntry entry;
-  entry.name = name;
-  entry.data = data;
-  entry.method = method;
-  entry.descriptor = descriptor;
-  return entry;
-}
-
-// A folder, deflated and stored files, one with a data descriptor, an empty one.
-std::vector<ZipFixtureEntry> SampleEntries() {
-  std::string text;
-  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i) + " of a text file\n";
-  return {
-      Entry("docs/", "", 0),
-      Entry("docs/a.txt", text, 8),
-      Entry("docs/b.bin", MixedBytes(3000, 7), 0),
-      Entry("docs/c.txt", text + "with a descriptor\n", 8, true),
-      Entry("docs/d.txt", text.substr(100) + MixedBytes(2000, 3), 8),
-      Entry("empty.txt", "", 0),
-  };
-}
-
-// Entry index in SampleEntries.
-const size_t kA = 1, kB = 2, kC = 3, kD = 4;
-
 class ZipDataCheckTest : public testing::Test {
  protected:
-  void SetUp() override { good_ = BuildZip(SampleEntries(), &layout_); }
+  void SetUp() override { good_ = BuildZip(SampleZipEntries(), &layout_); }
 
   std::string Write(const std::string &name, const std::string &bytes) {
     WriteFile(dir_.Join(name), bytes);
@@ -134,108 +108,15 @@ TEST_F(ZipDataCheckTest, OnlyTheDamagedEntryIsLeftToLibarchive) {
   EXPECT_EQ((std::vector<bool>{false, true, false, true, true, true}),
             FoundWhole(Write("b.zip", bytes), 4));
   // A resource fork's record that libarchive may fold away, before the others.
-  std::vector<ZipFixtureEntry> entries = SampleEntries();
+  std::vector<ZipFixtureEntry> entries = SampleZipEntries();
   entries.insert(entries.begin() + kB, Entry("__MACOSX/docs/._a.txt", MixedBytes(300, 1), 8));
   std::vector<bool> found = FoundWhole(Write("mac.zip", BuildZip(entries)), 4);
   ASSERT_GE(found.size(), 6u);
   EXPECT_TRUE(found.back()) << "the entries after the resource fork were not matched";
 }
 
-struct DamageCase {
-  const char *what;
-  std::function<void(std::string *bytes, const std::vector<ZipFixtureLayout> &layout)> damage;
-  bool reported;  // libarchive reads the entry as damaged
-};
-
 TEST_F(ZipDataCheckTest, ThreadsReportEachDamageAsLibarchiveAloneDoes) {
-  auto setBoth = [](std::string *bytes, const ZipFixtureLayout &place, size_t local, size_t central,
-                    int size, uint32_t value) {
-    SetZipField(bytes, place.local + local, size, value);
-    SetZipField(bytes, place.central + central, size, value);
-  };
-  const DamageCase cases[] = {
-      {"a CRC flipped in a central record",
-       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         (*b)[l[kA].central + kCentralCrc] ^= 1;
-         (*b)[l[kA].local + kLocalCrc] ^= 1;
-       },
-       true},
-      // libarchive warns, and checks the data against the local header's CRC.
-      {"a CRC flipped in the central record alone",
-       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         (*b)[l[kD].central + kCentralCrc] ^= 1;
-       },
-       false},
-      {"a deflated byte flipped",
-       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         (*b)[l[kA].data + l[kA].compressedSize / 2] ^= 0x55;
-       },
-       true},
-      {"a stored byte flipped",
-       [](std::string *b, const std::vector<ZipFixtureLayout> &l) { (*b)[l[kB].data + 5] ^= 0x55; },
-       true},
-      {"a data descriptor with another CRC",
-       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         (*b)[l[kC].descriptor + 4] ^= 1;
-       },
-       false},
-      {"a data descriptor with another size",
-       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         (*b)[l[kC].descriptor + 12] ^= 1;
-       },
-       false},
-      {"a local header with another method",
-       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         SetZipField(b, l[kD].local + kLocalMethod, 2, 0);
-       },
-       true},
-      {"a local header with another size",
-       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         (*b)[l[kA].local + kLocalSize] ^= 1;
-       },
-       true},
-      {"a local header with another name",
-       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         (*b)[l[kA].local + 30 + 5] = 'z';
-       },
-       false},
-      {"a local header with the descriptor flag",
-       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         (*b)[l[kD].local + kLocalFlags] |= 0x08;
-       },
-       false},
-      {"deflated data cut short",
-       [&](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         setBoth(b, l[kA], kLocalCompressedSize, kCentralCompressedSize, 4,
-                 static_cast<uint32_t>(l[kA].compressedSize - 9));
-       },
-       true},
-      {"data that runs into the next record",
-       [&](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         setBoth(b, l[kB], kLocalCompressedSize, kCentralCompressedSize, 4,
-                 static_cast<uint32_t>(l[kB].compressedSize + 40));
-       },
-       true},
-      {"a method that is neither stored nor deflated",
-       [&](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         setBoth(b, l[kD], kLocalMethod, kCentralMethod, 2, 12);
-       },
-       true},
-      {"an encrypted entry",
-       [&](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         setBoth(b, l[kD], kLocalFlags, kCentralFlags, 2, 1);
-       },
-       true},
-      {"two records of one local header",
-       [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
-         SetZipField(b, l[kD].central + kCentralLocalOffset, 4, static_cast<uint32_t>(l[kA].local));
-       },
-       false},
-      {"the archive cut in its middle",
-       [](std::string *b, const std::vector<ZipFixtureLayout> &l) { b->resize(l[kC].data + 20); },
-       true},
-  };
-  for (const DamageCase &c : cases) {
+  for (const ZipDamage &c : ZipDamages()) {
     SCOPED_TRACE(c.what);
     std::string bytes = good_;
     c.damage(&bytes, layout_);
@@ -251,7 +132,7 @@ TEST_F(ZipDataCheckTest, ThreadsReportEachDamageAsLibarchiveAloneDoes) {
 // Bytes after the end of the deflate stream, within the compressed size:
 // libarchive counts them against the entry, so the threads must too.
 TEST_F(ZipDataCheckTest, BytesAfterTheDeflateStreamAreLeftToLibarchive) {
-  std::vector<ZipFixtureEntry> entries = SampleEntries();
+  std::vector<ZipFixtureEntry> entries = SampleZipEntries();
   entries[kA].trailing = "junk";
   std::string path = Write("trailing.zip", BuildZip(entries));
   EXPECT_FALSE(FoundWhole(path, 4)[kA]);
@@ -273,7 +154,7 @@ TEST_F(ZipDataCheckTest, ADamagedEntryThatIsNotSelectedChangesNothing) {
 }
 
 TEST_F(ZipDataCheckTest, RandomSingleByteDamageIsReportedAsLibarchiveAloneDoes) {
-  std::vector<ZipFixtureEntry> entries = SampleEntries();
+  std::vector<ZipFixtureEntry> entries = SampleZipEntries();
   for (ZipFixtureEntry &entry : entries) entry.data = entry.data.substr(0, 300);
   std::vector<ZipFixtureLayout> layout;
   const std::string small = BuildZip(entries, &layout);
