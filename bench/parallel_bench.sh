@@ -9,7 +9,8 @@
 #   SLOW_RUNS=1 of xz and 7z; SMALL_MB=100 and LARGE_MB=300 of data;
 #   PARTS=create or PARTS=update for one half, PARTS=zip for zip creation alone,
 #   PARTS=tar for the tar update alone, PARTS=test for the test of each corpus's zip:
-#   ours, ours -mt1, unzip -tq and one unzip -tq a core, each on a share of the names)
+#   ours, ours -mt1, unzip -tq and one unzip -tq a core, each on a share of the names;
+#   PARTS=extract for its extraction: the same, with unzip -q and bsdtar -xf)
 # The runs of all tools on one step alternate; each tool's median is shown,
 # with its time over ours, its output's size and its peak memory.
 set -euo pipefail
@@ -174,12 +175,14 @@ for corpus in small large; do
     "7z a -t7z" "7z a -t7z -bd %s $corpus"
 done
 
-# The bound of testing whole entries in parallel: the zip's names cut into
-# one list a core, each tested by an unzip process of its own, all at once.
-sharded_test() {
+# The bound of testing or extracting whole entries in parallel: the zip's
+# names cut into one list a core, each given to an unzip process of its own
+# (with the switches that follow the archive), all at once.
+sharded_unzip() {
   local archive=$1
+  shift
   echo "unzip -Z1 $archive | grep -v '/\$' >names.txt && split -n r/$cores names.txt list. &&" \
-    "for l in list.*; do xargs -r -a \$l unzip -tq $archive >/dev/null & done; wait"
+    "for l in list.*; do xargs -r -a \$l unzip $* $archive >/dev/null & done; wait"
 }
 
 if [[ $parts == *test* ]]; then
@@ -190,7 +193,7 @@ if [[ $parts == *test* ]]; then
       "ours" "$ovak DePak work.txt t test-$corpus.zip" \
       "ours -mt1" "$ovak DePak work.txt t -mt1 test-$corpus.zip" \
       "unzip -tq" "unzip -tq test-$corpus.zip" \
-      "$cores sharded unzip -tq" "$(sharded_test "test-$corpus.zip")"
+      "$cores sharded unzip -tq" "$(sharded_unzip "test-$corpus.zip" -tq)"
     rm -f "test-$corpus.zip"
   done
   # The smallest zip that gets threads (two files): what starting them costs.
@@ -201,6 +204,20 @@ if [[ $parts == *test* ]]; then
     "ours" "$ovak DePak work.txt t test-two.zip" \
     "ours -mt1" "$ovak DePak work.txt t -mt1 test-two.zip"
   rm -f test-two.zip two.txt
+fi
+
+if [[ $parts == *extract* ]]; then
+  for corpus in small large; do
+    "$ovak" DePak work.txt a "x-$corpus.zip" "$corpus" >/dev/null
+    header "Extraction of the zip of corpus $corpus ($cores cores)"
+    step "x" "" "rm -rf out list.* names.txt && mkdir out" \
+      "ours" "$ovak DePak work.txt x -o out x-$corpus.zip" \
+      "ours -mt1" "$ovak DePak work.txt x -mt1 -o out x-$corpus.zip" \
+      "unzip -q" "unzip -q x-$corpus.zip -d out" \
+      "bsdtar -xf" "bsdtar -xf x-$corpus.zip -C out" \
+      "$cores sharded unzip -q" "$(sharded_unzip "x-$corpus.zip" -q -d out)"
+    rm -rf out "x-$corpus.zip"
+  done
 fi
 
 echo "tiny" >tiny.txt
