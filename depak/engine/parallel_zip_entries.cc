@@ -220,8 +220,6 @@ bool ParallelZipEntries::Finish() {
 }
 
 bool ParallelZipEntries::MakeRoom(uint64_t bytes) {
-  if (!pending_.empty() && (pending_.size() >= mostPending_ || reserved_ + bytes > memory_))
-    SendBatch();
   while (!pending_.empty() && (pending_.size() >= mostPending_ || reserved_ + bytes > memory_))
     if (!WriteHead()) return false;
   return true;
