@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "depak/engine/scoped_fd.h"
 #include "depak/engine/zip_directory.h"
 #include "depak/engine/zip_parallel_check.h"
 
@@ -55,6 +56,9 @@ class ZipDataPrecheck {
   const ArchiveInput &input_;
   int wanted_;
   bool started_ = false;
+  // The archive opened again: on Windows a read at an offset moves the
+  // descriptor's position, which libarchive's reading relies on.
+  ScopedFd fd_;
   std::vector<ZipDirectoryEntry> entries_;  // in the order of their local headers
   std::vector<uint64_t> limits_;            // where each entry's record must end
   std::vector<ZipCheckJob> jobs_;           // one for each entry
