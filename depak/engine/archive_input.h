@@ -71,7 +71,7 @@ class ArchiveInput {
   static const int kMaxRetries = 10000;
 
   archive *handle() const { return archive_; }
-  int fd() const { return fd_; }  // the archive file, for reads at offsets of its own
+  const std::string &path() const { return path_; }
   const FileStatus &fileInfo() const { return info_; }
   uint64_t position() const;  // bytes of the archive file read so far
 

@@ -9,6 +9,8 @@
 
 #include "depak/engine/archive_input.h"
 #include "depak/engine/system/entry_names.h"
+#include "depak/engine/system/file_status.h"
+#include "depak/engine/system/input_file.h"
 #include "depak/engine/system/usable_resources.h"
 #include "depak/engine/thread_budget.h"
 
@@ -68,12 +70,13 @@ void ZipDataPrecheck::Start() {
   if (wanted_ == 1 || (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP ||
       archive_filter_count(reader) != 1)
     return;
+  FileStatus now;
+  fd_.Reset(OpenInputFile(input_.path(), InputUse::kArchive, &now));
+  if (fd_.get() < 0 || now.kind != FileKind::kRegular || !SameFile(now, input_.fileInfo())) return;
   try {
     std::string why;
     uint64_t directoryOffset = 0;
-    if (!ReadZipDirectory(input_.fd(), input_.fileInfo().size, 0, &entries_, &directoryOffset,
-                          &why))
-      return;
+    if (!ReadZipDirectory(fd_.get(), now.size, 0, &entries_, &directoryOffset, &why)) return;
     size_t withData = 0;
     for (const ZipDirectoryEntry &entry : entries_) withData += entry.compressedSize > 0;
     if (withData < kFewestEntriesToPrecheck) return;
@@ -98,7 +101,7 @@ void ZipDataPrecheck::Start() {
     }
     size_t window = keepData_ ? kKeptEntriesPerThread * static_cast<size_t>(threads) : 0;
     check_.reset(new ZipParallelCheck(
-        input_.fd(), &jobs_, threads,
+        fd_.get(), &jobs_, threads,
         [this](size_t index, ZipCheckJob *job) { return Prepare(index, job); }, window));
   } catch (const std::bad_alloc &) {
     // Without room for the threads or their jobs, libarchive reads every entry.
@@ -116,7 +119,7 @@ bool ZipDataPrecheck::Prepare(size_t index, ZipCheckJob *job) {
     return false;
   }
   ZipEntryPlace place;
-  if (!LocateZipEntry(input_.fd(), entries_[index], limits_[index], &place) ||
+  if (!LocateZipEntry(fd_.get(), entries_[index], limits_[index], &place) ||
       !LocalHeaderAgrees(place.local, entries_[index])) {
     job->why = "its local header is not the directory's";
     return false;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "depak/engine/scoped_fd.h"
 #include "depak/engine/zip_directory.h"
 #include "depak/engine/zip_parallel_check.h"
 
@@ -65,6 +66,9 @@ class ZipDataPrecheck {
   int wanted_;
   bool keepData_;
   bool started_ = false;
+  // The archive opened again: on Windows a read at an offset moves the
+  // descriptor's position, which libarchive's reading relies on.
+  ScopedFd fd_;
   std::vector<ZipDirectoryEntry> entries_;  // in the order of their local headers
   std::vector<uint64_t> limits_;            // where each entry's record must end
   std::vector<ZipCheckJob> jobs_;           // one for each entry
