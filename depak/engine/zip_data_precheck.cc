@@ -50,17 +50,15 @@ bool AllDistinct(const std::vector<ZipDirectoryEntry> &sorted) {
          names.end();
 }
 
-// What threads take, with the data that they keep for an extraction.
-uint64_t PrecheckMemory(int threads, bool keepData) {
-  uint64_t kept = keepData ? kKeptEntriesPerThread * kMostKeptEntryBytes : 0;
-  return static_cast<uint64_t>(threads) * (kPrecheckThreadMemory + kept);
+// What threads take, besides the data they keep for an extraction.
+uint64_t PrecheckMemory(int threads) {
+  return static_cast<uint64_t>(threads) * kPrecheckThreadMemory;
 }
 
-int CheckThreads(int wanted, size_t jobs, bool keepData) {
+int CheckThreads(int wanted, size_t jobs, uint64_t bound) {
   if (wanted <= 0) wanted = UsableCores();
   if (static_cast<size_t>(wanted) > jobs) wanted = static_cast<int>(jobs);
-  return ThreadsWithin(wanted, CompressionMemoryBound(AvailableMemory(), kCompressionMemoryCap),
-                       [&](int threads) { return PrecheckMemory(threads, keepData); });
+  return ThreadsWithin(wanted, bound, PrecheckMemory);
 }
 
 }  // namespace
@@ -80,7 +78,9 @@ void ZipDataPrecheck::Start() {
     size_t withData = 0;
     for (const ZipDirectoryEntry &entry : entries_) withData += entry.compressedSize > 0;
     if (withData < kFewestEntriesToPrecheck) return;
-    int threads = CheckThreads(wanted_, withData, keepData_);
+    uint64_t bound = CompressionMemoryBound(AvailableMemory(), kCompressionMemoryCap);
+    if (keepData_) keptBudget_ = bound / 2 < kMostKeptBytes ? bound / 2 : kMostKeptBytes;
+    int threads = CheckThreads(wanted_, withData, bound - keptBudget_);
     if (threads < 2) return;
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const ZipDirectoryEntry &a, const ZipDirectoryEntry &b) {
@@ -96,13 +96,12 @@ void ZipDataPrecheck::Start() {
       job.crc = entry.crc;
       job.size = entry.size;
       job.wholeStream = true;  // libarchive reads every compressed byte and wants them all used
-      job.keepData = keepData_ && entry.size <= kMostKeptEntryBytes;
+      job.keepData = keepData_ && entry.size <= keptBudget_ / 4;
       jobs_.push_back(job);
     }
-    size_t window = keepData_ ? kKeptEntriesPerThread * static_cast<size_t>(threads) : 0;
     check_.reset(new ZipParallelCheck(
         fd_.get(), &jobs_, threads,
-        [this](size_t index, ZipCheckJob *job) { return Prepare(index, job); }, window));
+        [this](size_t index, ZipCheckJob *job) { return Prepare(index, job); }, keptBudget_));
   } catch (const std::bad_alloc &) {
     // Without room for the threads or their jobs, libarchive reads every entry.
     check_.reset();

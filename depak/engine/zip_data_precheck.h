@@ -29,10 +29,10 @@ const size_t kFewestEntriesToPrecheck = 2;
 // What a checking thread takes: its read buffer, the inflate window and output.
 const uint64_t kPrecheckThreadMemory = 512 * 1024;
 
-// For an extraction, the entries whose data the threads hold for it: no
-// larger one (libarchive reads those), at most so many a thread ahead.
-const uint64_t kMostKeptEntryBytes = 1 << 20;
-const size_t kKeptEntriesPerThread = 16;
+// For an extraction, what the threads may hold of entries' data ahead of
+// it, at most half the memory bound; an entry larger than a quarter of that
+// is read by libarchive.
+const uint64_t kMostKeptBytes = 128ull << 20;
 
 class ZipDataPrecheck {
  public:
@@ -65,6 +65,7 @@ class ZipDataPrecheck {
   const ArchiveInput &input_;
   int wanted_;
   bool keepData_;
+  uint64_t keptBudget_ = 0;
   bool started_ = false;
   // The archive opened again: on Windows a read at an offset moves the
   // descriptor's position, which libarchive's reading relies on.

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "depak/engine/interruption.h"
 #include "depak/engine/system/file_io.h"
 #include "depak/engine/zip_entry_check.h"
@@ -46,16 +48,30 @@ void Check(int fd, ZipCheckJob *job, const std::atomic<bool> &stopping, std::vec
 }  // namespace
 
 ZipParallelCheck::ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads,
-                                   ZipJobPreparation prepare, size_t window)
+                                   ZipJobPreparation prepare, uint64_t keptBudget)
     : fd_(fd),
       jobs_(jobs),
       prepare_(std::move(prepare)),
-      window_(window),
+      keptBudget_(keptBudget),
+      keptBefore_(jobs->size() + 1, 0),
+      releaseStep_(threads > 0 ? static_cast<size_t>(threads) : 1),
       done_(jobs->size(), false),
-      dropped_(jobs->size(), false),
-      begunBefore_(window == 0 ? jobs->size() : window) {
+      dropped_(jobs->size(), false) {
+  for (size_t i = 0; i < jobs->size(); ++i)
+    keptBefore_[i + 1] = keptBefore_[i] + ((*jobs)[i].keepData ? (*jobs)[i].size : 0);
+  begunBefore_ = Frontier(0);
   if (static_cast<size_t>(threads) > jobs->size()) threads = static_cast<int>(jobs->size());
   threads_.Start(threads, [this] { Work(); });
+}
+
+size_t ZipParallelCheck::Frontier(size_t from) const {
+  size_t count = jobs_->size();
+  if (keptBudget_ == 0 || from >= count) return count;
+  // Jobs i with keptBefore_[i + 1] - keptBefore_[from] <= keptBudget_ may begin.
+  size_t past = static_cast<size_t>(
+      std::upper_bound(keptBefore_.begin(), keptBefore_.end(), keptBefore_[from] + keptBudget_) -
+      keptBefore_.begin());
+  return past - 1 > from + 1 ? past - 1 : from + 1;
 }
 
 ZipParallelCheck::~ZipParallelCheck() {
@@ -72,11 +88,16 @@ void ZipParallelCheck::Wait() { threads_.Join(); }
 
 void ZipParallelCheck::WaitFor(size_t index) {
   std::unique_lock<Mutex> lock(mutex_);
-  // The window moves on by half of itself at a time, so that the threads are
-  // woken once for many jobs.
-  if (window_ != 0 && index + window_ / 2 >= begunBefore_ && begunBefore_ < jobs_->size()) {
-    begunBefore_ = index + window_ < jobs_->size() ? index + window_ : jobs_->size();
-    released_.notify_all();
+  size_t frontier = Frontier(index);
+  if (frontier > begunBefore_) {
+    // Let several jobs begin at a time, unless this one must.
+    bool worth = index >= begunBefore_ || frontier == jobs_->size() ||
+                 frontier - begunBefore_ >= releaseStep_ ||
+                 keptBefore_[frontier] - keptBefore_[begunBefore_] >= keptBudget_ / 4;
+    if (worth) {
+      begunBefore_ = frontier;
+      released_.notify_all();
+    }
   }
   answered_.wait(lock, [&] { return done_[index]; });
 }

@@ -35,11 +35,12 @@ using ZipJobPreparation = std::function<bool(size_t index, ZipCheckJob *job)>;
 class ZipParallelCheck {
  public:
   // Starts checking every job, reading fd, with up to threads threads;
-  // prepare, when given, runs first for each job. With a window, no job is
-  // begun more than window jobs after the last one waited for, so that the
-  // data that jobs keep stays bounded.
+  // prepare, when given, runs first for each job. With a budget, a job is
+  // begun only while the bytes that the jobs from the one waited for last
+  // up to it keep stay within keptBudget (the job waited for may always
+  // begin), so that the data held stays bounded.
   ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads,
-                   ZipJobPreparation prepare = nullptr, size_t window = 0);
+                   ZipJobPreparation prepare = nullptr, uint64_t keptBudget = 0);
   ~ZipParallelCheck();  // stops the checks not yet made and waits for the threads
   ZipParallelCheck(const ZipParallelCheck &) = delete;
   ZipParallelCheck &operator=(const ZipParallelCheck &) = delete;
@@ -53,13 +54,17 @@ class ZipParallelCheck {
 
  private:
   void Work();
+  // The first job that may not begin while job from is the one waited for.
+  size_t Frontier(size_t from) const;
 
   int fd_;
   std::vector<ZipCheckJob> *jobs_;
   ZipJobPreparation prepare_;
   std::atomic<size_t> next_{0};
   std::atomic<bool> stopping_{false};
-  size_t window_;
+  uint64_t keptBudget_;
+  std::vector<uint64_t> keptBefore_;  // what the jobs before each keep, at most
+  size_t releaseStep_;                // jobs let begin at once, so that a wake-up serves several
   Mutex mutex_;
   Condition answered_;
   Condition released_;

@@ -4,7 +4,10 @@
 // and result is the one that libarchive's reading alone gives, for zips
 // damaged in each way that matters and for random single-byte damage.
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <random>
 #include <string>
@@ -17,6 +20,7 @@
 #include "depak/engine/outcome.h"
 #include "depak/engine/report.h"
 #include "depak/engine/zip_data_precheck.h"
+#include "depak/engine/zip_parallel_check.h"
 #include "depak/result_codes.h"
 #include "tests/depak/archive_fixtures.h"
 #include "tests/depak/zip_damages.h"
@@ -172,6 +176,55 @@ TEST_F(ZipDataCheckTest, RandomSingleByteDamageIsReportedAsLibarchiveAloneDoes) 
   }
   // Most bytes are data or fields that libarchive checks.
   EXPECT_GT(damaged, 100);
+}
+
+// The data that jobs keep for an extraction: each job's own bytes, and no
+// job begun past what the budget allows from the one waited for.
+TEST_F(ZipDataCheckTest, KeptDataIsTheEntrysAndStaysWithinItsBudget) {
+  std::vector<ZipFixtureEntry> entries;
+  for (int i = 0; i < 40; ++i)
+    entries.push_back(Entry("f" + std::to_string(i), MixedBytes(10000, i), i % 2 * 8));
+  std::vector<ZipFixtureLayout> layout;
+  std::string path = Write("kept.zip", BuildZip(entries, &layout));
+  std::vector<ZipCheckJob> jobs;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string &data = entries[i].data;
+    ZipCheckJob job = {};
+    job.method = entries[i].method;
+    job.dataStart = layout[i].data;
+    job.compressedSize = static_cast<uint32_t>(layout[i].compressedSize);
+    job.crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef *>(data.data()), static_cast<uInt>(data.size())));
+    job.size = static_cast<uint32_t>(data.size());
+    job.wholeStream = true;
+    job.keepData = true;
+    jobs.push_back(job);
+  }
+  int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  {
+    // Room for two entries' data at a time.
+    ZipParallelCheck check(fd, &jobs, 4, nullptr, 25000);
+    check.WaitFor(0);
+    for (size_t i = 2; i < jobs.size(); ++i) {
+      EXPECT_FALSE(jobs[i].passed) << "job " << i << " was begun past the budget";
+      EXPECT_TRUE(jobs[i].data.empty()) << i;
+    }
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      SCOPED_TRACE("job " + std::to_string(i));
+      if (i % 5 == 4) {
+        check.Drop(i);
+        continue;
+      }
+      check.WaitFor(i);
+      EXPECT_TRUE(jobs[i].passed) << jobs[i].why;
+      EXPECT_TRUE(jobs[i].data == entries[i].data);
+      std::string().swap(jobs[i].data);
+    }
+    check.Wait();
+  }
+  for (size_t i = 4; i < jobs.size(); i += 5) EXPECT_TRUE(jobs[i].data.empty()) << i;
+  close(fd);
 }
 
 }  // namespace

@@ -65,11 +65,12 @@ class ZipParallelExtractTest : public testing::Test {
 
 TEST_F(ZipParallelExtractTest, AWholeZipGivesTheSameTreeAndReport) {
   std::vector<ZipFixtureEntry> entries = SampleZipEntries();
-  // More entries than the threads hold at once, and some too large to hold.
+  // Many entries, one of a few MB, and one larger than a quarter of what
+  // the threads may hold (32 MB under the usual bound), which libarchive reads.
   for (int i = 0; i < 150; ++i)
     entries.push_back(Entry("many/f" + std::to_string(i), MixedBytes(i * 97 % 5000, i), i % 2 * 8));
   entries.push_back(Entry("large/deflated.bin", MixedBytes(3 << 20, 11), 8));
-  entries.push_back(Entry("large/stored.bin", MixedBytes((1 << 20) + 1, 12), 0));
+  entries.push_back(Entry("large/stored.bin", MixedBytes((33 << 20) + 1, 12), 0));
   entries.push_back(Entry("last.txt", "after the large ones\n", 8));
   const std::string zip = BuildZip(entries);
   Extracted alone = Extract(zip, "-mt1");
