@@ -101,7 +101,8 @@ void ZipDataPrecheck::Start() {
     }
     check_.reset(new ZipParallelCheck(
         fd_.get(), &jobs_, threads,
-        [this](size_t index, ZipCheckJob *job) { return Prepare(index, job); }, keptBudget_));
+        [this](size_t index, ZipCheckJob *job) { return Prepare(index, job); },
+        ZipKeptBound{keptBudget_, kKeptEntriesPerThread * static_cast<size_t>(threads)}));
   } catch (const std::bad_alloc &) {
     // Without room for the threads or their jobs, libarchive reads every entry.
     check_.reset();

@@ -31,8 +31,9 @@ const uint64_t kPrecheckThreadMemory = 512 * 1024;
 
 // For an extraction, what the threads may hold of entries' data ahead of
 // it, at most half the memory bound; an entry larger than a quarter of that
-// is read by libarchive.
+// is read by libarchive. A few entries a thread keep every thread busy.
 const uint64_t kMostKeptBytes = 128ull << 20;
+const size_t kKeptEntriesPerThread = 8;
 
 class ZipDataPrecheck {
  public:

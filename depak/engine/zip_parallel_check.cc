@@ -48,11 +48,11 @@ void Check(int fd, ZipCheckJob *job, const std::atomic<bool> &stopping, std::vec
 }  // namespace
 
 ZipParallelCheck::ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads,
-                                   ZipJobPreparation prepare, uint64_t keptBudget)
+                                   ZipJobPreparation prepare, ZipKeptBound bound)
     : fd_(fd),
       jobs_(jobs),
       prepare_(std::move(prepare)),
-      keptBudget_(keptBudget),
+      bound_(bound),
       keptBefore_(jobs->size() + 1, 0),
       releaseStep_(threads > 0 ? static_cast<size_t>(threads) : 1),
       done_(jobs->size(), false),
@@ -66,12 +66,13 @@ ZipParallelCheck::ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int t
 
 size_t ZipParallelCheck::Frontier(size_t from) const {
   size_t count = jobs_->size();
-  if (keptBudget_ == 0 || from >= count) return count;
-  // Jobs i with keptBefore_[i + 1] - keptBefore_[from] <= keptBudget_ may begin.
+  if (bound_.bytes == 0 || from >= count) return count;
+  // Jobs i with keptBefore_[i + 1] - keptBefore_[from] <= bound_.bytes may begin.
   size_t past = static_cast<size_t>(
-      std::upper_bound(keptBefore_.begin(), keptBefore_.end(), keptBefore_[from] + keptBudget_) -
+      std::upper_bound(keptBefore_.begin(), keptBefore_.end(), keptBefore_[from] + bound_.bytes) -
       keptBefore_.begin());
-  return past - 1 > from + 1 ? past - 1 : from + 1;
+  size_t frontier = std::min(past - 1, from + bound_.jobs);
+  return std::min(std::max(frontier, from + 1), count);
 }
 
 ZipParallelCheck::~ZipParallelCheck() {
@@ -93,7 +94,7 @@ void ZipParallelCheck::WaitFor(size_t index) {
     // Let several jobs begin at a time, unless this one must.
     bool worth = index >= begunBefore_ || frontier == jobs_->size() ||
                  frontier - begunBefore_ >= releaseStep_ ||
-                 keptBefore_[frontier] - keptBefore_[begunBefore_] >= keptBudget_ / 4;
+                 keptBefore_[frontier] - keptBefore_[begunBefore_] >= bound_.bytes / 4;
     if (worth) {
       begunBefore_ = frontier;
       released_.notify_all();

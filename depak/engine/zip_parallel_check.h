@@ -32,15 +32,21 @@ struct ZipCheckJob {
 // lies (dataStart); false fails the job with why.
 using ZipJobPreparation = std::function<bool(size_t index, ZipCheckJob *job)>;
 
+// How far ahead of the job waited for the jobs that keep data may begin:
+// while the data of the jobs from it up to one fits in bytes, and at most
+// jobs jobs ahead (the job waited for may always begin). Zero bytes: no bound.
+struct ZipKeptBound {
+  uint64_t bytes = 0;
+  size_t jobs = 0;
+};
+
 class ZipParallelCheck {
  public:
   // Starts checking every job, reading fd, with up to threads threads;
-  // prepare, when given, runs first for each job. With a budget, a job is
-  // begun only while the bytes that the jobs from the one waited for last
-  // up to it keep stay within keptBudget (the job waited for may always
-  // begin), so that the data held stays bounded.
+  // prepare, when given, runs first for each job. With a bound, jobs begin
+  // only within it, so that the data that they keep stays bounded.
   ZipParallelCheck(int fd, std::vector<ZipCheckJob> *jobs, int threads,
-                   ZipJobPreparation prepare = nullptr, uint64_t keptBudget = 0);
+                   ZipJobPreparation prepare = nullptr, ZipKeptBound bound = ZipKeptBound());
   ~ZipParallelCheck();  // stops the checks not yet made and waits for the threads
   ZipParallelCheck(const ZipParallelCheck &) = delete;
   ZipParallelCheck &operator=(const ZipParallelCheck &) = delete;
@@ -62,7 +68,7 @@ class ZipParallelCheck {
   ZipJobPreparation prepare_;
   std::atomic<size_t> next_{0};
   std::atomic<bool> stopping_{false};
-  uint64_t keptBudget_;
+  ZipKeptBound bound_;
   std::vector<uint64_t> keptBefore_;  // what the jobs before each keep, at most
   size_t releaseStep_;                // jobs let begin at once, so that a wake-up serves several
   Mutex mutex_;

@@ -179,8 +179,8 @@ TEST_F(ZipDataCheckTest, RandomSingleByteDamageIsReportedAsLibarchiveAloneDoes) 
 }
 
 // The data that jobs keep for an extraction: each job's own bytes, and no
-// job begun past what the budget allows from the one waited for.
-TEST_F(ZipDataCheckTest, KeptDataIsTheEntrysAndStaysWithinItsBudget) {
+// job begun past what the bound allows from the one waited for.
+TEST_F(ZipDataCheckTest, KeptDataIsTheEntrysAndStaysWithinItsBound) {
   std::vector<ZipFixtureEntry> entries;
   for (int i = 0; i < 40; ++i)
     entries.push_back(Entry("f" + std::to_string(i), MixedBytes(10000, i), i % 2 * 8));
@@ -202,28 +202,36 @@ TEST_F(ZipDataCheckTest, KeptDataIsTheEntrysAndStaysWithinItsBudget) {
   }
   int fd = open(path.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
-  {
-    // Room for two entries' data at a time.
-    ZipParallelCheck check(fd, &jobs, 4, nullptr, 25000);
-    check.WaitFor(0);
-    for (size_t i = 2; i < jobs.size(); ++i) {
-      EXPECT_FALSE(jobs[i].passed) << "job " << i << " was begun past the budget";
-      EXPECT_TRUE(jobs[i].data.empty()) << i;
-    }
-    for (size_t i = 0; i < jobs.size(); ++i) {
-      SCOPED_TRACE("job " + std::to_string(i));
-      if (i % 5 == 4) {
-        check.Drop(i);
-        continue;
+  struct BoundCase {
+    ZipKeptBound bound;
+    size_t ahead;  // jobs that may be begun while the first is waited for
+  };
+  // Room for two entries' data at a time; or room in bytes, but for three jobs.
+  for (const BoundCase &c : {BoundCase{{25000, 40}, 2}, BoundCase{{1 << 20, 3}, 3}}) {
+    SCOPED_TRACE("at most " + std::to_string(c.ahead) + " ahead");
+    std::vector<ZipCheckJob> these = jobs;
+    {
+      ZipParallelCheck check(fd, &these, 4, nullptr, c.bound);
+      check.WaitFor(0);
+      for (size_t i = c.ahead; i < these.size(); ++i) {
+        EXPECT_FALSE(these[i].passed) << "job " << i << " was begun past the bound";
+        EXPECT_TRUE(these[i].data.empty()) << i;
       }
-      check.WaitFor(i);
-      EXPECT_TRUE(jobs[i].passed) << jobs[i].why;
-      EXPECT_TRUE(jobs[i].data == entries[i].data);
-      std::string().swap(jobs[i].data);
+      for (size_t i = 0; i < these.size(); ++i) {
+        SCOPED_TRACE("job " + std::to_string(i));
+        if (i % 5 == 4) {
+          check.Drop(i);
+          continue;
+        }
+        check.WaitFor(i);
+        EXPECT_TRUE(these[i].passed) << these[i].why;
+        EXPECT_TRUE(these[i].data == entries[i].data);
+        std::string().swap(these[i].data);
+      }
+      check.Wait();
     }
-    check.Wait();
+    for (size_t i = 4; i < these.size(); i += 5) EXPECT_TRUE(these[i].data.empty()) << i;
   }
-  for (size_t i = 4; i < jobs.size(); i += 5) EXPECT_TRUE(jobs[i].data.empty()) << i;
   close(fd);
 }
 
