@@ -1,5 +1,6 @@
 // The data of a zip's entries, checked in threads ahead of the one reading
-// of t and of the full check of DePakCheckArchive. libarchive still yields
+// of t, of the full check of DePakCheckArchive and of x and e, which also
+// take the data found whole instead of inflating it. libarchive still yields
 // every entry; only the data of an entry found whole here is skipped, and
 // every other entry is read through libarchive as before, so that damage is
 // always reported in libarchive's words. The check says "whole" only where

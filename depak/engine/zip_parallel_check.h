@@ -2,7 +2,8 @@
 // reads its entries' data from the archive itself. A zip update checks the
 // entries it copies while the copy goes on, and commits only once every
 // check has passed; a test checks entries ahead of libarchive's reading and
-// takes each answer as its turn comes.
+// takes each answer as its turn comes, and an extraction also takes the
+// data that the check inflated.
 #pragma once
 
 #include <stdint.h>
