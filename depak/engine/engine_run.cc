@@ -2,16 +2,16 @@
 
 #include <new>
 
-#include "depak/engine/archive_check.h"
-#include "depak/engine/command_line.h"
-#include "depak/engine/commands.h"
+#include "depak/engine/commands/archive_check.h"
+#include "depak/engine/commands/command_line.h"
+#include "depak/engine/commands/commands.h"
 #include "depak/engine/interruption.h"
-#include "depak/engine/outcome.h"
-#include "depak/engine/progress_meter.h"
-#include "depak/engine/report.h"
+#include "depak/engine/report/outcome.h"
+#include "depak/engine/report/progress_meter.h"
+#include "depak/engine/report/report.h"
 #include "depak/engine/system/confinement.h"
 #include "depak/engine/system/thread_locale.h"
-#include "depak/engine/temporary_notice.h"
+#include "depak/engine/report/temporary_notice.h"
 #include "depak/result_codes.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "depak/engine/outcome.h"
-#include "depak/engine/report.h"
+#include "depak/engine/report/outcome.h"
+#include "depak/engine/report/report.h"
 #include "depak/engine/system/interrupt_sources.h"
 #include "depak/result_codes.h"
 

@@ -1,6 +1,6 @@
 // The threads that compression gets (cores, quotas, the memory bound) and
 // the parallel gzip stream, tested in the test's own process.
-#include "depak/engine/compression_threads.h"
+#include "depak/engine/adding/compression_threads.h"
 
 #include <archive.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "depak/engine/parallel_gzip.h"
+#include "depak/engine/formats/parallel_gzip.h"
 #include "depak/engine/system/posix/cgroup_limits.h"
-#include "depak/engine/thread_budget.h"
-#include "depak/engine/write_format.h"
+#include "depak/engine/threads/thread_budget.h"
+#include "depak/engine/formats/write_format.h"
 #include "tests/depak/archive_fixtures.h"
 
 namespace {

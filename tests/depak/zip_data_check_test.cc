@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "depak/engine/archive_input.h"
-#include "depak/engine/command_line.h"
-#include "depak/engine/data_check.h"
-#include "depak/engine/name_filter.h"
-#include "depak/engine/outcome.h"
-#include "depak/engine/report.h"
-#include "depak/engine/zip_data_precheck.h"
-#include "depak/engine/zip_parallel_check.h"
+#include "depak/engine/reading/archive_input.h"
+#include "depak/engine/commands/command_line.h"
+#include "depak/engine/reading/data_check.h"
+#include "depak/engine/names/name_filter.h"
+#include "depak/engine/report/outcome.h"
+#include "depak/engine/report/report.h"
+#include "depak/engine/reading/zip_data_precheck.h"
+#include "depak/engine/reading/zip_parallel_check.h"
 #include "depak/result_codes.h"
 #include "tests/depak/archive_fixtures.h"
 #include "tests/depak/zip_damages.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "depak/engine/thread_sync.h"
+#include "depak/engine/threads/thread_sync.h"
 
 #ifndef _WIN32
 #include <signal.h>

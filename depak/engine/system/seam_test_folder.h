@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "depak/engine/scoped_fd.h"
+#include "depak/engine/system/scoped_fd.h"
 #include "depak/engine/system/folder_walk.h"
 
 class SeamTestFolder {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "depak/engine/command_line.h"
-#include "depak/engine/extract_tree.h"
-#include "depak/engine/scoped_fd.h"
+#include "depak/engine/commands/command_line.h"
+#include "depak/engine/extraction/extract_tree.h"
+#include "depak/engine/system/scoped_fd.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "depak/engine/scoped_fd.h"
+#include "depak/engine/system/scoped_fd.h"
 #include "depak/engine/system/posix/item_times.h"
 
 namespace {

@@ -1,0 +1,163 @@
+#include "depak/engine/commands/command_line.h"
+
+#include <string.h>
+
+#include "depak/engine/commands/command_words.h"
+#include "depak/engine/commands/list_file.h"
+#include "depak/engine/report/report.h"
+#include "depak/engine/system/caller_names.h"
+#include "depak/result_codes.h"
+
+namespace {
+
+const char kCommandLetters[] = "axeltd";
+const int kMostThreads = 1024;
+
+bool IsExtraction(char letter) { return letter == 'x' || letter == 'e'; }
+bool IsRewrite(char letter) { return letter == 'a' || letter == 'd'; }
+
+int16_t BadLine(Report *report, const char *what, const std::string &word,
+                const std::string &hint = "") {
+  report->Line(what, word, hint);
+  return kDepakBadCommandLine;
+}
+
+bool SwitchApplies(char name, const std::string &value, char letter) {
+  // -mtN: the threads of compression, and of a zip's test and extraction.
+  if (name == 'm' && !value.empty() && value[0] == 't')
+    return IsRewrite(letter) || letter == 't' || IsExtraction(letter);
+  switch (name) {
+    case 'o':
+    case 'y':
+    case 'n':
+      return IsExtraction(letter);
+    case 'm':
+      return IsRewrite(letter);
+    case 'q':
+      return letter != 'l';
+    case 's':
+      return letter == 'l';
+    default:
+      return true;
+  }
+}
+
+// -mtN or -mt N: the count, 1 to kMostThreads, in decimal.
+int16_t ReadThreadCount(std::string count, const std::vector<CommandWord> &words, size_t *next,
+                        Command *command, Report *report) {
+  if (count.empty() && *next < words.size() && !words[*next].quoted) count = words[(*next)++].text;
+  const char *hint = "the thread count is a number, -mt1 to -mt1024";
+  if (count.empty() || count.size() > 4 || count.find_first_not_of("0123456789") != count.npos)
+    return BadLine(report, "unknown switch", "-mt" + count, hint);
+  int threads = std::stoi(count);
+  if (threads < 1 || threads > kMostThreads)
+    return BadLine(report, "unknown switch", "-mt" + count, hint);
+  command->threads = threads;
+  return kDepakOk;
+}
+
+// Reads one switch; next is the word after it, for switches that take one.
+int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &words, size_t *next,
+                   Command *command, Report *report) {
+  char name = word.size() > 1 ? word[1] : '\0';
+  std::string value = word.substr(word.size() > 1 ? 2 : 1);
+  if (!SwitchApplies(name, value, command->letter))
+    return BadLine(report, "switch does not apply to this command", word);
+  if (name == 'o') {
+    if (value.empty()) {
+      if (*next >= words.size()) return BadLine(report, "missing folder after switch", word);
+      value = words[(*next)++].text;
+    }
+    if (value.empty()) return BadLine(report, "missing folder after switch", word);
+    command->destination = value;
+  } else if ((name == 'y' || name == 'n') && value.empty()) {
+    command->overwrite = name == 'y' ? OverwriteChoice::kAlways : OverwriteChoice::kNever;
+  } else if (name == 'm' && !value.empty() && value[0] == 't') {
+    return ReadThreadCount(value.substr(1), words, next, command, report);
+  } else if (name == 'm' && value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
+    command->compressionLevel = value[0] - '0';
+  } else if (name == 'm') {
+    return BadLine(report, "unknown switch", word, "the level is one digit, -m0 to -m9");
+  } else if (name == 'q' && value.empty()) {
+    command->quiet = true;
+  } else if (name == 's' && value.empty()) {
+    command->machineListing = true;
+  } else {
+    return BadLine(report, "unknown switch", word);
+  }
+  return kDepakOk;
+}
+
+int16_t AddListFile(const std::string &path, std::vector<CommandName> *names, Report *report) {
+  if (path.empty()) {
+    report->Line("missing list file name after @");
+    return kDepakBadCommandLine;
+  }
+  std::vector<std::string> lines;
+  std::string problem;
+  if (!ReadListFile(path, &lines, &problem)) {
+    report->Line("cannot read list file", path, problem);
+    return kDepakCannotReadInput;
+  }
+  for (std::string &line : lines) names->push_back(CommandName{line, true});
+  return kDepakOk;
+}
+
+int16_t ReadLetter(const std::vector<CommandWord> &words, Command *command, Report *report) {
+  if (words.empty()) {
+    report->Line("missing command letter");
+    return kDepakBadCommandLine;
+  }
+  const std::string &word = words[0].text;
+  char letter = word.size() == 1 ? static_cast<char>(word[0] | 0x20) : '\0';
+  if (letter == '\0' || !strchr(kCommandLetters, letter))
+    return BadLine(report, "unknown command", word);
+  command->letter = letter;
+  return kDepakOk;
+}
+
+int16_t CheckNames(Command *command, Report *report) {
+  if (command->archive.empty()) {
+    report->Line("missing archive name");
+    return kDepakBadCommandLine;
+  }
+  if (command->names.empty() && IsRewrite(command->letter)) {
+    report->Line(command->letter == 'a' ? "missing names of files to add"
+                                        : "missing patterns of entries to delete");
+    return kDepakBadCommandLine;
+  }
+  return kDepakOk;
+}
+
+}  // namespace
+
+int16_t ParseCommandLine(const char *line, Command *command, Report *report) {
+  std::vector<CommandWord> words;
+  if (!SplitCommandWords(line, &words)) {
+    report->Line("unterminated quote in the command line");
+    return kDepakBadCommandLine;
+  }
+  int16_t result = ReadLetter(words, command, report);
+  std::vector<CommandName> names;
+  bool switchesEnded = false;
+  for (size_t next = 1; result == kDepakOk && next < words.size();) {
+    const CommandWord &word = words[next++];
+    if (!word.quoted && !switchesEnded && word.text == "--") {
+      switchesEnded = true;
+    } else if (!word.quoted && !switchesEnded && word.text[0] == '-') {
+      result = ReadSwitch(word.text, words, &next, command, report);
+    } else if (!word.quoted && word.text[0] == '@') {
+      result = AddListFile(word.text.substr(1), &names, report);
+    } else {
+      names.push_back(CommandName{word.text, false});
+    }
+  }
+  if (result != kDepakOk) return result;
+  for (CommandName &name : names) KeepCallerName(&name.text);
+  KeepCallerName(&command->destination);
+  if (!names.empty()) {
+    command->archive = names[0].text;
+    command->names.assign(names.begin() + 1, names.end());
+  }
+  return CheckNames(command, report);
+}

@@ -1,0 +1,33 @@
+#include "depak/engine/commands/settings_in_effect.h"
+
+#include "depak/engine/commands/commands.h"
+#include "depak/engine/report/outcome.h"
+#include "depak/engine/report/report.h"
+#include "depak/engine/formats/write_format.h"
+#include "depak/result_codes.h"
+
+int CompressionLevelOf(const EngineRun &run) {
+  if (run.command.compressionLevel >= 0) return run.command.compressionLevel;
+  int level = run.options.compressionLevel;
+  return level >= 0 && level <= 9 ? level : -1;
+}
+
+bool OverwritesExisting(const EngineRun &run) {
+  switch (run.command.overwrite) {
+    case OverwriteChoice::kAlways:
+      return true;
+    case OverwriteChoice::kNever:
+      return false;
+    case OverwriteChoice::kFromOptions:
+      break;
+  }
+  return run.options.overwriteByDefault == 1;
+}
+
+const WriteFormat *WritableFormatOf(const EngineRun &run) {
+  const WriteFormat *format = WriteFormatFor(run.command.archive);
+  if (format) return format;
+  ReportFailure(run.report, run.outcome, kDepakUnknownFormat, "cannot write this format",
+                run.command.archive, WritableSuffixesHint());
+  return nullptr;
+}

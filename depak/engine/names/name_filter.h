@@ -1,0 +1,36 @@
+// Which entries a command works on: those that one of its patterns matches.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "depak/engine/commands/command_line.h"
+
+class Report;
+
+class NameFilter {
+ public:
+  explicit NameFilter(const std::vector<CommandName> &patterns);
+
+  // True when there are no patterns, or when a pattern matches the cleaned
+  // entry name or one of the folders above it (so "docs" selects "docs/a").
+  // Wildcards are the shell's ('*' also crosses '/'); list file names match
+  // exactly. Every pattern that matches is marked as used.
+  bool Matches(const std::string &name);
+
+  // Reports each pattern that matched nothing, with what hint says of it
+  // (may be empty) as the detail; false when there was one.
+  using Hint = std::function<std::string(const std::string &pattern)>;
+  bool ReportUnused(Report *report, const Hint &hint = nullptr) const;
+
+ private:
+  struct Pattern {
+    std::string text;
+    bool exact;
+    bool used;
+  };
+  static bool PatternMatches(const Pattern &pattern, const std::string &name);
+
+  std::vector<Pattern> patterns_;
+};

@@ -1,0 +1,208 @@
+#include "depak/engine/update/replacement_archive.h"
+
+#include <archive.h>
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "depak/engine/formats/entry_writer.h"
+#include "depak/engine/interruption.h"
+#include "depak/engine/report/library_problem.h"
+#include "depak/engine/report/outcome.h"
+#include "depak/engine/report/report.h"
+#include "depak/engine/system/file_io.h"
+#include "depak/engine/system/link_target.h"
+#include "depak/engine/report/temporary_notice.h"
+#include "depak/engine/formats/write_format.h"
+#include "depak/result_codes.h"
+
+ReplacementArchive::~ReplacementArchive() {
+  discarding_ = true;
+  if (writer_) archive_write_free(writer_);
+  if (DropReplacementFile(&file_)) TemporaryEnded(file_.name);
+}
+
+bool ReplacementArchive::Fail(const char *what, const std::string &problem) {
+  ReportFailure(report_, outcome_, kDepakCannotWrite, what, path_, problem);
+  return false;
+}
+
+bool ReplacementArchive::FailWith(const char *what, int error) {
+  if (IsDiskFull(error)) outcome_->Fail(kDepakDiskFull);
+  return Fail(what, strerror(error));
+}
+
+bool ReplacementArchive::WriteFailed(std::string *problem) {
+  if (writeError_ == 0) return false;
+  *problem = strerror(writeError_);
+  if (IsDiskFull(writeError_)) outcome_->Fail(kDepakDiskFull);
+  return true;
+}
+
+bool ReplacementArchive::Lock(const std::string &archiveName) {
+  int error = 0;
+  if (!FollowLinks(archiveName, &path_, &error)) {
+    path_ = archiveName;
+    return FailWith("cannot write archive", error);
+  }
+  switch (lock_.Take(path_, kLockWaitSeconds, &error)) {
+    case LockResult::kTaken:
+      return true;
+    case LockResult::kBusy:
+      ReportFailure(report_, outcome_, kDepakArchiveBusy, "archive is busy", path_,
+                    "another update held its lock for " + std::to_string(kLockWaitSeconds) + " s");
+      return false;
+    case LockResult::kInterrupted:
+      StopsForInterruption(report_, outcome_);
+      return false;
+    case LockResult::kNotAFile:
+      ReportFailure(report_, outcome_, kDepakCannotWrite, "cannot lock archive", lock_.path(),
+                    "not a regular file");
+      return false;
+    case LockResult::kFailed:
+      break;
+  }
+  return FailWith("cannot write archive", error);
+}
+
+bool ReplacementArchive::AppendInPlace(const FileStatus &old,
+                                       const std::function<bool(const std::string &name)> &isNew) {
+  return append_.Open(path_, old, isNew);
+}
+
+bool ReplacementArchive::Create(const WriteFormat &format, int level, int threads,
+                                const FileStatus *old) {
+  format_ = &format;
+  if (!append_.IsOpen()) {
+    int error = CreateReplacementFile(path_, old, &file_);
+    if (error != 0) return FailWith("cannot write archive", error);
+    if (!file_.unnamed) TemporaryCreated(file_.name);
+  }
+  writer_ = archive_write_new();
+  if (!writer_) return FailWith("cannot write archive", ENOMEM);
+  std::string problem;
+  if (!SetUpWriter(writer_, format, level, threads, &problem)) {
+    ReportFailure(report_, outcome_, kDepakCannotWrite, "cannot set up archive format for", path_,
+                  problem);
+    return false;
+  }
+  if (UsesParallelGzip(format, threads))
+    gzip_.reset(
+        new ParallelGzip(level < 0 ? Z_DEFAULT_COMPRESSION : level, threads,
+                         [this](const void *data, size_t size) { WriteToFile(data, size); }));
+  // As for any regular file: the last block is not padded out.
+  archive_write_set_bytes_in_last_block(writer_, 1);
+  if (archive_write_open2(writer_, this, nullptr, Output, nullptr, nullptr) != ARCHIVE_OK)
+    return Fail("cannot write archive", LibraryProblem(writer_));
+  return true;
+}
+
+ssize_t ReplacementArchive::Output(archive *, void *self, const void *data, size_t size) {
+  ReplacementArchive *update = static_cast<ReplacementArchive *>(self);
+  if (update->discarding_ || update->writeError_ != 0) return static_cast<ssize_t>(size);
+  if (update->gzip_)
+    update->gzip_->Write(data, size);
+  else
+    update->WriteToFile(data, size);
+  return static_cast<ssize_t>(size);
+}
+
+void ReplacementArchive::WriteToFile(const void *data, size_t size) {
+  FlushRawBlock();
+  PutInFile(data, size);
+}
+
+void ReplacementArchive::FlushRawBlock() {
+  size_t held = rawHeld_;
+  rawHeld_ = 0;
+  if (held > 0) PutInFile(rawBlock_.data(), held);
+}
+
+void ReplacementArchive::PutInFile(const void *data, size_t size) {
+  if (append_.IsOpen()) {
+    if (!discarding_ && writeError_ == 0) writeError_ = append_.Write(data, size);
+    return;
+  }
+  const char *bytes = static_cast<const char *>(data);
+  size_t left = size;
+  while (!discarding_ && writeError_ == 0 && left > 0) {
+    ssize_t put = write(file_.fd, bytes, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      writeError_ = put < 0 ? errno : EIO;
+    } else {
+      bytes += put;
+      left -= static_cast<size_t>(put);
+    }
+  }
+}
+
+bool ReplacementArchive::WriteHeader(archive_entry *entry, std::string *problem) {
+  bool written = WriteEntryHeader(writer_, *format_, entry, problem);
+  return !WriteFailed(problem) && written;
+}
+
+bool ReplacementArchive::WriteData(const void *data, size_t size, std::string *problem) {
+  bool written = WriteEntryData(writer_, data, size, problem);
+  return !WriteFailed(problem) && written;
+}
+
+bool ReplacementArchive::WriteRaw(const void *data, size_t size, std::string *problem) {
+  if (rawBlock_.empty()) rawBlock_.resize(kRawBlockSize);
+  if (rawHeld_ + size > rawBlock_.size()) FlushRawBlock();
+  if (size >= rawBlock_.size()) {
+    PutInFile(data, size);
+  } else {
+    memcpy(rawBlock_.data() + rawHeld_, data, size);
+    rawHeld_ += size;
+  }
+  return !WriteFailed(problem);
+}
+
+bool ReplacementArchive::IsOwnFile(const FileStatus &status) const {
+  return (file_.fd >= 0 && SameFile(status, file_.status)) || lock_.IsLockFile(status);
+}
+
+bool ReplacementArchive::Publish() {
+  if (!file_.unnamed) return true;
+  int error = NameReplacementFile(path_, &file_);
+  if (error != 0) return FailWith("cannot write archive", error);
+  TemporaryCreated(file_.name);
+  return true;
+}
+
+bool ReplacementArchive::Commit() {
+  std::string problem;
+  FlushRawBlock();
+  int closed = archive_write_close(writer_);
+  bool compressed = closed != ARCHIVE_OK || !gzip_ || gzip_->Finish();
+  if (WriteFailed(&problem)) return Fail("cannot write archive", problem);
+  if (closed != ARCHIVE_OK) {
+    // A format that spools to a file of its own (7z) meets a full disk there.
+    if (IsDiskFull(archive_errno(writer_))) outcome_->Fail(kDepakDiskFull);
+    return Fail("cannot write archive", LibraryProblem(writer_));
+  }
+  if (!compressed) return Fail("cannot write archive", "out of memory while compressing");
+  if (append_.IsOpen()) return CommitInPlace();
+  if (finisher_ && !finisher_(file_.fd, &problem)) return Fail("cannot write archive", problem);
+  if (SetFinalAccess(&file_) != 0) return FailWith("cannot keep the mode of archive", errno);
+  if (SyncFile(file_.fd) != 0) return FailWith("cannot write archive", errno);
+  // The last moment at which a signal still undoes the work.
+  if (StopsForInterruption(report_, outcome_) || !Publish()) return false;
+  int fd = file_.fd;
+  file_.fd = -1;
+  if (close(fd) != 0) return FailWith("cannot write archive", errno);
+  if (PutReplacementInPlace(file_, path_) != 0) return FailWith("cannot replace archive", errno);
+  TemporaryEnded(file_.name);
+  file_.name.clear();
+  return true;
+}
+
+bool ReplacementArchive::CommitInPlace() {
+  // The last moment at which a signal still undoes the work.
+  if (StopsForInterruption(report_, outcome_)) return false;
+  int error = append_.Commit();
+  return error == 0 || FailWith("cannot write archive", error);
+}

@@ -1,0 +1,170 @@
+#include "depak/engine/update/zip_update.h"
+
+#include <archive.h>
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "depak/engine/reading/archive_input.h"
+#include "depak/engine/commands/commands.h"
+#include "depak/engine/update/entry_copy.h"
+#include "depak/engine/names/entry_name.h"
+#include "depak/engine/interruption.h"
+#include "depak/engine/report/outcome.h"
+#include "depak/engine/report/progress_meter.h"
+#include "depak/engine/update/replacement_archive.h"
+#include "depak/engine/report/report.h"
+#include "depak/engine/system/scoped_fd.h"
+#include "depak/engine/system/file_status.h"
+#include "depak/engine/system/input_file.h"
+#include "depak/engine/threads/thread_budget.h"
+#include "depak/engine/formats/write_format.h"
+#include "depak/engine/formats/zip_directory.h"
+#include "depak/engine/reading/zip_parallel_check.h"
+#include "depak/engine/update/zip_raw_output.h"
+#include "depak/result_codes.h"
+
+namespace {
+
+const size_t kCopyBlockSize = 64 * 1024;
+
+// The old zip, copied entry by entry into the new file before libarchive
+// writes the new entries after it.
+class RawZipCopy {
+ public:
+  RawZipCopy(const EngineRun &run, ZipRawOutput *output) : run_(run), output_(output) {}
+
+  // True when the file at path is the archive that was opened (info) and
+  // can be copied raw with what will be added.
+  bool Open(const std::string &path, const FileStatus &info, uint64_t bytesToAdd,
+            uint64_t entriesToAdd);
+  bool CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
+                   uint64_t *bytesDone);
+
+ private:
+  // A kept entry's whole record in the old archive, and the check of its data.
+  struct KeptEntry {
+    const ZipDirectoryEntry *entry = nullptr;
+    uint64_t start = 0;
+    uint64_t end = 0;
+    ZipCheckJob check = {};
+  };
+
+  // Finds the entry's whole record from its local header and descriptor;
+  // false when they are not as the directory says.
+  bool Locate(const ZipDirectoryEntry &entry, KeptEntry *kept);
+  bool Damaged(const ZipDirectoryEntry &entry, const std::string &why);
+  bool CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry, uint64_t *bytesDone);
+
+  const EngineRun &run_;
+  ZipRawOutput *output_;
+  ScopedFd fd_;
+  std::vector<ZipDirectoryEntry> entries_;
+  uint64_t directoryOffset_ = 0;
+  std::vector<KeptEntry> located_;  // entries_' records, in the same order
+  std::vector<char> buffer_;
+};
+
+bool RawZipCopy::Open(const std::string &path, const FileStatus &info, uint64_t bytesToAdd,
+                      uint64_t entriesToAdd) {
+  FileStatus now;
+  fd_.Reset(OpenInputFile(path, InputUse::kArchiveTarget, &now));
+  if (fd_.get() < 0 || now.kind != FileKind::kRegular || !SameFile(now, info)) return false;
+  std::string why;
+  uint64_t size = now.size;
+  if (!ReadZipDirectory(fd_.get(), size, 0, &entries_, &directoryOffset_, &why)) return false;
+  if (!FitsRawZip(size + bytesToAdd, entries_.size() + entriesToAdd)) return false;
+  // Every record is found before anything is written: one in doubt, and the archive is rewritten.
+  located_.resize(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (!Locate(entries_[i], &located_[i])) return false;
+  return true;
+}
+
+bool RawZipCopy::Damaged(const ZipDirectoryEntry &entry, const std::string &why) {
+  run_.report->Line("damaged entry", entry.name, why);
+  run_.outcome->Fail(kDepakDamagedArchive);
+  return false;
+}
+
+bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry,
+                           uint64_t *bytesDone) {
+  std::string problem;
+  while (from < to) {
+    size_t size = to - from < kCopyBlockSize ? static_cast<size_t>(to - from) : kCopyBlockSize;
+    if (!ReadZipBytes(fd_.get(), from, buffer_.data(), size))
+      return Damaged(entry, "it cannot be read whole");
+    if (!output_->Write(buffer_.data(), size, &problem)) {
+      run_.report->Line("cannot copy entry", entry.name, problem);
+      run_.outcome->Fail(kDepakCannotWrite);
+      return false;
+    }
+    from += size;
+    *bytesDone += size;
+    run_.progress->BytesAt(*bytesDone);
+    if (WorkInterrupted()) return false;
+  }
+  return true;
+}
+
+bool RawZipCopy::Locate(const ZipDirectoryEntry &entry, KeptEntry *kept) {
+  ZipEntryPlace place;
+  if (!LocateZipEntry(fd_.get(), entry, directoryOffset_, &place)) return false;
+  kept->entry = &entry;
+  kept->start = place.start;
+  kept->end = place.end;
+  kept->check.method = entry.method;
+  kept->check.dataStart = place.dataStart;
+  kept->check.compressedSize = entry.compressedSize;
+  kept->check.crc = entry.crc;
+  kept->check.size = entry.size;
+  return true;
+}
+
+bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
+                             uint64_t *bytesDone) {
+  std::vector<KeptEntry> kept;
+  for (const KeptEntry &entry : located_)
+    if (!leaveOut(CleanEntryName(entry.entry->name))) kept.push_back(entry);
+  std::vector<ZipCheckJob> checks;
+  for (const KeptEntry &entry : kept) checks.push_back(entry.check);
+  int cores = UsableCores();
+  int wanted = run_.command.threads;
+  ZipParallelCheck checking(fd_.get(), &checks, wanted > 0 && wanted < cores ? wanted : cores);
+  buffer_.resize(kCopyBlockSize);
+  output_->Begin();
+  for (const KeptEntry &entry : kept) {
+    run_.progress->StartEntry(entry.entry->name.c_str());
+    uint64_t offset = output_->written();
+    if (!CopyRange(entry.start, entry.end, *entry.entry, bytesDone)) {
+      StopsForInterruption(run_.report, run_.outcome);
+      return false;
+    }
+    output_->AddRecord(entry.entry->record, offset);
+    run_.progress->EntryDone();
+  }
+  checking.Wait();
+  if (StopsForInterruption(run_.report, run_.outcome)) return false;
+  for (size_t i = 0; i < kept.size(); ++i)
+    if (!checks[i].passed) return Damaged(*kept[i].entry, checks[i].why);
+  return true;
+}
+
+}  // namespace
+
+bool CopyOldEntries(ArchiveInput *input, ReplacementArchive *output, ZipRawOutput *rawOutput,
+                    const WriteFormat &format, uint64_t bytesToAdd, uint64_t entriesToAdd,
+                    const std::function<bool(const std::string &name)> &leaveOut,
+                    const EngineRun &run, uint64_t *bytesDone) {
+  if (format.format == ARCHIVE_FORMAT_ZIP) {
+    RawZipCopy raw(run, rawOutput);
+    *bytesDone = 0;
+    if (raw.Open(output->path(), input->fileInfo(), bytesToAdd, entriesToAdd))
+      return raw.CopyEntries(leaveOut, bytesDone);
+  }
+  bool copied = CopyEntries(input, output, leaveOut, run);
+  *bytesDone = input->position();
+  return copied;
+}
