@@ -2,7 +2,7 @@
 
 #include <errno.h>
 
-#include "depak/engine/extraction/fresh_name.h"
+#include "depak/engine/system/fresh_name.h"
 #include "depak/engine/system/file_io.h"
 #include "depak/engine/system/item_placement.h"
 #include "depak/engine/report/temporary_notice.h"

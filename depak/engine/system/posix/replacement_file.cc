@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "depak/engine/extraction/fresh_name.h"
+#include "depak/engine/system/fresh_name.h"
 #include "depak/engine/system/file_io.h"
 #include "depak/engine/system/link_target.h"
 

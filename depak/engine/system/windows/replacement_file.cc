@@ -7,7 +7,7 @@
 #include <string.h>
 #include <windows.h>
 
-#include "depak/engine/extraction/fresh_name.h"
+#include "depak/engine/system/fresh_name.h"
 #include "depak/engine/system/windows/handle_status.h"
 #include "depak/engine/system/windows/long_path.h"
 #include "depak/engine/system/windows/system_error.h"

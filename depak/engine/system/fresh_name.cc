@@ -1,4 +1,4 @@
-#include "depak/engine/extraction/fresh_name.h"
+#include "depak/engine/system/fresh_name.h"
 
 #include <errno.h>
 
