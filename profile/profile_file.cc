@@ -275,3 +275,17 @@ bool ProfileWriteString(const char *path, const char *section, const char *key, 
   close(lock);
   return stored;
 }
+
+uint16_t NamedProfileReadInt(const char *fileName, const char *section, const char *key,
+                             int16_t defaultValue) {
+  char path[PATH_MAX];
+  if (!ProfilePathFor(fileName, path, sizeof path)) return static_cast<uint16_t>(defaultValue);
+  return ProfileReadInt(path, section, key, defaultValue);
+}
+
+bool NamedProfileWriteString(const char *fileName, const char *section, const char *key,
+                             const char *value) {
+  char path[PATH_MAX];
+  return ProfilePathFor(fileName, path, sizeof path) &&
+         ProfileWriteString(path, section, key, value);
+}

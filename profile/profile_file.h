@@ -34,3 +34,10 @@ uint16_t ProfileReadInt(const char *path, const char *section, const char *key,
 // folders (mode 0700). False when nothing could be written, or when a name or
 // the value holds a line end (or a name would read back as something else).
 bool ProfileWriteString(const char *path, const char *section, const char *key, const char *value);
+
+// As ProfileReadInt and ProfileWriteString, for the profile of that bare
+// name (ProfilePathFor): what the system's profile functions do on Windows.
+uint16_t NamedProfileReadInt(const char *fileName, const char *section, const char *key,
+                             int16_t defaultValue);
+bool NamedProfileWriteString(const char *fileName, const char *section, const char *key,
+                             const char *value);

@@ -3,13 +3,13 @@
 #include <new>
 
 #include "depak/engine/commands/archive_check.h"
+#include "depak/engine/commands/command_confinement.h"
 #include "depak/engine/commands/command_line.h"
 #include "depak/engine/commands/commands.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
-#include "depak/engine/system/confinement.h"
 #include "depak/engine/system/thread_locale.h"
 #include "depak/engine/report/temporary_notice.h"
 #include "depak/result_codes.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "depak/engine/reading/archive_input.h"
-#include "depak/engine/commands/command_line.h"
+#include "depak/engine/command.h"
 #include "depak/engine/reading/data_check.h"
 #include "depak/engine/names/name_filter.h"
 #include "depak/engine/report/outcome.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "depak/engine/commands/commands.h"
+#include "depak/engine/command.h"
 #include "depak/engine/adding/disk_tree.h"
 #include "depak/engine/names/entry_name.h"
 #include "depak/engine/interruption.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "depak/engine/commands/command_line.h"
+#include "depak/engine/command.h"
 #include "depak/engine/system/scoped_fd.h"
 
 class ReplacementArchive;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "depak/engine/commands/commands.h"
+#include "depak/engine/command.h"
 #include "depak/engine/adding/disk_tree.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/report/outcome.h"

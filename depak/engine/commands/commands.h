@@ -2,20 +2,7 @@
 // to do, and gives every failure to the run's outcome.
 #pragma once
 
-#include "depak/engine/commands/command_line.h"
-#include "depak/engine/engine_api.h"
-
-class Outcome;
-class ProgressMeter;
-class Report;
-
-struct EngineRun {
-  const Command &command;
-  const DepakEngineOptions &options;
-  Report *report;
-  Outcome *outcome;
-  ProgressMeter *progress;
-};
+#include "depak/engine/command.h"
 
 void RunAdd(const EngineRun &run);
 void RunDelete(const EngineRun &run);

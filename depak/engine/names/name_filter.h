@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "depak/engine/commands/command_line.h"
+#include "depak/engine/command.h"
 
 class Report;
 

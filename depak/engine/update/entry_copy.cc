@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 #include "depak/engine/reading/archive_input.h"
-#include "depak/engine/commands/commands.h"
+#include "depak/engine/command.h"
 #include "depak/engine/names/entry_name.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/report/outcome.h"

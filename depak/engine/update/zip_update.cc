@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "depak/engine/reading/archive_input.h"
-#include "depak/engine/commands/commands.h"
+#include "depak/engine/command.h"
 #include "depak/engine/update/entry_copy.h"
 #include "depak/engine/names/entry_name.h"
 #include "depak/engine/interruption.h"

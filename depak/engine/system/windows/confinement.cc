@@ -1,6 +1,8 @@
 #include "depak/engine/system/confinement.h"
 
 // The engine runs inside the caller's process on Windows: nothing to confine.
-bool ConfineToCommand(const Command &) { return false; }
+bool CanConfine() { return false; }
 
-bool ConfineToReading(const char *) { return false; }
+bool ConfineTo(const std::vector<ConfinementGrant> &) { return false; }
+
+void SpoolTemporariesIn(const std::string &) {}

@@ -1,0 +1,40 @@
+// The command as read from its line, and the run that carries it out: what
+// every part of the engine works from. Read by commands/command_line.h, run
+// by the letters of commands/commands.h.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "depak/engine/engine_api.h"
+
+struct CommandName {
+  std::string text;
+  bool exact;  // from a list file: matched byte for byte, no wildcards
+};
+
+enum class OverwriteChoice { kFromOptions, kAlways, kNever };
+
+struct Command {
+  char letter = 0;  // 'a', 'x', 'e', 'l', 't' or 'd'
+  std::string archive;
+  std::vector<CommandName> names;  // paths to add, or patterns of entries
+  std::string destination;         // -o: where x and e extract; empty for the current folder
+  OverwriteChoice overwrite = OverwriteChoice::kFromOptions;  // -y and -n
+  int compressionLevel = -1;                                  // -m0 to -m9; -1 for the options'
+  int threads = 0;              // -mt N: at most N threads (a, d, t); 0 for every usable core
+  bool quiet = false;           // -q: the report names no entry done, only problems and the summary
+  bool machineListing = false;  // -s: l lists one tab-separated entry per line
+};
+
+class Outcome;
+class ProgressMeter;
+class Report;
+
+struct EngineRun {
+  const Command &command;
+  const DepakEngineOptions &options;
+  Report *report;
+  Outcome *outcome;
+  ProgressMeter *progress;
+};

@@ -1,0 +1,68 @@
+#include "depak/engine/commands/command_confinement.h"
+
+#include <string>
+#include <vector>
+
+#include "depak/engine/command.h"
+#include "depak/engine/extraction/extract_tree.h"
+#include "depak/engine/system/confinement.h"
+#include "depak/engine/system/file_status.h"
+
+namespace {
+
+// The folder that holds path: "." for a bare name.
+std::string FolderOf(const std::string &path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Made as extraction makes it; a failure is left for extraction to report.
+bool MakeDestination(const std::string &folder) {
+  ExtractTree tree;
+  return tree.Open(folder);
+}
+
+bool IsRegularFile(const std::string &path) {
+  FileStatus status;
+  return StatusOfTarget(path, &status) == 0 && status.kind == FileKind::kRegular;
+}
+
+}  // namespace
+
+bool ConfineToCommand(const Command &command) {
+  if (!CanConfine()) return false;
+  // Libraries loaded late (character set converters, filter programs).
+  std::vector<ConfinementGrant> grants = {{"/usr", ConfinedAccess::kReadTree},
+                                          {command.archive, ConfinedAccess::kReadFile}};
+  switch (command.letter) {
+    case 'x':
+    case 'e': {
+      std::string destination = command.destination.empty() ? "." : command.destination;
+      if (IsRegularFile(command.archive) && !MakeDestination(command.destination)) return false;
+      grants.push_back({destination, ConfinedAccess::kAll});
+      break;
+    }
+    case 'a':
+      for (const CommandName &name : command.names)
+        grants.push_back({name.text, ConfinedAccess::kReadTree});
+      [[fallthrough]];
+    case 'd':
+      grants.push_back({FolderOf(command.archive), ConfinedAccess::kAll});
+      // The compression threads are counted from the memory and the cgroup's limits.
+      grants.push_back({"/proc/meminfo", ConfinedAccess::kReadFile});
+      grants.push_back({"/proc/self/cgroup", ConfinedAccess::kReadFile});
+      grants.push_back({"/sys/fs/cgroup", ConfinedAccess::kReadTree});
+      // Writers that spool to a temporary file (7z) make it there, not in /tmp.
+      SpoolTemporariesIn(FolderOf(command.archive));
+      break;
+    default:
+      break;
+  }
+  return ConfineTo(grants);
+}
+
+bool ConfineToReading(const char *archivePath) {
+  if (!CanConfine()) return false;
+  return ConfineTo({{"/usr", ConfinedAccess::kReadTree}, {archivePath, ConfinedAccess::kReadFile}});
+}
