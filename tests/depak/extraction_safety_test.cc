@@ -1,4 +1,5 @@
 // Archives whose entries try to land outside the destination.
+#include <ctype.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +87,65 @@ TEST_F(ExtractionSafetyTest, WithoutPathsStillRefusesNamesThatClimbOut) {
   EXPECT_TRUE(ReadFile(dir_.Join("flat/through.txt"), &through));
   EXPECT_EQ("through\n", through);
   EXPECT_FALSE(FileExists(dir_.Join("flat/absolute.txt")));
+}
+
+// Windows roots a name at a drive or a server without a leading slash: a hard
+// link there leads outside, and the report says so under the link's own name.
+TEST(WindowsRootedNames, AHardLinkToADriveOrAServerIsRefusedAsLeadingOutside) {
+  if (!DePakUnderWine()) GTEST_SKIP() << "on Linux these are plain relative names";
+  ScopedTempDir dir;
+  WriteTarFixture(dir.Join("rooted.tar"), {{FixtureEntry::kFile, "good.txt", "good\n"},
+                                           {FixtureEntry::kHardlink, "h1", "C:\\windows\\win.ini"},
+                                           {FixtureEntry::kHardlink, "h2", "C:/windows/win.ini"},
+                                           {FixtureEntry::kHardlink, "h3", "c:win.ini"},
+                                           {FixtureEntry::kHardlink, "h4", "\\\\host\\share\\x"},
+                                           {FixtureEntry::kHardlink, "h5", "sub\\good.txt"},
+                                           {FixtureEntry::kFile, "C:\\rooted.txt", "rooted\n"}});
+  DePakResult result = RunDePak(dir, {"x", "rooted.tar", "-odest"});
+  EXPECT_EQ(kDepakRefusedPath, result.exitStatus) << result.report;
+  for (const char *line : {"refused hard link to outside: h1", "refused hard link to outside: h2",
+                           "refused hard link to outside: h3", "refused hard link to outside: h4",
+                           "refused hard link to a name that the system cannot hold: h5",
+                           "refused absolute path: C:\\\\rooted.txt"})
+    EXPECT_TRUE(HasLine(result.report, line)) << line << "\n" << result.report;
+  EXPECT_EQ((FileTree{{"good.txt", "good\n"}}), ReadTree(dir.Join("dest")));
+}
+
+// The kind of a symbolic link comes from the archive and the target's text:
+// its target is never looked up, so a link to a server's share makes no
+// connection to it. Wine's file trace shows every name the program looks up.
+TEST(LinkTargets, ALinkToAServerIsMadeWithoutLookingTheServerUp) {
+  ScopedTempDir dir;
+  WriteTarFixture(dir.Join("server.tar"),
+                  {{FixtureEntry::kSymlink, "lnk", "\\\\ovakserver\\share\\x"},
+                   {FixtureEntry::kSymlink, "lnk2", "//ovakserver/share/y/"}});
+  ProcessOptions traced;
+  if (DePakUnderWine()) traced.environment = {"WINEDEBUG=-all,+file"};
+  DePakResult result = RunDePak(dir, {"x", "server.tar", "-odest"}, traced);
+  if (!DePakUnderWine()) {
+    ASSERT_EQ(0, result.exitStatus) << result.report;
+    char target[64] = {};
+    EXPECT_LT(0, readlink(dir.Join("dest/lnk").c_str(), target, sizeof target - 1));
+    EXPECT_STREQ("\\\\ovakserver\\share\\x", target);
+    return;
+  }
+  // Wine makes no links (6), but the engine gets as far as making them.
+  EXPECT_EQ(kDepakCannotWrite, result.exitStatus) << result.report;
+  EXPECT_TRUE(HasLine(result.report, "cannot write file: lnk (Operation not permitted)"))
+      << result.report;
+  EXPECT_NE(std::string::npos, result.errors.find("server.tar")) << "no file trace";
+  std::string lookups;
+  for (size_t start = 0; start < result.errors.size();) {
+    size_t end = result.errors.find('\n', start);
+    if (end == std::string::npos) end = result.errors.size();
+    std::string line = result.errors.substr(start, end - start);
+    start = end + 1;
+    // Making the link hands the system its text, which the trace shows too.
+    if (line.find("CreateSymbolicLink") != std::string::npos) continue;
+    for (char &c : line) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    if (line.find("ovakserver") != std::string::npos) lookups += line + "\n";
+  }
+  EXPECT_EQ("", lookups);
 }
 
 TEST(AddingSafety, RefusesNamesThatClimbOutAndStoresAbsoluteOnesRelative) {

@@ -3,8 +3,13 @@
 // standard output. The tests on Linux run ovak.exe through it under Wine,
 // which hands over no argument bytes unchanged and reports no full exit code.
 //   runner PROGRAM COMMAND-FILE
+// With OVAK_RUNNER_WIDE=1 in the environment the file is UTF-8 and the
+// program gets it through CreateProcessW, as a caller whose text is Unicode
+// gives it; the system then makes the program's ANSI command line of it.
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <windows.h>
 
 #include <string>
@@ -24,6 +29,13 @@ bool ReadWholeFile(const char *path, std::string *content) {
   return read;
 }
 
+std::wstring Wide(const char *text, UINT codePage) {
+  int units = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+  std::wstring wide(units > 0 ? static_cast<size_t>(units) : 1, L'\0');
+  MultiByteToWideChar(codePage, 0, text, -1, &wide[0], units);
+  return wide;
+}
+
 int Fail(const char *what, const char *name) {
   fprintf(stderr, "runner: %s %s (error %lu)\n", what, name, GetLastError());
   return kRunnerFailed;
@@ -41,12 +53,22 @@ int main(int argc, char **argv) {
   // The program's name comes first, quoted, as a caller on Windows gives it.
   std::string commandLine = "\"" + std::string(argv[1]) + "\" " + arguments;
 
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(argv[1], &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process))
-    return Fail("cannot start", argv[1]);
+  const char *wide = getenv("OVAK_RUNNER_WIDE");
+  if (wide && strcmp(wide, "1") == 0) {
+    std::wstring program = Wide(argv[1], CP_ACP), line = Wide(commandLine.c_str(), CP_UTF8);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+      return Fail("cannot start", argv[1]);
+  } else {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(argv[1], &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+      return Fail("cannot start", argv[1]);
+  }
   CloseHandle(process.hThread);
   DWORD exitCode = 0;
   bool waited = WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&

@@ -72,4 +72,40 @@ TEST_F(WindowsTest, TheSettingsFileIsTheOneInTheWindowsFolder) {
     EXPECT_FALSE(FileExists(folder + "/ARCHIVER.INI")) << folder;
 }
 
+// A caller's Unicode command line that the ANSI code page (1252 here)
+// cannot hold exactly is refused as a bad command line, with a message:
+// run as its best-fit look-alike it would be another command.
+TEST_F(WindowsTest, ACommandLineWithCharactersTheCodePageLacksIsRefusedNotRunAsALookAlike) {
+  ProcessOptions wide;
+  wide.environment = {"OVAK_RUNNER_WIDE=1"};
+  const std::vector<std::string> refused[] = {
+      {"DePak", "work.txt", "a", "\u03a9mega.zip", "src"},                    // Omega.zip
+      {"DePak", "work.txt", "x", "a.zip", "-oout/x\u2215..\u2215..\u2215T"},  // division slash
+      {"DePak", "work.txt", "x", "a.zip", "-oout\\x\uff3c..\uff3cT"},         // fullwidth backslash
+      {"DePak", "work.txt", "a", "\uff02two", "words\uff02.zip"},  // fullwidth quotation mark
+      {"DePak", "work.txt", "a", "\uff07x\uff07.zip"},             // fullwidth apostrophe
+      {"DePakGetVersion"},
+  };
+  for (std::vector<std::string> command : refused) {
+    if (command.size() == 1) command.push_back("\u03a9");
+    SCOPED_TRACE(command.back());
+    ClearCalls();
+    fs::remove(workFolder_ + "/work.txt");
+    ProcessResult run = Run(command, wide);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError,
+              "OVAK.EXE Error Report: \u30b3\u30de\u30f3\u30c9\u30e9\u30a4\u30f3\u306b"
+              "ANSI\u30b3\u30fc\u30c9\u30da\u30fc\u30b8\u3067\u8868\u305b\u306a\u3044"
+              "\u6587\u5b57\u304c\u3042\u308a\u307e\u3059\n");
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_FALSE(FileExists(workFolder_ + "/work.txt"));
+  }
+  // The fixture's own check: what code page 1252 holds (an e with an acute) still runs.
+  ClearCalls();
+  EXPECT_EQ(Run({"DePak", "work.txt", "a", "caf\u00e9.zip"}, wide).exitStatus, 0);
+  Lines calls = Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_NE(calls[2].find("[a caf\\xe9.zip]"), std::string::npos) << calls[2];
+}
+
 }  // namespace

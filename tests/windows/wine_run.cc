@@ -90,8 +90,12 @@ ProcessResult RunUnderWine(const std::string &program, const std::vector<std::st
   std::string outputFile = commandFile + ".out", errorFile = commandFile + ".err";
 
   ProcessOptions wineOptions = options;
+  // A caller that chose Wine's channels itself reads the trace as it is.
+  bool ownTrace = false;
+  for (const std::string &entry : options.environment)
+    if (entry.rfind("WINEDEBUG=", 0) == 0) ownTrace = true;
   // Relay tracing, which the prefix limits to MessageBoxW, shows each box's arguments.
-  wineOptions.environment.push_back("WINEDEBUG=-all,+relay");
+  if (!ownTrace) wineOptions.environment.push_back("WINEDEBUG=-all,+relay");
   // The desktop process that a message box starts inherits Wine's output and
   // lives on for some seconds after the program; into files, that output
   // holds no pipe open, so the run ends with the program.
@@ -109,7 +113,7 @@ ProcessResult RunUnderWine(const std::string &program, const std::vector<std::st
     result.exitStatus = -1;
     return result;
   }
-  std::string errors = MessageBoxLines(result.standardError);
+  std::string errors = ownTrace ? result.standardError : MessageBoxLines(result.standardError);
   result.exitStatus = ExitStatusFrom(&result.standardOutput, &errors);
   result.standardError = errors;
   return result;

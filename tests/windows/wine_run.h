@@ -42,7 +42,8 @@ bool FitsWindowsCommandLine(const std::string &program, const std::vector<std::s
 // that the Linux entry would make of args. The result's exit status is the
 // program's exit code, or -1 when that code does not fit in 8 bits; its
 // standard error holds a line "TITLE: TEXT" in UTF-8 for each message box,
-// followed by whatever else the programs printed there. scratchFolder takes
+// followed by whatever else the programs printed there; when options set
+// WINEDEBUG, it holds Wine's output as it is. scratchFolder takes
 // the command file for the length of the run.
 ProcessResult RunUnderWine(const std::string &program, const std::vector<std::string> &args,
                            const ProcessOptions &options, const std::string &scratchFolder);

@@ -12,23 +12,23 @@
 #include <set>
 #include <utility>
 
-#include "depak/engine/reading/archive_input.h"
 #include "depak/engine/commands/commands.h"
-#include "depak/engine/names/entry_name.h"
+#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/extraction/extract_guard.h"
 #include "depak/engine/extraction/extract_tree.h"
 #include "depak/engine/extraction/extracted_item.h"
 #include "depak/engine/interruption.h"
+#include "depak/engine/names/entry_name.h"
 #include "depak/engine/names/name_filter.h"
+#include "depak/engine/reading/archive_input.h"
+#include "depak/engine/reading/zip_data_precheck.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
-#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/system/folder_walk.h"
 #include "depak/engine/system/item_placement.h"
-#include "depak/engine/reading/zip_data_precheck.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -46,6 +46,17 @@ bool HasData(archive_entry *entry) {
 bool IsRegularFile(archive_entry *entry) {
   mode_t type = archive_entry_filetype(entry);
   return type == AE_IFREG || type == 0;
+}
+
+// A link to a folder when the archive marks it so (libarchive's symlink
+// type) or its target's text can only name a folder: a trailing separator,
+// or a last part "." or "..". The target itself is never looked at.
+LinkKind SymlinkKind(archive_entry *entry, const std::string &target) {
+  if (archive_entry_symlink_type(entry) == AE_SYMLINK_TYPE_DIRECTORY) return LinkKind::kToFolder;
+  size_t last = target.find_last_of("/\\");
+  std::string lastPart = last == std::string::npos ? target : target.substr(last + 1);
+  bool folder = lastPart.empty() ? !target.empty() : lastPart == "." || lastPart == "..";
+  return folder ? LinkKind::kToFolder : LinkKind::kToFile;
 }
 
 // Access and modification times; one the archive does not hold is left to
@@ -270,7 +281,8 @@ bool ExtractCommand::MakeItem(archive_entry *entry, const std::string &outName,
   if (archive_entry_filetype(entry) != AE_IFLNK)
     return WriteFile(entry, outName, replacesUsers, item);
   const char *target = EntrySymlink(entry);
-  if (item->MakeSymlink(target ? target : "", EntryTimes(entry))) return true;
+  std::string text = target ? target : "";
+  if (item->MakeSymlink(text.c_str(), SymlinkKind(entry, text), EntryTimes(entry))) return true;
   CannotWrite(outName, errno);
   return false;
 }

@@ -5,7 +5,9 @@
 
 namespace {
 
-bool ClimbsOut(const std::string &name) { return IsAbsoluteName(name) || HasDotDotComponent(name); }
+bool IsRooted(const std::string &name) { return IsAbsoluteName(name) || SystemRootedName(name); }
+
+bool ClimbsOut(const std::string &name) { return IsRooted(name) || HasDotDotComponent(name); }
 
 }  // namespace
 
@@ -16,9 +18,12 @@ const char *NameRefusal(const std::string &name, const char *hardlink) {
   (void)hardlink;
   return nullptr;
 #endif
-  if (IsAbsoluteName(name)) return "refused absolute path";
+  if (IsRooted(name)) return "refused absolute path";
   if (HasDotDotComponent(name)) return "refused path with ..";
   if (hardlink && ClimbsOut(CleanEntryName(hardlink))) return "refused hard link to outside";
   if (const char *refusal = SystemNameRefusal(name)) return refusal;
-  return hardlink ? SystemNameRefusal(CleanEntryName(hardlink)) : nullptr;
+  // The report names the link, so the reason must say that its target is the trouble.
+  if (hardlink && SystemNameRefusal(CleanEntryName(hardlink)))
+    return "refused hard link to a name that the system cannot hold";
+  return nullptr;
 }

@@ -2,10 +2,10 @@
 
 #include <errno.h>
 
-#include "depak/engine/system/fresh_name.h"
-#include "depak/engine/system/file_io.h"
-#include "depak/engine/system/item_placement.h"
 #include "depak/engine/report/temporary_notice.h"
+#include "depak/engine/system/file_io.h"
+#include "depak/engine/system/fresh_name.h"
+#include "depak/engine/system/item_placement.h"
 
 namespace {
 
@@ -57,11 +57,11 @@ bool ExtractedItem::MakeFile() {
       &temporary_));
 }
 
-bool ExtractedItem::MakeSymlink(const char *target, const ItemTimes &times) {
+bool ExtractedItem::MakeSymlink(const char *target, LinkKind kind, const ItemTimes &times) {
   return Named(WithFreshName(
       kTemporaryPrefix, kTemporaryLetters,
       [&](const std::string &name) {
-        return Answer(MakeSymlinkAt(folderFd_, name, target, times));
+        return Answer(MakeSymlinkAt(folderFd_, name, target, kind, times));
       },
       &temporary_));
 }

@@ -9,9 +9,10 @@
 
 #include <string>
 
-#include "depak/engine/system/scoped_fd.h"
 #include "depak/engine/system/folder_walk.h"
 #include "depak/engine/system/item_look.h"
+#include "depak/engine/system/item_placement.h"
+#include "depak/engine/system/scoped_fd.h"
 
 enum class PlaceResult { kPlaced, kExists, kFailed };
 
@@ -26,7 +27,7 @@ class ExtractedItem {
   // Each makes the temporary; false with errno set when that fails. (Not
   // Create...: windows.h, which archive_entry.h brings there, makes those macros.)
   bool MakeFile();  // an empty regular file, readable by no one else (0600) where modes exist
-  bool MakeSymlink(const char *target, const ItemTimes &times);
+  bool MakeSymlink(const char *target, LinkKind kind, const ItemTimes &times);
   bool MakeHardLink(int targetFolderFd, const std::string &targetName);
 
   // For a file: data at offset; false with errno set.

@@ -12,10 +12,16 @@
 // such modes: a descriptor, or -1 with errno set.
 int CreateFileAt(int folderFd, const std::string &name);
 
-// Makes name in folderFd a symbolic link to target with the given times: 0,
-// or -1 with errno set (EEXIST when name exists; EPERM when the system does
-// not let this process make symbolic links). A failure leaves nothing behind.
-int MakeSymlinkAt(int folderFd, const std::string &name, const char *target,
+// What a symbolic link stands for, as the archive says it: Windows makes a
+// link to a folder differently. It is never learnt by looking the target up,
+// which could reach a server the archive names.
+enum class LinkKind { kToFile, kToFolder };
+
+// Makes name in folderFd a symbolic link of kind to target with the given
+// times, never opening or looking up the target: 0, or -1 with errno set
+// (EEXIST when name exists; EPERM when the system does not let this process
+// make symbolic links). A failure leaves nothing behind.
+int MakeSymlinkAt(int folderFd, const std::string &name, const char *target, LinkKind kind,
                   const ItemTimes &times);
 
 // Makes name in folderFd another name of the file targetName in

@@ -81,7 +81,8 @@ TEST(ItemPlacementTest, ALinkOnTheWayIsNeverFollowed) {
   SeamTestFolder folder;
   ASSERT_EQ(MakeFolderAt(folder.fd(), "inside"), 0);
   FileStatus state;
-  if (MakeSymlinkAt(folder.fd(), "link", "inside", kNoTimes) != 0 && errno == EPERM) {
+  if (MakeSymlinkAt(folder.fd(), "link", "inside", LinkKind::kToFolder, kNoTimes) != 0 &&
+      errno == EPERM) {
     // A refused link leaves nothing under its name.
     EXPECT_EQ(LookAt(folder.fd(), "link", &state), -1);
     EXPECT_EQ(errno, ENOENT);
@@ -92,7 +93,7 @@ TEST(ItemPlacementTest, ALinkOnTheWayIsNeverFollowed) {
   EXPECT_EQ(OpenFolderAt(folder.fd(), "link"), -1);
   EXPECT_TRUE(errno == ELOOP || errno == ENOTDIR) << errno;
   EXPECT_EQ(SetFolderLookAt(folder.fd(), "link", 0700, nullptr), -1);
-  EXPECT_EQ(MakeSymlinkAt(folder.fd(), "link", "elsewhere", kNoTimes), -1);
+  EXPECT_EQ(MakeSymlinkAt(folder.fd(), "link", "elsewhere", LinkKind::kToFile, kNoTimes), -1);
   EXPECT_EQ(errno, EEXIST);
   // Removing the link leaves what it points to.
   ASSERT_EQ(RemoveAt(folder.fd(), "link"), 0);

@@ -12,7 +12,7 @@ int CreateFileAt(int folderFd, const std::string &name) {
   return openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-int MakeSymlinkAt(int folderFd, const std::string &name, const char *target,
+int MakeSymlinkAt(int folderFd, const std::string &name, const char *target, LinkKind,
                   const ItemTimes &times) {
   struct timespec posixTimes[2];
   PosixTimes(times, posixTimes);

@@ -18,18 +18,19 @@ bool FolderAndPart(int folderFd, const std::string &name, HANDLE *folder, std::w
   return *folder != INVALID_HANDLE_VALUE && PartName(name, part);
 }
 
-bool IsAbsolute(const std::wstring &path) {
-  return (!path.empty() && path[0] == L'\\') || (path.size() >= 2 && path[1] == L':');
-}
-
-// A link to a folder must say so on Windows: it does when its target is a folder now.
-DWORD LinkKindFor(const std::wstring &folderPath, const std::wstring &target) {
-  std::wstring named = IsAbsolute(target) ? target : ShortFormOf(folderPath) + L"\\" + target;
-  std::wstring full;
-  if (!LongPathOfWide(named, &full)) return 0;
-  DWORD attributes = GetFileAttributesW(full.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
-  return SYMBOLIC_LINK_FLAG_DIRECTORY;
+// True when part in folder is there with the read-only attribute. Windows
+// refuses to rename over such a file, but Wine does not: the check stands in
+// for the system's own wherever it is missing.
+bool IsReadOnlyItem(HANDLE folder, const std::wstring &part) {
+  HANDLE item;
+  NTSTATUS status = OpenRelative(folder, part, FILE_READ_ATTRIBUTES, FILE_OPEN,
+                                 FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT, &item);
+  if (!NT_SUCCESS(status)) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool readOnly = GetFileInformationByHandle(item, &info) &&
+                  (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  CloseHandle(item);
+  return readOnly;
 }
 
 // Checks that the link just made is there as a link, and gives it its times.
@@ -72,7 +73,7 @@ int CreateFileAt(int folderFd, const std::string &name) {
   return DescriptorOf(handle, _O_WRONLY);
 }
 
-int MakeSymlinkAt(int folderFd, const std::string &name, const char *target,
+int MakeSymlinkAt(int folderFd, const std::string &name, const char *target, LinkKind kind,
                   const ItemTimes &times) {
   HANDLE folder;
   std::wstring part;
@@ -84,7 +85,9 @@ int MakeSymlinkAt(int folderFd, const std::string &name, const char *target,
   for (wchar_t &letter : wideTarget)
     if (letter == L'/') letter = L'\\';
   std::wstring link = folderPath + L"\\" + part;
-  DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE | LinkKindFor(folderPath, wideTarget);
+  // The system stores the target's text as it is; nothing here resolves it.
+  DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE |
+                (kind == LinkKind::kToFolder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
   if (!CreateSymbolicLinkW(link.c_str(), wideTarget.c_str(), flags)) {
     DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
@@ -153,6 +156,10 @@ int MoveAt(int folderFd, const std::string &from, const std::string &to, bool re
   std::wstring fromPart;
   std::wstring toPart;
   if (!FolderAndPart(folderFd, from, &folder, &fromPart) || !PartName(to, &toPart)) return -1;
+  if (replace && IsReadOnlyItem(folder, toPart)) {
+    errno = EACCES;
+    return -1;
+  }
   HANDLE item;
   NTSTATUS status = OpenRelative(folder, fromPart, DELETE | FILE_READ_ATTRIBUTES, FILE_OPEN,
                                  FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT, &item);

@@ -59,3 +59,9 @@ const char *SystemNameRefusal(const std::string &name) {
   }
   return nullptr;
 }
+
+bool SystemRootedName(const std::string &name) {
+  bool drive = name.size() >= 2 && name[1] == ':' &&
+               ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  return drive || (!name.empty() && name[0] == '\\');
+}

@@ -103,6 +103,10 @@ int CreateReplacementFile(const std::string &archivePath, const FileStatus *old,
     int error = ReadOldSecurity(archive, &security);
     if (error != 0) return error;
     DWORD attributes = GetFileAttributesW(archive.c_str());
+    // Windows would refuse the final move (Wine would not): refused here,
+    // before any work, so that the report tells of nothing that never happens.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+      return EACCES;
     if (attributes != INVALID_FILE_ATTRIBUTES) oldAttributes = attributes & kKeptAttributes;
   }
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -150,6 +154,12 @@ int NameReplacementFile(const std::string &, ReplacementFile *file) {
 int PutReplacementInPlace(const ReplacementFile &file, const std::string &archivePath) {
   std::wstring from, to;
   if (!LongPathOf(file.name, &from) || !LongPathOf(archivePath, &to)) return -1;
+  // Made read-only while the update ran: kept, as Windows itself keeps it.
+  DWORD attributes = GetFileAttributesW(to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    errno = EACCES;
+    return -1;
+  }
   // Write-through: the move is on the disk when this returns, as a folder flush makes it on Linux.
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
              ? 0
