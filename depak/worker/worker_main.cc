@@ -17,53 +17,19 @@
 #include <unistd.h>
 
 #include <string>
-#include <vector>
 
 #include "depak/engine/engine_api.h"
 #include "depak/result_codes.h"
 #include "depak/worker/worker_channel.h"
 #include "depak/worker/worker_protocol.h"
+#include "depak/worker/worker_tellers.h"
 
 namespace {
 
 const int kRunArguments = 8;
 const int kCheckArguments = 6;
 
-// Temporaries that exist now, for the worker's own cleanup on exit().
-std::vector<std::string> g_temporaries;
 bool g_finished = false;
-
-void TellProgress(void *, uint64_t entriesDone, uint64_t entriesTotal, uint64_t bytesDone,
-                  uint64_t bytesTotal, const char *name) {
-  char message[kMessageLimit - kMessageHeaderSize];
-  ProgressMessage progress = {entriesDone, entriesTotal, bytesDone, bytesTotal};
-  memcpy(message, &progress, sizeof progress);
-  // A name too long for one message is cut; the bar shows only its end anyway.
-  size_t length = strlen(name);
-  size_t room = sizeof message - sizeof progress;
-  const char *shown = length > room ? name + (length - room) : name;
-  size_t shownLength = length > room ? room : length;
-  memcpy(message + sizeof progress, shown, shownLength);
-  SendMessage(kProgressMessage, message, sizeof progress + shownLength);
-}
-
-std::string AbsolutePath(const char *path) {
-  if (path[0] == '/') return path;
-  char folder[PATH_MAX];
-  if (!getcwd(folder, sizeof folder)) return path;
-  return std::string(folder) + "/" + path;
-}
-
-void TellTemporary(void *, const char *path, int created) {
-  std::string absolute = AbsolutePath(path);
-  for (size_t i = 0; i < g_temporaries.size(); ++i) {
-    if (g_temporaries[i] != absolute) continue;
-    g_temporaries.erase(g_temporaries.begin() + static_cast<long>(i));
-    break;
-  }
-  if (created) g_temporaries.push_back(absolute);
-  SendMessage(created ? kTemporaryMessage : kEndedMessage, absolute.data(), absolute.size());
-}
 
 // exit() called under the engine, by libarchive or a library below it: the
 // temporaries go, and the library learns what ended the work. A refused
@@ -71,7 +37,7 @@ void TellTemporary(void *, const char *path, int created) {
 void OnEarlyExit() {
   if (g_finished) return;
   int16_t result = errno == ENOMEM ? kDepakOutOfMemory : kDepakWorkFailed;
-  for (const std::string &path : g_temporaries)
+  for (const std::string &path : ListedTemporaries())
     if (unlink(path.c_str()) == 0) SendMessage(kEndedMessage, path.data(), path.size());
   SendResult(kCutShortMessage, result);
 }

@@ -9,6 +9,15 @@
 // written before a crash survive it. MEMORY bounds the worker's address
 // space in bytes (0: no bound); PROGRESS 1 asks for progress messages.
 //
+// On Windows the library starts depak-worker.exe by its full path as
+//   depak-worker.exe run LEVEL OVERWRITE PROGRESS OUTPUTSIZE COMMANDSIZE CHANNEL MAPPING STOP
+//   depak-worker.exe check PROGRESS MODE NAMESIZE CHANNEL MAPPING STOP
+// where CHANNEL (the pipe's write end), MAPPING (a shared mapping) and STOP
+// (an event that asks the work to stop) are inherited handles in decimal.
+// The mapping holds the text (the command line or the archive's name,
+// COMMANDSIZE or NAMESIZE bytes of UTF-8 and a NUL) and, for run, the report
+// after it (OUTPUTSIZE + 1 bytes, all zero). The memory bound is the job's.
+//
 // On the channel the worker sends messages of one kind byte, a length (4
 // bytes, host order) and that many bytes:
 //   kProgress   four uint64_t: entries done, entries total, bytes done, total;
@@ -23,13 +32,19 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#ifdef _WIN32
+#define DEPAK_WORKER_FILE_NAME "depak-worker.exe"
+#else
 #define DEPAK_WORKER_FILE_NAME "depak-worker"
+#endif
 
 const int kWorkerChannelFd = 3;
 const int kWorkerReportFd = 4;
 
 const char kWorkerRun[] = "run";
 const char kWorkerCheck[] = "check";
+const int kWindowsRunArguments = 10;
+const int kWindowsCheckArguments = 8;
 
 const uint8_t kProgressMessage = 'P';
 const uint8_t kTemporaryMessage = 'T';

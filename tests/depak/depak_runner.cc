@@ -45,7 +45,7 @@ bool Convert(const std::string &text, const char *from, const char *to, std::str
 
 // The Windows build's files that a DePak run needs, beside ovak.exe.
 void ExpectWindowsLibraryBuilt() {
-  for (const char *name : {"ovak.exe", "DEPAK.DLL", "depak-engine.dll"})
+  for (const char *name : {"ovak.exe", "DEPAK.DLL", "depak-worker.exe", "depak-engine.dll"})
     EXPECT_EQ(0, access(WindowsBuildPath(name).c_str(), R_OK))
         << WindowsBuildPath(name) << " is missing: the Windows build has no DEPAK.DLL of ours";
 }

@@ -1,12 +1,16 @@
-// Our own DEPAK.DLL for Windows under Wine, called by ovak.exe, with a
-// stand-in engine beside it (stand_in_engine.cc): its bare exports, the
-// engine loaded only for archive work and reported when missing, the options
+// Our own DEPAK.DLL for Windows under Wine, called by ovak.exe, with its
+// worker and a stand-in engine beside it (stand_in_engine.cc): its bare
+// exports, the engine loaded only for archive work, in the worker, and
+// reported when missing; the worker's crash, stall, memory bound and
+// temporaries; the options
 // in the Windows folder's ARCHIVER.INI, the running state across processes,
 // the background mode, and the ANSI code page on the caller's side.
 
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -29,7 +33,28 @@ class DepakWindowsTest : public OvakTest {
   void SetUp() override {
     OvakTest::SetUp();
     InstallLibrary(WindowsBuildPath("DEPAK.DLL"));
+    fs::copy_file(WindowsBuildPath("depak-worker.exe"), WorkerPath());
     InstallEngine(WindowsBuildPath("tests/windows/depak-stand-in-engine.dll"));
+  }
+
+  std::string WorkerPath() const { return programFolder_ + "/depak-worker.exe"; }
+
+  // How many processes run this test's worker now (Wine's processes are the system's).
+  int WorkersRunning() const {
+    std::string folder = fs::path(temp_.path()).filename().string();
+    int count = 0;
+    for (const fs::directory_entry &entry : fs::directory_iterator("/proc")) {
+      std::string commandLine;
+      if (!ReadFile(entry.path().string() + "/cmdline", &commandLine)) continue;
+      if (commandLine.find("depak-worker.exe") != std::string::npos &&
+          commandLine.find(folder) != std::string::npos)
+        ++count;
+    }
+    return count;
+  }
+
+  void WriteSettings(const std::string &section) {
+    WriteFile(SettingsPath(), "[DEPAK]\r\n" + section);
   }
 
   std::string EnginePath() const { return programFolder_ + "/depak-engine.dll"; }
@@ -186,8 +211,7 @@ TEST_F(DepakWindowsTest, TheOptionsComeFromTheSectionDepakOfArchiverIniInTheWind
       {"store only", "CompressionLevel=0\r\n", 0, 0},
       {"out of range", "CompressionLevel=10\r\nOverwrite=2\r\n", -1, 0},
       {"below the default", "CompressionLevel=-2\r\nOverwrite=-1\r\n", -1, 0},
-      {"with the limits, which do nothing here",
-       "CompressionLevel=3\r\nMemoryLimitMB=70\r\nWatchdogSeconds=5\r\n", 3, 0},
+      {"with the limits", "CompressionLevel=3\r\nMemoryLimitMB=70\r\nWatchdogSeconds=5\r\n", 3, 0},
   };
   for (const OptionsCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,8 +246,8 @@ TEST_F(DepakWindowsTest, AnotherProcessSeesTheWorkRunningUntilItEnds) {
   EXPECT_EQ(waiting.exitStatus, 0);
   EXPECT_EQ(WorkText(), "released\n");
   EXPECT_EQ(Run({"DePakGetRunning"}).exitStatus, 0);
-  // The work sees itself running too.
-  EXPECT_NE(DePak({"observe"}).second.find(" running=1\n"), std::string::npos);
+  // The engine runs in a process of its own, where DEPAK.DLL is not loaded.
+  EXPECT_NE(DePak({"observe"}).second.find(" worker=1\n"), std::string::npos);
 }
 
 // Wine refuses the system's background mode, so what shows here is the idle
@@ -238,10 +262,10 @@ TEST_F(DepakWindowsTest, TheBackgroundModeLowersTheWorkAndIsUndoneAfterItWhateve
                        "background", "0", "run", "observe"});
   ASSERT_EQ(probe.size(), 6u);
   EXPECT_EQ(probe[1].rfind("result=0 class=20 report=level=-1 ", 0), 0u) << probe[1];
-  EXPECT_NE(probe[1].find(" class=40 running=1|"), std::string::npos) << probe[1];
+  EXPECT_NE(probe[1].find(" class=40 worker=1|"), std::string::npos) << probe[1];
   EXPECT_EQ(probe[2], "result=3 class=20 report=");
   EXPECT_EQ(probe[3], "result=1 class=20 report=");
-  EXPECT_NE(probe[5].find(" class=20 running=1|"), std::string::npos) << probe[5];
+  EXPECT_NE(probe[5].find(" class=20 worker=1|"), std::string::npos) << probe[5];
 }
 
 // Code page 932, as on a Japanese system: Wine takes it from the locale,
@@ -302,6 +326,110 @@ TEST_F(JapaneseCodePageTest, AnArchiveNamedInTheCodePageIsFoundByItsUnicodeName)
   EXPECT_EQ(Run({"DePakCheckArchive", "-", kNameInCodePage932, "0"}, Japanese()).exitStatus, 1);
   fs::remove(workFolder_ + "/" + kNameInUtf8);
   EXPECT_EQ(Run({"DePakCheckArchive", "-", kNameInCodePage932, "0"}, Japanese()).exitStatus, 0);
+}
+
+// The worker is the one beside DEPAK.DLL, by its full path: a copy in the
+// current folder or on the path is never started.
+TEST_F(DepakWindowsTest, TheWorkerIsTheOneBesideTheLibraryOnly) {
+  fs::rename(WorkerPath(), workFolder_ + "/depak-worker.exe");
+  std::string onPath = temp_.Join("on-path");
+  fs::create_directory(onPath);
+  fs::copy_file(workFolder_ + "/depak-worker.exe", onPath + "/depak-worker.exe");
+  ProcessOptions options;
+  options.environment = {"WINEPATH=" + WindowsPath(onPath)};
+  std::pair<int, std::string> missing = DePak({"observe"}, options);
+  EXPECT_EQ(missing.first, 11);
+  std::string prefix = "cannot start the archive worker: " + WindowsPath(WorkerPath()) + " (error ";
+  EXPECT_EQ(missing.second.compare(0, prefix.size(), prefix), 0) << missing.second;
+  WriteFile(workFolder_ + "/some.zip", "");
+  EXPECT_EQ(Run({"DePakCheckArchive", "-", "some.zip", "0"}, options).exitStatus, 0);
+}
+
+struct UnfinishedCase {
+  const char *name;
+  const char *settings;
+  std::vector<std::string> command;
+  int result;
+  std::string report;
+};
+
+// A worker that does not finish leaves the caller standing with a result of
+// its own: the report's lines written before the fault survive, the line
+// after them says why, and no worker is left.
+TEST_F(DepakWindowsTest, AWorkerThatDoesNotFinishGivesItsOwnResultAndLeavesNoProcess) {
+  const UnfinishedCase cases[] = {
+      {"crash",
+       "",
+       {"crash"},
+       17,
+       "about to crash\nthe archive work crashed (exception 0xC0000005)\n"},
+      {"stall",
+       "WatchdogSeconds=2\r\n",
+       {"stall"},
+       18,
+       "stalling\nthe archive work made no progress for 2 seconds and was stopped\n"},
+      {"memory", "MemoryLimitMB=64\r\n", {"hog", "512"}, 10, ""},
+  };
+  for (const UnfinishedCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettings(c.settings);
+    int seen = 0;
+    std::atomic<bool> done(false);
+    std::thread watcher([&] {
+      while (!done) {
+        seen = std::max(seen, WorkersRunning());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    auto started = std::chrono::steady_clock::now();
+    std::pair<int, std::string> run = DePak(c.command);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    done = true;
+    watcher.join();
+    EXPECT_EQ(run.first, c.result) << run.second;
+    if (!c.report.empty()) {
+      EXPECT_EQ(run.second, c.report);
+    }
+    EXPECT_LT(seconds, 15.0);
+    EXPECT_EQ(WorkersRunning(), 0);
+    if (c.result == 18) {
+      EXPECT_EQ(seen, 1) << "the worker was never seen running";
+    }
+  }
+  // The bound's own check: what fits under it runs.
+  WriteSettings("MemoryLimitMB=64\r\n");
+  EXPECT_EQ(DePak({"hog", "16"}).first, 0);
+}
+
+// The library trusts no name the worker gives: after a worker that crashed,
+// it removes only a fresh file of the temporaries' form that this user owns,
+// and names each other one in the report.
+TEST_F(DepakWindowsTest, TemporariesTheWorkerNamesAreRemovedOnlyWhenTheyAreItsOwn) {
+  const std::string existing = workFolder_ + "/.depak-aaaaaaaaaa";
+  const std::string precious = workFolder_ + "/precious.txt";
+  const std::string folder = workFolder_ + "/.depak-bbbbbbbbbb";
+  WriteFile(existing, "there before\n");
+  WriteFile(precious, "precious\n");
+  fs::create_directory(folder);
+  // Older than the command by more than the file system's time slack.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  const std::string fresh = workFolder_ + "/.depak-cccccccccc";
+  const std::string freshCopy = workFolder_ + "/a.zip.new-dddddd";
+  ProcessOptions options;
+  std::pair<int, std::string> run =
+      DePak({"announce", "+" + WindowsPath(fresh), "+" + WindowsPath(freshCopy),
+             WindowsPath(existing), WindowsPath(precious), WindowsPath(folder)});
+  EXPECT_EQ(run.first, 17) << run.second;
+  EXPECT_FALSE(FileExists(fresh));
+  EXPECT_FALSE(FileExists(freshCopy));
+  for (const std::string &kept : {existing, precious, folder}) {
+    EXPECT_TRUE(FileExists(kept)) << kept;
+    EXPECT_NE(run.second.find("left alone a temporary that the worker named: " + WindowsPath(kept) +
+                              "\n"),
+              std::string::npos)
+        << run.second;
+  }
 }
 
 TEST_F(DepakWindowsTest, AReportThatFillsTheWholeBufferIsCutToTheOutputSize) {

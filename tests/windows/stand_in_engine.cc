@@ -4,15 +4,22 @@
 // of it into a process appends "loaded" there.
 //
 // Command lines of DepakEngineRun:
-//   observe               "level=L overwrite=O progress=P class=C running=R",
-//                         C the process's priority class in hex, R what the
-//                         DePakGetRunning of the DEPAK.DLL beside it answers
+//   observe               "level=L overwrite=O progress=P class=C worker=W",
+//                         C the process's priority class in hex, W 1 when
+//                         no DEPAK.DLL is loaded in the engine's process
 //   echo TEXT             "hex=" and the bytes of the whole command line in hex
 //   say HEX               the bytes HEX stands for, as the report
 //   wait STARTED RELEASE  make the file STARTED, return once RELEASE exists
 //                         (15 when DepakEngineRequestStop came first)
 //   result N              return N
 //   overrun               fill all outputSize + 1 bytes, no NUL
+//   crash                 report "about to crash", then write through a null pointer
+//   stall                 report "stalling", then sleep for good, reading and writing nothing
+//   hog MB                take MB megabytes in blocks of one, touching each, and
+//                         hold them a second: 10 (out of memory) when a block
+//                         is refused
+//   announce PATH...      tell of each PATH as a temporary just made, then
+//                         crash; a PATH after "+" is made first
 // DepakEngineCheck returns 1 when the file archiveName (UTF-8) exists, else 0.
 #include <stdio.h>
 #include <stdlib.h>
@@ -21,7 +28,6 @@
 
 #include <string>
 
-#include "archiver/depak_entry_points.h"
 #include "depak/engine/engine_api.h"
 #include "depak/result_codes.h"
 
@@ -29,6 +35,7 @@ namespace {
 
 const DWORD kWaitLimitMs = 60000;
 const DWORD kPollMs = 5;
+const DWORD kHoldMs = 1000;
 
 volatile LONG g_stopRequested;
 
@@ -44,19 +51,44 @@ bool Exists(const char *utf8Path) {
   return GetFileAttributesW(Wide(utf8Path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-int RunningSeenByLibrary(void) {
-  HMODULE library = GetModuleHandleW(L"DEPAK.DLL");
-  DePakGetRunningProc getRunning =
-      library ? reinterpret_cast<DePakGetRunningProc>(
-                    reinterpret_cast<void (*)(void)>(GetProcAddress(library, "DePakGetRunning")))
-              : nullptr;
-  return getRunning ? getRunning() : -1;
+void Observe(const DepakEngineOptions *options, char *output, size_t outputRoom) {
+  snprintf(output, outputRoom, "level=%d overwrite=%d progress=%d class=%lx worker=%d\n",
+           options->compressionLevel, options->overwriteByDefault, options->progress ? 1 : 0,
+           GetPriorityClass(GetCurrentProcess()), GetModuleHandleW(L"DEPAK.DLL") ? 0 : 1);
 }
 
-void Observe(const DepakEngineOptions *options, char *output, size_t outputRoom) {
-  snprintf(output, outputRoom, "level=%d overwrite=%d progress=%d class=%lx running=%d\n",
-           options->compressionLevel, options->overwriteByDefault, options->progress ? 1 : 0,
-           GetPriorityClass(GetCurrentProcess()), RunningSeenByLibrary());
+void Crash(void) {
+  volatile int *nowhere = nullptr;
+  *nowhere = 1;
+}
+
+int16_t Hog(long megabytes) {
+  const size_t block = 1 << 20;
+  for (long i = 0; i < megabytes; ++i) {
+    char *taken = static_cast<char *>(malloc(block));
+    if (!taken) return kDepakOutOfMemory;
+    memset(taken, 1, block);
+  }
+  // Held a while, as work that goes on with it would.
+  Sleep(kHoldMs);
+  return kDepakOk;
+}
+
+void Announce(const char *commandLine, const DepakEngineOptions *options) {
+  std::string paths = strchr(commandLine, ' ') ? strchr(commandLine, ' ') + 1 : "";
+  for (size_t start = 0; start < paths.size();) {
+    size_t end = paths.find(' ', start);
+    if (end == std::string::npos) end = paths.size();
+    std::string path = paths.substr(start, end - start);
+    if (path[0] == '+') {
+      path.erase(0, 1);
+      CloseHandle(CreateFileW(Wide(path.c_str()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
+    options->temporary(options->temporaryContext, path.c_str(), 1);
+    start = end + 1;
+  }
+  Crash();
 }
 
 void Echo(const char *commandLine, char *output, size_t outputRoom) {
@@ -128,6 +160,16 @@ extern "C" int16_t DepakEngineRun(const char *commandLine, char *output, uint16_
     return static_cast<int16_t>(atoi(first));
   } else if (strcmp(verb, "overrun") == 0) {
     memset(output, 'x', room);
+  } else if (strcmp(verb, "crash") == 0) {
+    snprintf(output, room, "about to crash\n");
+    Crash();
+  } else if (strcmp(verb, "stall") == 0) {
+    snprintf(output, room, "stalling\n");
+    Sleep(INFINITE);
+  } else if (strcmp(verb, "hog") == 0) {
+    return Hog(atol(first));
+  } else if (strcmp(verb, "announce") == 0) {
+    Announce(commandLine, options);
   } else {
     return kDepakBadCommandLine;
   }

@@ -14,6 +14,8 @@
 #include "depak/library/posix/worker_launch.h"
 #include "depak/library/posix/worker_signals.h"
 #include "depak/library/posix/worker_temporaries.h"
+#include "depak/library/report_line.h"
+#include "depak/library/worker_messages.h"
 #include "depak/result_codes.h"
 #include "depak/worker/worker_protocol.h"
 
@@ -35,19 +37,13 @@ const int kFirstHandedFd = 10;
 struct WorkerWatch {
   pid_t pid;
   int channelFd;
-  const DepakEngineOptions *options;
   TemporaryList temporaries;
-  bool hasResult;
-  int16_t result;
-  bool cutShort;
-  int16_t cutShortResult;
+  WorkerMessages messages;
   bool stalled;
   bool killedAfterSignal;
   bool brokenChannel;
   bool statusKnown;
   int status;
-  char buffer[2 * kMessageLimit];
-  size_t used;
 };
 
 int64_t NowMs(void) {
@@ -75,60 +71,22 @@ uint64_t InputOutputBytes(pid_t pid) {
 
 bool ProcIoReadable(void) { return access("/proc/self/io", R_OK) == 0; }
 
-void TakeMessage(WorkerWatch *watch, uint8_t kind, const char *payload, uint32_t length) {
-  if (kind == kProgressMessage && length >= sizeof(ProgressMessage)) {
-    ProgressMessage progress;
-    memcpy(&progress, payload, sizeof progress);
-    char name[kMessageLimit];
-    size_t nameLength = length - sizeof progress;
-    memcpy(name, payload + sizeof progress, nameLength);
-    name[nameLength] = '\0';
-    const DepakEngineOptions *options = watch->options;
-    if (options && options->progress)
-      options->progress(options->progressContext, progress.entriesDone, progress.entriesTotal,
-                        progress.bytesDone, progress.bytesTotal, name);
-  } else if (kind == kTemporaryMessage) {
-    NoteTemporary(&watch->temporaries, payload, length);
-  } else if (kind == kEndedMessage) {
-    ForgetTemporary(&watch->temporaries, payload, length);
-  } else if ((kind == kResultMessage || kind == kCutShortMessage) && length == sizeof(int16_t)) {
-    int16_t result;
-    memcpy(&result, payload, sizeof result);
-    if (kind == kResultMessage) {
-      watch->hasResult = true;
-      watch->result = result;
-    } else {
-      watch->cutShort = true;
-      watch->cutShortResult = result;
-    }
-  }
-}
-
-// Takes every whole message in the buffer; false for one that no worker sends.
-bool TakeMessages(WorkerWatch *watch) {
-  size_t start = 0;
-  while (watch->used - start >= kMessageHeaderSize) {
-    uint32_t length;
-    memcpy(&length, watch->buffer + start + 1, sizeof length);
-    if (length > kMessageLimit - kMessageHeaderSize) return false;
-    if (watch->used - start < kMessageHeaderSize + length) break;
-    TakeMessage(watch, static_cast<uint8_t>(watch->buffer[start]),
-                watch->buffer + start + kMessageHeaderSize, length);
-    start += kMessageHeaderSize + length;
-  }
-  memmove(watch->buffer, watch->buffer + start, watch->used - start);
-  watch->used -= start;
-  return true;
+void NoteTemporaryMessage(void *context, const char *path, size_t length, int created) {
+  TemporaryList *list = static_cast<TemporaryList *>(context);
+  if (created)
+    NoteTemporary(list, path, length);
+  else
+    ForgetTemporary(list, path, length);
 }
 
 // False once the channel is closed: the worker has ended.
 bool ReadChannel(WorkerWatch *watch) {
-  ssize_t got =
-      read(watch->channelFd, watch->buffer + watch->used, sizeof watch->buffer - watch->used);
+  size_t room;
+  char *into = MessageRoom(&watch->messages, &room);
+  ssize_t got = read(watch->channelFd, into, room);
   if (got < 0) return errno == EINTR || errno == EAGAIN;
   if (got == 0) return false;
-  watch->used += static_cast<size_t>(got);
-  if (TakeMessages(watch)) return true;
+  if (TakeMessages(&watch->messages, static_cast<size_t>(got))) return true;
   watch->brokenChannel = true;
   kill(watch->pid, SIGKILL);
   return false;
@@ -140,7 +98,7 @@ void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
   uint64_t lastBytes = 0;
   bool killed = false;
   // The result is the last message: from there, only the worker's end is awaited.
-  while (!watch->hasResult) {
+  while (!watch->messages.hasResult) {
     struct pollfd channel = {watch->channelFd, POLLIN, 0};
     int ready = poll(&channel, 1, kTickMs);
     int64_t now = NowMs();
@@ -148,7 +106,7 @@ void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
       if (!ReadChannel(watch)) break;
       lastProgress = now;
       struct timespec gather = {0, kGatherNs};
-      if (!watch->hasResult) nanosleep(&gather, nullptr);
+      if (!watch->messages.hasResult) nanosleep(&gather, nullptr);
     } else {
       // A quiet tick: did the worker read or write meanwhile?
       uint64_t bytes = InputOutputBytes(watch->pid);
@@ -184,11 +142,11 @@ bool EndedBySignal(const WorkerWatch *watch, int signal) {
 int16_t JudgeUnfinished(const WorkerWatch *watch, const WorkerLimits *limits, char *line,
                         size_t lineSize) {
   unsigned long long megabytes = limits->memoryBytes >> 20;
-  if (watch->cutShort && watch->cutShortResult == kDepakOutOfMemory) {
+  if (watch->messages.cutShort && watch->messages.cutShortResult == kDepakOutOfMemory) {
     snprintf(line, lineSize, "the archive work ran out of memory (bound %llu MB)", megabytes);
     return kDepakOutOfMemory;
   }
-  if (watch->cutShort) {
+  if (watch->messages.cutShort) {
     snprintf(line, lineSize, "the archive work was ended inside the archive library");
     return kDepakWorkFailed;
   }
@@ -214,21 +172,6 @@ int16_t JudgeUnfinished(const WorkerWatch *watch, const WorkerLimits *limits, ch
   return kDepakWorkFailed;
 }
 
-// Appends line to the report in output, dropping whole last lines to make
-// room when it is full.
-void AppendLine(char *output, uint16_t outputSize, const char *line) {
-  size_t used = strnlen(output, outputSize);
-  size_t length = strlen(line) + 1;
-  if (length > outputSize) length = outputSize;
-  while (used > 0 && used + length > outputSize) {
-    --used;
-    while (used > 0 && output[used - 1] != '\n') --used;
-  }
-  memcpy(output + used, line, length - (length > 0 ? 1 : 0));
-  if (length > 0) output[used + length - 1] = '\n';
-  output[used + length] = '\0';
-}
-
 // A descriptor at kFirstHandedFd or above, close-on-exec, in place of fd.
 int Raised(int fd) {
   if (fd < 0) return -1;
@@ -252,7 +195,9 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
   BeginSignalForwarding(&forwarding);
   memset(watch, 0, sizeof *watch);
   watch->channelFd = channel[0];
-  watch->options = options;
+  watch->messages.options = options;
+  watch->messages.temporary = NoteTemporaryMessage;
+  watch->messages.temporaryContext = &watch->temporaries;
   watch->pid = writeEnd < 0 ? -1 : StartWorker(&start, problem, problemSize);
   if (writeEnd >= 0) close(writeEnd);
   bool started = watch->pid > 0;
@@ -280,7 +225,8 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
   int reportFd = Raised(memfd_create("depak-report", MFD_CLOEXEC));
   if (reportFd < 0 || ftruncate(reportFd, outputSize + 1) != 0) {
     if (reportFd >= 0) close(reportFd);
-    AppendLine(output, outputSize, "cannot start the archive worker: no memory for its report");
+    AppendReportLine(output, outputSize,
+                     "cannot start the archive worker: no memory for its report");
     return kDepakOutOfMemory;
   }
   char memory[24], level[8], overwrite[8], size[8];
@@ -296,7 +242,7 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
   char problem[PATH_MAX + 128];
   if (!RunWorker(arguments, reportFd, options, limits, &watch, problem, sizeof problem)) {
     close(reportFd);
-    AppendLine(output, outputSize, problem);
+    AppendReportLine(output, outputSize, problem);
     return kDepakEngineUnavailable;
   }
   void *report = mmap(nullptr, outputSize + 1u, PROT_READ, MAP_SHARED, reportFd, 0);
@@ -306,10 +252,10 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
     munmap(report, outputSize + 1u);
   }
   output[outputSize] = '\0';
-  if (watch.hasResult) return watch.result;
+  if (watch.messages.hasResult) return watch.messages.result;
   char line[256];
   int16_t result = JudgeUnfinished(&watch, limits, line, sizeof line);
-  AppendLine(output, outputSize, line);
+  AppendReportLine(output, outputSize, line);
   return result;
 }
 
@@ -322,5 +268,5 @@ int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const Worker
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
   bool ran = RunWorker(arguments, -1, nullptr, limits, &watch, problem, sizeof problem);
-  return ran && watch.hasResult && watch.result == 1 ? 1 : 0;
+  return ran && watch.messages.hasResult && watch.messages.result == 1 ? 1 : 0;
 }

@@ -1,9 +1,6 @@
-// Archive work on Windows: the engine runs in the caller's process, on the
-// caller's thread, with its text converted between the caller's ANSI code
-// page and the engine's UTF-8. There is no worker to bound or watch, so the
-// memory and watchdog options have nothing to act on here. Ctrl-C and
-// Ctrl-Break are the engine's (its console handler asks the work to stop);
-// nothing here touches the console's handlers.
+// Archive work on Windows: the engine runs in a worker process (see
+// worker_process.h), bounded in memory and watched for progress, with its
+// text converted between the caller's ANSI code page and the engine's UTF-8.
 #include "depak/library/archive_work.h"
 
 #include <stdlib.h>
@@ -12,9 +9,9 @@
 #include "depak/library/options.h"
 #include "depak/library/windows/ansi_text.h"
 #include "depak/library/windows/background_priority.h"
-#include "depak/library/windows/engine_module.h"
 #include "depak/library/windows/progress_window.h"
 #include "depak/library/windows/running_lock.h"
+#include "depak/library/windows/worker_process.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -25,13 +22,23 @@ struct ArchiveWork {
   SavedPriority savedPriority;
   bool windowStarted;
   ProgressWindow progressWindow;
-  DepakEngineOptions engineOptions;  // pass to the engine between Begin and End
+  DepakEngineOptions engineOptions;  // pass to the worker between Begin and End
+  WorkerLimits limits;
 };
+
+uint64_t MemoryLimitBytes(const LibraryOptions *options) {
+  const uint64_t megabyte = 1024 * 1024;
+  if (options->memoryLimitMb != 0) return options->memoryLimitMb * megabyte;
+  MEMORYSTATUSEX memory = {};
+  memory.dwLength = sizeof memory;
+  uint64_t half = GlobalMemoryStatusEx(&memory) ? memory.ullTotalPhys / 2 : 0;
+  return half > kLeastMemoryLimitMb * megabyte ? half : kLeastMemoryLimitMb * megabyte;
+}
 
 // Takes the lock, lowers the priority as the modes say, opens the progress
 // window in the cursor mode and fills work->engineOptions from the stored
 // options.
-void BeginArchiveWork(const WorkModes *modes, const EngineEntries *engine, ArchiveWork *work) {
+void BeginArchiveWork(const WorkModes *modes, ArchiveWork *work) {
   work->runningLock = AcquireRunningLock();
   work->priorityLowered = modes->backgroundMode != 0;
   if (work->priorityLowered) LowerPriority(&work->savedPriority);
@@ -41,13 +48,15 @@ void BeginArchiveWork(const WorkModes *modes, const EngineEntries *engine, Archi
   DepakEngineOptions *engineOptions = &work->engineOptions;
   engineOptions->compressionLevel = options.compressionLevel;
   engineOptions->overwriteByDefault = options.overwriteByDefault;
-  // The engine removes its own temporaries; a crash would take the caller along anyway.
   engineOptions->temporary = nullptr;
   engineOptions->temporaryContext = nullptr;
   engineOptions->confine = 0;
+  work->limits.memoryBytes = MemoryLimitBytes(&options);
+  work->limits.stallSeconds = options.watchdogSeconds;
+  work->limits.lowPriority = modes->backgroundMode != 0;
   work->windowStarted =
       modes->cursorMode != 0 &&
-      ProgressWindowStart(&work->progressWindow, modes->cursorIntervalMs, engine->requestStop);
+      ProgressWindowStart(&work->progressWindow, modes->cursorIntervalMs, RequestWorkerStop);
   engineOptions->progress = work->windowStarted ? ProgressWindowUpdate : nullptr;
   engineOptions->progressContext = work->windowStarted ? &work->progressWindow : nullptr;
 }
@@ -69,20 +78,14 @@ void Report(const char *line, char *output, uint16_t outputSize) {
 int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
                           uint16_t outputSize) {
   output[0] = '\0';
-  char problem[1024];
-  const EngineEntries *engine = LoadEngine(problem, sizeof problem);
-  if (!engine) {
-    Report(problem, output, outputSize);
-    return kDepakEngineUnavailable;
-  }
   char *command = Utf8FromAnsi(commandLine);
   char *report = static_cast<char *>(malloc(outputSize + 1u));
   int16_t result = kDepakOutOfMemory;
   if (command && report) {
     report[0] = '\0';
     ArchiveWork work;
-    BeginArchiveWork(modes, engine, &work);
-    result = engine->run(command, report, outputSize, &work.engineOptions);
+    BeginArchiveWork(modes, &work);
+    result = RunCommandInWorker(command, report, outputSize, &work.engineOptions, &work.limits);
     EndArchiveWork(&work);
     report[outputSize] = '\0';
     AnsiFromUtf8(report, output, outputSize);
@@ -95,13 +98,11 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
 }
 
 int16_t CheckArchive(const WorkModes *modes, const char *archiveName, int16_t mode) {
-  char problem[1024];
-  const EngineEntries *engine = LoadEngine(problem, sizeof problem);
-  char *name = engine ? Utf8FromAnsi(archiveName) : nullptr;
+  char *name = Utf8FromAnsi(archiveName);
   if (!name) return 0;
   ArchiveWork work;
-  BeginArchiveWork(modes, engine, &work);
-  int16_t readable = engine->check(name, mode, &work.engineOptions);
+  BeginArchiveWork(modes, &work);
+  int16_t readable = CheckArchiveInWorker(name, mode, &work.limits);
   EndArchiveWork(&work);
   free(name);
   return readable == 1 ? 1 : 0;

@@ -1,0 +1,28 @@
+// The temporaries that the worker said it made and has not yet said are
+// gone. After a worker that did not finish the library removes them, but it
+// trusts none of these names: it removes a file only when its last part has
+// the form of the engine's temporaries (".depak-" and ten letters or digits,
+// or an archive's name, ".new-" and six), and, looked at through a handle
+// that does not follow links, it is a regular file with one name, owned by
+// this user, made after the command began. Anything else stays.
+#pragma once
+
+#include <stddef.h>
+#include <windows.h>
+
+struct TemporaryList {
+  char **paths;  // UTF-8
+  size_t count;
+  size_t capacity;
+};
+
+// A WorkerTemporaryProc over the TemporaryList that context points to.
+void NoteTemporaryMessage(void *context, const char *path, size_t length, int created);
+
+// Removes what the rules above allow, calls leftAlone(context, path) for
+// each other name, and empties the list. begun: when the command began.
+void RemoveTemporaries(TemporaryList *list, const FILETIME &begun,
+                       void (*leftAlone)(void *context, const char *path), void *context);
+
+// True when name (a last part) has the form of one of the engine's temporaries.
+bool HasTemporaryForm(const char *name);

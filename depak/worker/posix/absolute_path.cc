@@ -1,0 +1,11 @@
+#include <limits.h>
+#include <unistd.h>
+
+#include "depak/worker/worker_tellers.h"
+
+std::string AbsolutePath(const char *path) {
+  if (path[0] == '/') return path;
+  char folder[PATH_MAX];
+  if (!getcwd(folder, sizeof folder)) return path;
+  return std::string(folder) + "/" + path;
+}
