@@ -6,6 +6,7 @@
 // in the Windows folder's ARCHIVER.INI, the running state across processes,
 // the background mode, and the ANSI code page on the caller's side.
 
+#include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,18 +41,27 @@ class DepakWindowsTest : public OvakTest {
 
   std::string WorkerPath() const { return programFolder_ + "/depak-worker.exe"; }
 
-  // How many processes run this test's worker now (Wine's processes are the system's).
-  int WorkersRunning() const {
+  // The processes that run this test's program now (Wine's processes are the system's).
+  std::vector<int> Running(const std::string &program) const {
     std::string folder = fs::path(temp_.path()).filename().string();
-    int count = 0;
+    std::vector<int> found;
     for (const fs::directory_entry &entry : fs::directory_iterator("/proc")) {
       std::string commandLine;
       if (!ReadFile(entry.path().string() + "/cmdline", &commandLine)) continue;
-      if (commandLine.find("depak-worker.exe") != std::string::npos &&
+      if (commandLine.find(program) != std::string::npos &&
           commandLine.find(folder) != std::string::npos)
-        ++count;
+        found.push_back(atoi(entry.path().filename().c_str()));
     }
-    return count;
+    return found;
+  }
+
+  int WorkersRunning() const { return static_cast<int>(Running("depak-worker.exe").size()); }
+
+  // Waits at most a minute for condition.
+  static bool Within(const std::function<bool()> &condition) {
+    for (int i = 0; i < 3000 && !condition(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return condition();
   }
 
   void WriteSettings(const std::string &section) {
@@ -402,6 +413,27 @@ TEST_F(DepakWindowsTest, AWorkerThatDoesNotFinishGivesItsOwnResultAndLeavesNoPro
   EXPECT_EQ(DePak({"hog", "16"}).first, 0);
 }
 
+// The job's end with its last handle ends the worker: a caller killed
+// while its worker stalls leaves no worker behind.
+TEST_F(DepakWindowsTest, TheWorkerDiesWithItsCaller) {
+  WriteSettings("WatchdogSeconds=600\r\n");
+  // Started by Wine alone, so that nothing stands between the kill and ovak.exe.
+  ProcessOptions inWorkFolder;
+  inWorkFolder.workingDirectory = workFolder_;
+  ProcessResult killed;
+  std::thread work([&] {
+    // Its output to nowhere, so that no helper of Wine holds a pipe of ours open.
+    killed = RunProcess({"/bin/sh", "-c", "exec \"$@\" >/dev/null 2>&1", "sh", "/usr/bin/wine",
+                         programFolder_ + "/ovak.exe", "DePak", "work.txt", "stall"},
+                        inWorkFolder);
+  });
+  EXPECT_TRUE(Within([&] { return WorkersRunning() == 1; })) << "the worker never ran";
+  for (int pid : Running("ovak.exe")) kill(pid, SIGKILL);
+  EXPECT_TRUE(Within([&] { return WorkersRunning() == 0; })) << "the worker outlived its caller";
+  work.join();
+  EXPECT_EQ(killed.signal, SIGKILL);
+}
+
 // The library trusts no name the worker gives: after a worker that crashed,
 // it removes only a fresh file of the temporaries' form that this user owns,
 // and names each other one in the report.
@@ -416,7 +448,6 @@ TEST_F(DepakWindowsTest, TemporariesTheWorkerNamesAreRemovedOnlyWhenTheyAreItsOw
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   const std::string fresh = workFolder_ + "/.depak-cccccccccc";
   const std::string freshCopy = workFolder_ + "/a.zip.new-dddddd";
-  ProcessOptions options;
   std::pair<int, std::string> run =
       DePak({"announce", "+" + WindowsPath(fresh), "+" + WindowsPath(freshCopy),
              WindowsPath(existing), WindowsPath(precious), WindowsPath(folder)});

@@ -25,6 +25,13 @@ struct ReplacementFile {
 // The new file's name is the archive's with this and 6 random letters after it.
 const char kReplacementInfix[] = ".new-";
 
+// 0 when the system lets an update replace the existing archive at
+// archivePath, else an errno value: Windows refuses to replace a read-only
+// file (EACCES), and where it does not (Wine) this check stands in. Asked
+// before any work, so that a report never tells of entries added to an
+// archive that is then kept. POSIX systems refuse nothing here.
+int CheckReplaceable(const std::string &archivePath);
+
 // Creates the new file beside archivePath. old is the archive's status (null
 // when there is none yet): the new file keeps its owner and group where the
 // process may set them (POSIX) or its access list (Windows), and is never

@@ -8,14 +8,14 @@
 #include <functional>
 
 #include "depak/engine/formats/entry_writer.h"
+#include "depak/engine/formats/write_format.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/report/library_problem.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/report.h"
+#include "depak/engine/report/temporary_notice.h"
 #include "depak/engine/system/file_io.h"
 #include "depak/engine/system/link_target.h"
-#include "depak/engine/report/temporary_notice.h"
-#include "depak/engine/formats/write_format.h"
 #include "depak/result_codes.h"
 
 ReplacementArchive::~ReplacementArchive() {
@@ -75,6 +75,8 @@ bool ReplacementArchive::AppendInPlace(const FileStatus &old,
 bool ReplacementArchive::Create(const WriteFormat &format, int level, int threads,
                                 const FileStatus *old) {
   format_ = &format;
+  int replaceable = old ? CheckReplaceable(path_) : 0;
+  if (replaceable != 0) return FailWith("cannot write archive", replaceable);
   if (!append_.IsOpen()) {
     int error = CreateReplacementFile(path_, old, &file_);
     if (error != 0) return FailWith("cannot write archive", error);

@@ -71,14 +71,6 @@ uint64_t InputOutputBytes(pid_t pid) {
 
 bool ProcIoReadable(void) { return access("/proc/self/io", R_OK) == 0; }
 
-void NoteTemporaryMessage(void *context, const char *path, size_t length, int created) {
-  TemporaryList *list = static_cast<TemporaryList *>(context);
-  if (created)
-    NoteTemporary(list, path, length);
-  else
-    ForgetTemporary(list, path, length);
-}
-
 // False once the channel is closed: the worker has ended.
 bool ReadChannel(WorkerWatch *watch) {
   size_t room;

@@ -1,39 +1,9 @@
 #include "depak/library/posix/worker_temporaries.h"
 
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-
-void NoteTemporary(TemporaryList *list, const char *path, size_t length) {
-  if (list->count == list->capacity) {
-    size_t capacity = list->capacity ? list->capacity * 2 : 4;
-    char **grown = static_cast<char **>(realloc(list->paths, capacity * sizeof *grown));
-    // Without room the file stays unknown here; the worker still removes it when it can.
-    if (!grown) return;
-    list->paths = grown;
-    list->capacity = capacity;
-  }
-  char *copy = strndup(path, length);
-  if (copy) list->paths[list->count++] = copy;
-}
-
-void ForgetTemporary(TemporaryList *list, const char *path, size_t length) {
-  for (size_t i = 0; i < list->count; ++i) {
-    if (strlen(list->paths[i]) != length || memcmp(list->paths[i], path, length) != 0) continue;
-    free(list->paths[i]);
-    list->paths[i] = list->paths[--list->count];
-    return;
-  }
-}
 
 void RemoveTemporaries(TemporaryList *list) {
-  for (size_t i = 0; i < list->count; ++i) {
-    // A file, or a folder the worker had begun, left empty.
-    remove(list->paths[i]);
-    free(list->paths[i]);
-  }
-  free(list->paths);
-  list->paths = nullptr;
-  list->count = 0;
-  list->capacity = 0;
+  // A file, or a folder the worker had begun, left empty.
+  for (size_t i = 0; i < list->count; ++i) remove(list->paths[i]);
+  ClearTemporaries(list);
 }

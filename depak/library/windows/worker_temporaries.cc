@@ -18,30 +18,6 @@ bool EndsInFreshLetters(const char *text, size_t count) {
   return strlen(text) == count && strspn(text, kFreshLetters) == count;
 }
 
-void Forget(TemporaryList *list, const char *path, size_t length) {
-  for (size_t i = 0; i < list->count; ++i) {
-    if (strlen(list->paths[i]) != length || memcmp(list->paths[i], path, length) != 0) continue;
-    free(list->paths[i]);
-    list->paths[i] = list->paths[--list->count];
-    return;
-  }
-}
-
-void Note(TemporaryList *list, const char *path, size_t length) {
-  if (list->count == list->capacity) {
-    size_t capacity = list->capacity ? list->capacity * 2 : 4;
-    char **grown = static_cast<char **>(realloc(list->paths, capacity * sizeof *grown));
-    if (!grown) return;
-    list->paths = grown;
-    list->capacity = capacity;
-  }
-  char *copy = static_cast<char *>(malloc(length + 1));
-  if (!copy) return;
-  memcpy(copy, path, length);
-  copy[length] = '\0';
-  list->paths[list->count++] = copy;
-}
-
 wchar_t *WideOf(const char *utf8) {
   int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
   wchar_t *wide = units > 0 ? static_cast<wchar_t *>(malloc(units * sizeof(wchar_t))) : nullptr;
@@ -120,20 +96,9 @@ bool HasTemporaryForm(const char *name) {
          EndsInFreshLetters(infix + sizeof kArchiveInfix - 1, kArchiveLetters);
 }
 
-void NoteTemporaryMessage(void *context, const char *path, size_t length, int created) {
-  TemporaryList *list = static_cast<TemporaryList *>(context);
-  Forget(list, path, length);
-  if (created) Note(list, path, length);
-}
-
 void RemoveTemporaries(TemporaryList *list, const FILETIME &begun,
                        void (*leftAlone)(void *context, const char *path), void *context) {
-  for (size_t i = 0; i < list->count; ++i) {
+  for (size_t i = 0; i < list->count; ++i)
     if (!RemoveIfOurs(list->paths[i], begun)) leftAlone(context, list->paths[i]);
-    free(list->paths[i]);
-  }
-  free(list->paths);
-  list->paths = nullptr;
-  list->count = 0;
-  list->capacity = 0;
+  ClearTemporaries(list);
 }

@@ -7,17 +7,9 @@
 // this user, made after the command began. Anything else stays.
 #pragma once
 
-#include <stddef.h>
 #include <windows.h>
 
-struct TemporaryList {
-  char **paths;  // UTF-8
-  size_t count;
-  size_t capacity;
-};
-
-// A WorkerTemporaryProc over the TemporaryList that context points to.
-void NoteTemporaryMessage(void *context, const char *path, size_t length, int created);
+#include "depak/library/temporary_list.h"
 
 // Removes what the rules above allow, calls leftAlone(context, path) for
 // each other name, and empties the list. begun: when the command began.

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "depak/engine/system/fresh_name.h"
 #include "depak/engine/system/file_io.h"
+#include "depak/engine/system/fresh_name.h"
 #include "depak/engine/system/link_target.h"
 
 namespace {
@@ -63,6 +63,8 @@ void KeepOwnerAndMode(const FileStatus &old, ReplacementFile *file) {
 }
 
 }  // namespace
+
+int CheckReplaceable(const std::string &) { return 0; }
 
 int CreateReplacementFile(const std::string &archivePath, const FileStatus *old,
                           ReplacementFile *file) {

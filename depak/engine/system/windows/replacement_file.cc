@@ -92,6 +92,14 @@ void RemoveLeftovers(const std::wstring &archive) {
 
 }  // namespace
 
+int CheckReplaceable(const std::string &archivePath) {
+  std::wstring archive;
+  if (!LongPathOf(archivePath, &archive)) return errno;
+  DWORD attributes = GetFileAttributesW(archive.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) ? EACCES
+                                                                                         : 0;
+}
+
 int CreateReplacementFile(const std::string &archivePath, const FileStatus *old,
                           ReplacementFile *file) {
   std::wstring archive;
@@ -103,10 +111,6 @@ int CreateReplacementFile(const std::string &archivePath, const FileStatus *old,
     int error = ReadOldSecurity(archive, &security);
     if (error != 0) return error;
     DWORD attributes = GetFileAttributesW(archive.c_str());
-    // Windows would refuse the final move (Wine would not): refused here,
-    // before any work, so that the report tells of nothing that never happens.
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-      return EACCES;
     if (attributes != INVALID_FILE_ATTRIBUTES) oldAttributes = attributes & kKeptAttributes;
   }
   HANDLE handle = INVALID_HANDLE_VALUE;
