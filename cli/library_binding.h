@@ -1,0 +1,17 @@
+// DEPAK.DLL beside depak's own executable, loaded once for the run. Each
+// system has its half (posix/, windows/); the streamed command of
+// depak/library/depak_stream.h is what depak uses of it.
+#pragma once
+
+#include <stddef.h>
+
+#include "depak/library/depak_stream.h"
+
+struct DepakLibrary {
+  DePakStreamProc stream;
+  DePakSetCursorModeProc setCursorMode;
+};
+
+// False, with problem (UTF-8, one line), when the library cannot be loaded
+// or lacks those entry points.
+bool LoadDepakLibrary(DepakLibrary *library, char *problem, size_t problemSize);
