@@ -61,7 +61,7 @@ int RunDepak(const std::vector<std::string> &arguments) {
     return kDepakEngineUnavailable;
   }
   // The library's bar, on a terminal only (the library looks), unless -q.
-  library.setCursorMode(invocation.quiet ? 0 : 1);
+  library.setCursorMode(!invocation.quiet && library.cursorModeDrawsOnTerminal ? 1 : 0);
   ReportStreams streams = {false, false};
   int16_t result = library.stream(invocation.commandLine.c_str(), TakeReport, &streams);
   if (result == kDepakBadCommandLine) WriteMessage(TextStream::kErrors, kDepakUsage);

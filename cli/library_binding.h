@@ -10,6 +10,9 @@
 struct DepakLibrary {
   DePakStreamProc stream;
   DePakSetCursorModeProc setCursorMode;
+  // The cursor mode draws a bar on a terminal's standard error (POSIX); on
+  // Windows it opens a window, which a console program does not want.
+  bool cursorModeDrawsOnTerminal;
 };
 
 // False, with problem (UTF-8, one line), when the library cannot be loaded

@@ -9,6 +9,3 @@ enum class TextStream { kOutput, kErrors };
 
 // Writes text whole; false when it could not (a closed pipe, a full disk).
 bool WriteText(TextStream stream, const char *text, size_t length);
-
-// Whether the stream is a terminal (or a console).
-bool IsTerminal(TextStream stream);

@@ -42,6 +42,7 @@ bool LoadDepakLibrary(DepakLibrary *library, char *problem, size_t problemSize) 
   library->stream = reinterpret_cast<DePakStreamProc>(dlsym(handle, "DePakStream"));
   library->setCursorMode =
       reinterpret_cast<DePakSetCursorModeProc>(dlsym(handle, "DePakSetCursorMode"));
+  library->cursorModeDrawsOnTerminal = true;
   if (library->stream && library->setCursorMode) return true;
   snprintf(problem, problemSize, "%s lacks the entry point DePakStream (too old a library?)", path);
   dlclose(handle);

@@ -15,5 +15,3 @@ int Descriptor(TextStream stream) {
 bool WriteText(TextStream stream, const char *text, size_t length) {
   return WriteAll(Descriptor(stream), text, length);
 }
-
-bool IsTerminal(TextStream stream) { return isatty(Descriptor(stream)) == 1; }
