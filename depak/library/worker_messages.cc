@@ -16,6 +16,9 @@ void TakeMessage(WorkerMessages *messages, uint8_t kind, const char *payload, ui
     if (options && options->progress)
       options->progress(options->progressContext, progress.entriesDone, progress.entriesTotal,
                         progress.bytesDone, progress.bytesTotal, name);
+  } else if (kind == kReportTextMessage && length > 1 && messages->reportText) {
+    messages->reportText(messages->reportContext, payload + 1, length - 1, payload[0] != 0);
+    messages->lineOpen = payload[length - 1] != '\n';
   } else if (kind == kTemporaryMessage || kind == kEndedMessage) {
     if (messages->temporary)
       messages->temporary(messages->temporaryContext, payload, length,

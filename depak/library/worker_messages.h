@@ -18,6 +18,9 @@ struct WorkerMessages {
   const DepakEngineOptions *options;  // progress goes to its callback; may be null
   WorkerTemporaryProc temporary;
   void *temporaryContext;
+  DepakReportProc reportText;  // a streamed report's pieces; null but for a stream
+  void *reportContext;
+  bool lineOpen;  // the last piece did not end its line
   bool hasResult;
   int16_t result;
   bool cutShort;  // the work was ended inside itself (kCutShortMessage)

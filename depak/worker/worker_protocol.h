@@ -3,6 +3,7 @@
 // The library starts the worker as
 //   depak-worker run MEMORY LEVEL OVERWRITE PROGRESS OUTPUTSIZE COMMANDLINE
 //   depak-worker check MEMORY PROGRESS MODE ARCHIVE
+//   depak-worker stream MEMORY LEVEL OVERWRITE PROGRESS COMMANDLINE
 // with the channel (the write end of a pipe) as descriptor 3 and, for run,
 // the report (a memory file of OUTPUTSIZE + 1 bytes, all zero) as descriptor
 // 4, into which the engine writes its report as it goes, so that the lines
@@ -12,11 +13,13 @@
 // On Windows the library starts depak-worker.exe by its full path as
 //   depak-worker.exe run LEVEL OVERWRITE PROGRESS OUTPUTSIZE COMMANDSIZE CHANNEL MAPPING STOP
 //   depak-worker.exe check PROGRESS MODE NAMESIZE CHANNEL MAPPING STOP
+//   depak-worker.exe stream LEVEL OVERWRITE PROGRESS COMMANDSIZE CHANNEL MAPPING STOP
 // where CHANNEL (the pipe's write end), MAPPING (a shared mapping) and STOP
 // (an event that asks the work to stop) are inherited handles in decimal.
 // The mapping holds the text (the command line or the archive's name,
 // COMMANDSIZE or NAMESIZE bytes of UTF-8 and a NUL) and, for run, the report
-// after it (OUTPUTSIZE + 1 bytes, all zero). The memory bound is the job's.
+// after it (OUTPUTSIZE + 1 bytes, all zero); stream sends its report on the
+// channel, as on Linux. The memory bound is the job's.
 //
 // On the channel the worker sends messages of one kind byte, a length (4
 // bytes, host order) and that many bytes:
@@ -27,6 +30,9 @@
 //   kResult     an int16_t: the command's result; the last message
 //   kCutShort   an int16_t: the work was ended inside itself (exit() called
 //               under the engine); the result that stands for it
+//   kReportText for stream, which has no report file: a byte, 1 when the
+//               line tells of a failure, then the line's next bytes; a line
+//               longer than a message comes in several, its newline last
 #pragma once
 
 #include <stddef.h>
@@ -43,14 +49,17 @@ const int kWorkerReportFd = 4;
 
 const char kWorkerRun[] = "run";
 const char kWorkerCheck[] = "check";
+const char kWorkerStream[] = "stream";
 const int kWindowsRunArguments = 10;
 const int kWindowsCheckArguments = 8;
+const int kWindowsStreamArguments = 9;
 
 const uint8_t kProgressMessage = 'P';
 const uint8_t kTemporaryMessage = 'T';
 const uint8_t kEndedMessage = 'E';
 const uint8_t kResultMessage = 'R';
 const uint8_t kCutShortMessage = 'C';
+const uint8_t kReportTextMessage = 'L';
 
 const size_t kMessageHeaderSize = 5;
 // Longer messages are a broken worker: the reader stops there.

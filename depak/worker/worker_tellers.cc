@@ -36,4 +36,17 @@ void TellTemporary(void *, const char *path, int created) {
   SendMessage(created ? kTemporaryMessage : kEndedMessage, absolute.data(), absolute.size());
 }
 
+void TellReportText(void *, const char *line, size_t length, int problem) {
+  char message[kMessageLimit - kMessageHeaderSize];
+  message[0] = static_cast<char>(problem ? 1 : 0);
+  const size_t room = sizeof message - 1;
+  do {
+    size_t piece = length < room ? length : room;
+    memcpy(message + 1, line, piece);
+    SendMessage(kReportTextMessage, message, piece + 1);
+    line += piece;
+    length -= piece;
+  } while (length > 0);
+}
+
 const std::vector<std::string> &ListedTemporaries() { return g_temporaries; }

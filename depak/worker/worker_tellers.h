@@ -3,6 +3,7 @@
 // on the channel (worker_protocol.h).
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -11,6 +12,8 @@
 void TellProgress(void *context, uint64_t entriesDone, uint64_t entriesTotal, uint64_t bytesDone,
                   uint64_t bytesTotal, const char *name);
 void TellTemporary(void *context, const char *path, int created);
+// A streamed report's line, or part of one, in as many messages as it needs.
+void TellReportText(void *context, const char *line, size_t length, int problem);
 
 // The temporaries that exist now (absolute paths), for the worker's own
 // cleanup when the work is ended inside itself.

@@ -71,13 +71,15 @@ uint64_t InputOutputBytes(pid_t pid) {
 
 bool ProcIoReadable(void) { return access("/proc/self/io", R_OK) == 0; }
 
-// False once the channel is closed: the worker has ended.
-bool ReadChannel(WorkerWatch *watch) {
+// False once the channel is closed: the worker has ended. *full: the read
+// took all the room there was, so more is likely waiting.
+bool ReadChannel(WorkerWatch *watch, bool *full) {
   size_t room;
   char *into = MessageRoom(&watch->messages, &room);
   ssize_t got = read(watch->channelFd, into, room);
   if (got < 0) return errno == EINTR || errno == EAGAIN;
   if (got == 0) return false;
+  *full = static_cast<size_t>(got) == room;
   if (TakeMessages(&watch->messages, static_cast<size_t>(got))) return true;
   watch->brokenChannel = true;
   kill(watch->pid, SIGKILL);
@@ -95,10 +97,11 @@ void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
     int ready = poll(&channel, 1, kTickMs);
     int64_t now = NowMs();
     if (ready > 0) {
-      if (!ReadChannel(watch)) break;
+      bool full = false;
+      if (!ReadChannel(watch, &full)) break;
       lastProgress = now;
       struct timespec gather = {0, kGatherNs};
-      if (!watch->messages.hasResult) nanosleep(&gather, nullptr);
+      if (!watch->messages.hasResult && !full) nanosleep(&gather, nullptr);
     } else {
       // A quiet tick: did the worker read or write meanwhile?
       uint64_t bytes = InputOutputBytes(watch->pid);
@@ -175,7 +178,8 @@ int Raised(int fd) {
 // Runs the worker with arguments until it ends. False, with problem, when
 // it cannot be started.
 bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOptions *options,
-               const WorkerLimits *limits, WorkerWatch *watch, char *problem, size_t problemSize) {
+               const ReportSink *sink, const WorkerLimits *limits, WorkerWatch *watch,
+               char *problem, size_t problemSize) {
   int channel[2];
   if (pipe2(channel, O_CLOEXEC) != 0) {
     snprintf(problem, problemSize, "cannot start the archive worker: %s", strerror(errno));
@@ -190,6 +194,10 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
   watch->messages.options = options;
   watch->messages.temporary = NoteTemporaryMessage;
   watch->messages.temporaryContext = &watch->temporaries;
+  if (sink) {
+    watch->messages.reportText = sink->write;
+    watch->messages.reportContext = sink->context;
+  }
   watch->pid = writeEnd < 0 ? -1 : StartWorker(&start, problem, problemSize);
   if (writeEnd >= 0) close(writeEnd);
   bool started = watch->pid > 0;
@@ -232,7 +240,7 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
                              progress ? "1" : "0", size,   commandLine, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
-  if (!RunWorker(arguments, reportFd, options, limits, &watch, problem, sizeof problem)) {
+  if (!RunWorker(arguments, reportFd, options, nullptr, limits, &watch, problem, sizeof problem)) {
     close(reportFd);
     AppendReportLine(output, outputSize, problem);
     return kDepakEngineUnavailable;
@@ -251,6 +259,39 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
   return result;
 }
 
+namespace {
+
+// The library's own line, after whatever the worker left unfinished.
+void SinkLine(const ReportSink *sink, bool lineOpen, const char *line) {
+  if (lineOpen) sink->write(sink->context, "\n", 1, 1);
+  sink->write(sink->context, line, strlen(line), 1);
+  sink->write(sink->context, "\n", 1, 1);
+}
+
+}  // namespace
+
+int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
+                              const DepakEngineOptions *options, const WorkerLimits *limits) {
+  char memory[24], level[8], overwrite[8];
+  FormatNumber(memory, sizeof memory, limits->memoryBytes);
+  snprintf(level, sizeof level, "%d", options->compressionLevel);
+  snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
+  bool progress = options->progress != nullptr || !ProcIoReadable();
+  const char *arguments[] = {kWorkerStream,        memory,      level,  overwrite,
+                             progress ? "1" : "0", commandLine, nullptr};
+  WorkerWatch watch;
+  char problem[PATH_MAX + 128];
+  if (!RunWorker(arguments, -1, options, sink, limits, &watch, problem, sizeof problem)) {
+    SinkLine(sink, false, problem);
+    return kDepakEngineUnavailable;
+  }
+  if (watch.messages.hasResult) return watch.messages.result;
+  char line[256];
+  int16_t result = JudgeUnfinished(&watch, limits, line, sizeof line);
+  SinkLine(sink, watch.messages.lineOpen, line);
+  return result;
+}
+
 int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits) {
   char memory[24], modeText[8];
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
@@ -259,6 +300,6 @@ int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const Worker
   const char *arguments[] = {kWorkerCheck, memory, progress, modeText, archiveName, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
-  bool ran = RunWorker(arguments, -1, nullptr, limits, &watch, problem, sizeof problem);
+  bool ran = RunWorker(arguments, -1, nullptr, nullptr, limits, &watch, problem, sizeof problem);
   return ran && watch.messages.hasResult && watch.messages.result == 1 ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 // text converted between the caller's ANSI code page and the engine's UTF-8.
 #include "depak/library/archive_work.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -73,6 +74,26 @@ void Report(const char *line, char *output, uint16_t outputSize) {
   if (AnsiFromUtf8(line, output, outputSize) && strlen(output) < outputSize) strcat(output, "\n");
 }
 
+// A streamed report's way to the caller: the engine's lines as they are made.
+struct StreamedReport {
+  DePakReportProc report;
+  void *context;
+};
+
+// A DepakReportProc over a StreamedReport.
+void PassOn(void *context, const char *text, size_t length, int problem) {
+  StreamedReport *streamed = static_cast<StreamedReport *>(context);
+  // A line longer than a piece can say goes in several.
+  const size_t mostPiece = UINT32_MAX;
+  do {
+    size_t piece = length < mostPiece ? length : mostPiece;
+    streamed->report(streamed->context, text, static_cast<uint32_t>(piece),
+                     static_cast<int16_t>(problem != 0));
+    text += piece;
+    length -= piece;
+  } while (length > 0);
+}
+
 }  // namespace
 
 int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
@@ -94,6 +115,18 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
   }
   free(command);
   free(report);
+  return result;
+}
+
+// The command line and the report are UTF-8 here, as the engine's own text.
+int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
+                             DePakReportProc report, void *context) {
+  StreamedReport streamed = {report, context};
+  ArchiveWork work;
+  BeginArchiveWork(modes, &work);
+  int16_t result =
+      StreamCommandInWorker(commandLine, PassOn, &streamed, &work.engineOptions, &work.limits);
+  EndArchiveWork(&work);
   return result;
 }
 

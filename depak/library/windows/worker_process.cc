@@ -189,8 +189,11 @@ void ReportLeftAlone(void *context, const char *path) {
 // False, with problem, when it cannot be started.
 bool RunWorker(const WorkerRequest *request, const DepakEngineOptions *options,
                const WorkerLimits *limits, WorkerWatch *watch, char *output, uint16_t outputSize,
-               char *problem, size_t problemSize) {
+               char *problem, size_t problemSize, DepakReportProc reportText = nullptr,
+               void *reportContext = nullptr) {
   memset(watch, 0, sizeof *watch);
+  watch->messages.reportText = reportText;
+  watch->messages.reportContext = reportContext;
   watch->messages.options = options;
   watch->messages.temporary = NoteTemporaryMessage;
   watch->messages.temporaryContext = &watch->temporaries;
@@ -243,6 +246,41 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
   char line[256];
   int16_t result = JudgeUnfinished(&watch, limits, line, sizeof line);
   AppendReportLine(output, outputSize, line);
+  return result;
+}
+
+namespace {
+
+// The library's own line, after whatever the worker left unfinished.
+void StreamLine(DepakReportProc report, void *context, bool lineOpen, const char *line) {
+  if (lineOpen) report(context, "\n", 1, 1);
+  report(context, line, strlen(line), 1);
+  report(context, "\n", 1, 1);
+}
+
+}  // namespace
+
+int16_t StreamCommandInWorker(const char *commandLine, DepakReportProc report, void *context,
+                              const DepakEngineOptions *options, const WorkerLimits *limits) {
+  WorkerRequest request = {WorkerTask::kStream,
+                           commandLine,
+                           0,
+                           options->compressionLevel,
+                           options->overwriteByDefault,
+                           options->progress != nullptr || !IoCountersKept(),
+                           0,
+                           limits->lowPriority};
+  WorkerWatch watch;
+  char problem[1024];
+  if (!RunWorker(&request, options, limits, &watch, nullptr, 0, problem, sizeof problem, report,
+                 context)) {
+    StreamLine(report, context, false, problem);
+    return kDepakEngineUnavailable;
+  }
+  if (watch.messages.hasResult && watch.exitCode == 0) return watch.messages.result;
+  char line[256];
+  int16_t result = JudgeUnfinished(&watch, limits, line, sizeof line);
+  StreamLine(report, context, watch.messages.lineOpen, line);
   return result;
 }
 

@@ -36,6 +36,12 @@ struct WorkerLimits {
 int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outputSize,
                            const DepakEngineOptions *options, const WorkerLimits *limits);
 
+// DePakStream's command (UTF-8): as RunCommandInWorker, with the report
+// streamed to report(context, ...) piece by piece as the worker sends it,
+// the library's own last line included.
+int16_t StreamCommandInWorker(const char *commandLine, DepakReportProc report, void *context,
+                              const DepakEngineOptions *options, const WorkerLimits *limits);
+
 // DePakCheckArchive's check of archiveName (UTF-8): 1 for a readable
 // archive, else 0 (also when the worker did not finish).
 int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits);

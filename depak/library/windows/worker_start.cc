@@ -133,15 +133,24 @@ std::wstring CommandLineOf(const std::wstring &path, const WorkerRequest *reques
       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(channel)),
       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(mapping)),
       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(stop))};
-  if (request->run)
-    snprintf(arguments, sizeof arguments, "%s %d %d %d %u %zu %llu %llu %llu", kWorkerRun,
-             request->compressionLevel, request->overwriteByDefault, request->progress ? 1 : 0,
-             static_cast<unsigned>(request->outputSize), textSize, handles[0], handles[1],
-             handles[2]);
-  else
-    snprintf(arguments, sizeof arguments, "%s %d %d %zu %llu %llu %llu", kWorkerCheck,
-             request->progress ? 1 : 0, static_cast<int>(request->checkMode), textSize, handles[0],
-             handles[1], handles[2]);
+  switch (request->task) {
+    case WorkerTask::kRun:
+      snprintf(arguments, sizeof arguments, "%s %d %d %d %u %zu %llu %llu %llu", kWorkerRun,
+               request->compressionLevel, request->overwriteByDefault, request->progress ? 1 : 0,
+               static_cast<unsigned>(request->outputSize), textSize, handles[0], handles[1],
+               handles[2]);
+      break;
+    case WorkerTask::kCheck:
+      snprintf(arguments, sizeof arguments, "%s %d %d %zu %llu %llu %llu", kWorkerCheck,
+               request->progress ? 1 : 0, static_cast<int>(request->checkMode), textSize,
+               handles[0], handles[1], handles[2]);
+      break;
+    case WorkerTask::kStream:
+      snprintf(arguments, sizeof arguments, "%s %d %d %d %zu %llu %llu %llu", kWorkerStream,
+               request->compressionLevel, request->overwriteByDefault, request->progress ? 1 : 0,
+               textSize, handles[0], handles[1], handles[2]);
+      break;
+  }
   std::wstring line = L"\"" + path + L"\" ";
   for (const char *c = arguments; *c; ++c) line += static_cast<wchar_t>(*c);
   return line;
@@ -150,7 +159,7 @@ std::wstring CommandLineOf(const std::wstring &path, const WorkerRequest *reques
 // The mapping of text and report, with the text in place.
 bool MakeMapping(const WorkerRequest *request, size_t textSize, SECURITY_ATTRIBUTES *inherit,
                  StartedWorker *worker) {
-  size_t size = textSize + 1 + (request->run ? request->outputSize + 1u : 0);
+  size_t size = textSize + 1 + (request->task == WorkerTask::kRun ? request->outputSize + 1u : 0);
   worker->mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, inherit, PAGE_READWRITE, 0,
                                        static_cast<DWORD>(size), nullptr);
   if (!worker->mapping) return false;

@@ -7,8 +7,11 @@
 #include <stdint.h>
 #include <windows.h>
 
+// DePak's command, DePakCheckArchive's check, DePakStream's command.
+enum class WorkerTask { kRun, kCheck, kStream };
+
 struct WorkerRequest {
-  bool run;          // DePak's command; else DePakCheckArchive's check
+  WorkerTask task;
   const char *text;  // the command line or the archive's name, UTF-8
   uint16_t outputSize;
   int compressionLevel;

@@ -69,6 +69,8 @@ LONG WINAPI EndOnFault(EXCEPTION_POINTERS *fault) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
+std::string g_engineProblem;
+
 // depak-engine.dll beside this program, its own imports from the system
 // folder only; null with problem set ("PATH: the system's reason").
 HMODULE LoadEngine(std::string *problem) {
@@ -119,8 +121,6 @@ char *MapShared(HANDLE mapping, size_t textSize, size_t outputSize) {
   return text;
 }
 
-std::string g_engineProblem;
-
 int16_t Run(HMODULE engine, char **argv, DepakEngineOptions *options) {
   options->compressionLevel = atoi(argv[2]);
   options->overwriteByDefault = atoi(argv[3]);
@@ -145,6 +145,29 @@ int16_t Run(HMODULE engine, char **argv, DepakEngineOptions *options) {
   return run(command, output, static_cast<uint16_t>(outputSize), options);
 }
 
+// The report goes over the channel, line by line, as the engine makes it.
+int16_t Stream(HMODULE engine, char **argv, DepakEngineOptions *options) {
+  options->compressionLevel = atoi(argv[2]);
+  options->overwriteByDefault = atoi(argv[3]);
+  if (atoi(argv[4]) != 0) options->progress = TellProgress;
+  unsigned long commandSize = strtoul(argv[5], nullptr, 10);
+  char *command = commandSize <= kMostPathUnits * 4
+                      ? MapShared(HandleArgument(argv[7]), commandSize, 0)
+                      : nullptr;
+  if (!command) return kDepakInternalError;
+  auto stream = EngineEntry<DepakEngineStreamProc>(engine, "DepakEngineStream");
+  std::string line;
+  if (!engine)
+    line = "cannot load the archive engine: " + g_engineProblem + "\n";
+  else if (!stream || !g_requestStop)
+    line = "archive engine lacks its entry points\n";
+  if (!line.empty()) {
+    TellReportText(nullptr, line.data(), line.size(), 1);
+    return kDepakEngineUnavailable;
+  }
+  return stream(command, TellReportText, nullptr, options);
+}
+
 int16_t Check(HMODULE engine, char **argv, DepakEngineOptions *options) {
   if (atoi(argv[2]) != 0) options->progress = TellProgress;
   unsigned long nameSize = strtoul(argv[4], nullptr, 10);
@@ -159,7 +182,8 @@ int16_t Check(HMODULE engine, char **argv, DepakEngineOptions *options) {
 int main(int argc, char **argv) {
   bool running = argc == kWindowsRunArguments && strcmp(argv[1], kWorkerRun) == 0;
   bool checking = argc == kWindowsCheckArguments && strcmp(argv[1], kWorkerCheck) == 0;
-  if (!running && !checking) return 2;
+  bool streaming = argc == kWindowsStreamArguments && strcmp(argv[1], kWorkerStream) == 0;
+  if (!running && !checking && !streaming) return 2;
   // No box of the system's own for a fault or a missing file: the library reports it.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(EndOnFault);
@@ -175,7 +199,9 @@ int main(int argc, char **argv) {
   if (stopper) CloseHandle(stopper);
   atexit(OnEarlyExit);
   DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1};
-  int16_t result = running ? Run(engine, argv, &options) : Check(engine, argv, &options);
+  int16_t result = running     ? Run(engine, argv, &options)
+                   : streaming ? Stream(engine, argv, &options)
+                               : Check(engine, argv, &options);
   g_finished = true;
   SendResult(kResultMessage, result);
   // Everything is said and written: tearing down libarchive would only keep the caller waiting.
