@@ -228,7 +228,7 @@ void RequestWorkerStop(void) { AskStop(); }
 int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outputSize,
                            const DepakEngineOptions *options, const WorkerLimits *limits) {
   output[0] = '\0';
-  WorkerRequest request = {true,
+  WorkerRequest request = {WorkerTask::kRun,
                            commandLine,
                            outputSize,
                            options->compressionLevel,
@@ -285,8 +285,8 @@ int16_t StreamCommandInWorker(const char *commandLine, DepakReportProc report, v
 }
 
 int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits) {
-  WorkerRequest request = {false, archiveName,       0,    0,
-                           0,     !IoCountersKept(), mode, limits->lowPriority};
+  WorkerRequest request = {WorkerTask::kCheck, archiveName, 0, 0, 0, !IoCountersKept(), mode,
+                           limits->lowPriority};
   WorkerWatch watch;
   char problem[1024];
   bool ran = RunWorker(&request, nullptr, limits, &watch, nullptr, 0, problem, sizeof problem);
