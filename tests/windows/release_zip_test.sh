@@ -34,7 +34,7 @@ folders=("$drive"/unpacked/*)
 if [ ${#folders[@]} -ne 1 ] || [ ! -d "${folders[0]}" ]; then
   fail "does not hold exactly one folder"
 fi
-expected="DEPAK.DLL DEPAK.DLL.txt README.txt WINDOWS.md depak-commands.txt depak-engine.dll depak-worker.exe ovak.exe ovak.txt"
+expected="DEPAK.DLL DEPAK.DLL.txt README.txt WINDOWS.md depak-commands.txt depak-engine.dll depak-worker.exe depak.exe depak.txt ovak.exe ovak.txt"
 held=$(cd "${folders[0]}" && LC_ALL=C ls | tr '\n' ' ')
 [ "$held" = "$expected " ] || fail "holds '$held', not '$expected'"
 mv "${folders[0]}" "$drive/ovak"
