@@ -36,6 +36,11 @@ with open(sys.argv[1], 'r+b') as f, zipfile.ZipFile(sys.argv[1]) as z:
 
 using RawEntries = std::map<std::string, std::string>;
 
+std::string Bytes(const std::string &path) {
+  std::string bytes;
+  return ReadFile(path, &bytes) ? bytes : "(missing)";
+}
+
 class ZipUpdateTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -118,6 +123,55 @@ TEST_F(ZipUpdateTest, AReplacedEntryIsWrittenAnewAndTheTreeComesBackWhole) {
   ASSERT_EQ(0, mkdir(dir_.Join("out").c_str(), 0755));
   Tool({"/usr/bin/unzip", "-q", "made.zip", "-d", "out"});
   EXPECT_EQ(UnderFolder("tree", tree_), ReadTree(dir_.Join("out")));
+}
+
+// -u on a zip made by us (extended timestamps, to the second) and by
+// Info-ZIP without them (DOS times, to two seconds): every unchanged entry's
+// compressed bytes are copied as they are, only the newer file is replaced,
+// and a file less than two seconds newer than a DOS time is not newer.
+TEST_F(ZipUpdateTest, UpdateCopiesUnchangedEntriesAndComparesToTheFormatsPrecision) {
+  const struct {
+    const char *what;
+    std::vector<std::string> make;  // empty: made by us
+    bool oneSecondIsNewer;
+  } makers[] = {
+      {"ours", {}, true},
+      {"Info-ZIP, DOS times only", {"/usr/bin/zip", "-qrX", "made.zip", "tree"}, false},
+  };
+  for (const auto &maker : makers) {
+    SCOPED_TRACE(maker.what);
+    unlink(dir_.Join("made.zip").c_str());
+    Tool({"/usr/bin/find", "tree", "-exec", "touch", "-d", "@1600000000", "{}", "+"});
+    if (maker.make.empty()) {
+      ASSERT_EQ(0, RunDePak(dir_, {"a", "made.zip", "tree"}).exitStatus);
+    } else {
+      Tool(maker.make);
+    }
+    RawEntries before = Raw("made.zip");
+    std::string bytes = Bytes(dir_.Join("made.zip"));
+    DePakResult same = RunDePak(dir_, {"a", "made.zip", "-u", "tree"});
+    EXPECT_EQ("up to date: made.zip\n", same.report);
+    EXPECT_EQ(bytes, Bytes(dir_.Join("made.zip")));
+
+    WriteFile(dir_.Join("tree/docs/readme.txt"), "changed\n");
+    Tool({"/usr/bin/touch", "-d", "@1600000001", "tree/docs/readme.txt"});
+    DePakResult oneSecond = RunDePak(dir_, {"a", "made.zip", "-u", "tree"});
+    EXPECT_EQ(maker.oneSecondIsNewer
+                  ? "replaced: tree/docs/readme.txt\nreplaced 1 entry in made.zip\n"
+                  : "up to date: made.zip\n",
+              oneSecond.report);
+    // Two seconds after the first time: newer than either entry.
+    Tool({"/usr/bin/touch", "-d", "@1600000002", "tree/docs/readme.txt"});
+    DePakResult twoSeconds = RunDePak(dir_, {"a", "made.zip", "-u", "tree"});
+    EXPECT_EQ("replaced: tree/docs/readme.txt\nreplaced 1 entry in made.zip\n", twoSeconds.report);
+
+    RawEntries after = Raw("made.zip");
+    EXPECT_NE(before["tree/docs/readme.txt"], after["tree/docs/readme.txt"]);
+    before.erase("tree/docs/readme.txt");
+    after.erase("tree/docs/readme.txt");
+    EXPECT_EQ(before, after);
+    Tool({"/usr/bin/unzip", "-tq", "made.zip"});
+  }
 }
 
 // One damaged byte in one entry: both commands stop with the damage named,
