@@ -136,7 +136,10 @@ TEST_F(ZipUpdateTest, UpdateCopiesUnchangedEntriesAndComparesToTheFormatsPrecisi
     bool oneSecondIsNewer;
   } makers[] = {
       {"ours", {}, true},
-      {"Info-ZIP, DOS times only", {"/usr/bin/zip", "-qrX", "made.zip", "tree"}, false},
+      // Its DOS times in the zone that the runs read them in.
+      {"Info-ZIP, DOS times only",
+       {"/usr/bin/env", "TZ=UTC", "/usr/bin/zip", "-qrX", "made.zip", "tree"},
+       false},
   };
   for (const auto &maker : makers) {
     SCOPED_TRACE(maker.what);
