@@ -225,4 +225,29 @@ TEST_F(ZipUpdateTest, AZip64ArchiveIsRewrittenAndKeepsItsEntries) {
   EXPECT_EQ(expected, ReadTree(dir_.Join("out")));
 }
 
+// A zip that cannot be copied raw (zip64 here) gives -u its times through
+// its headers, to two seconds, and is rewritten with every entry kept.
+TEST_F(ZipUpdateTest, AZipRewrittenEntryByEntryComparesTimesFromItsHeaders) {
+  Tool({"/usr/bin/find", "tree", "-exec", "touch", "-d", "@1600000000", "{}", "+"});
+  Tool({"/bin/sh", "-c", "zip -qr made.zip tree && printf piped | zip -q made.zip -"});
+  std::string before = Bytes(dir_.Join("made.zip"));
+  ASSERT_NE(std::string::npos, before.find(std::string("PK\x06\x06", 4))) << "no zip64 record";
+  DePakResult same = RunDePak(dir_, {"a", "made.zip", "-u", "tree"});
+  EXPECT_EQ("up to date: made.zip\n", same.report);
+  EXPECT_EQ(before, Bytes(dir_.Join("made.zip")));
+
+  WriteFile(dir_.Join("tree/docs/readme.txt"), "changed\n");
+  Tool({"/usr/bin/touch", "-d", "@1600000001", "tree/docs/readme.txt"});
+  EXPECT_EQ("up to date: made.zip\n", RunDePak(dir_, {"a", "made.zip", "-u", "tree"}).report);
+  Tool({"/usr/bin/touch", "-d", "@1600000002", "tree/docs/readme.txt"});
+  DePakResult newer = RunDePak(dir_, {"a", "made.zip", "-u", "tree"});
+  EXPECT_EQ("replaced: tree/docs/readme.txt\nreplaced 1 entry in made.zip\n", newer.report);
+  ASSERT_EQ(0, mkdir(dir_.Join("out").c_str(), 0755));
+  Tool({"/usr/bin/unzip", "-q", "made.zip", "-d", "out"});
+  FileTree expected = UnderFolder("tree", tree_);
+  expected["-"] = "piped";
+  expected["tree/docs/readme.txt"] = "changed\n";
+  EXPECT_EQ(expected, ReadTree(dir_.Join("out")));
+}
+
 }  // namespace
