@@ -95,7 +95,8 @@ struct Step {
 };
 
 TEST_P(AddChoiceTest, EachSwitchTakesOnlyWhatChanged) {
-  bool plainTar = archive_ == "src.tar";
+  // Windows shares an archive being read with no writer: its tar is rewritten.
+  bool appends = archive_ == "src.tar" && !DePakUnderWine();
   const FileTree first = {{"src/", ""},       {"src/a.c", "a1"}, {"src/b.c", "b1"},
                           {"src/empty/", ""}, {"src/sub/", ""},  {"src/sub/c.c", "c1"}};
   FileTree freshened = first;
@@ -136,7 +137,7 @@ TEST_P(AddChoiceTest, EachSwitchTakesOnlyWhatChanged) {
        {"-u", "src", "-x*.o"},
        "added: src/new.c\nadded 1 entry to ARCHIVE\n",
        updated,
-       plainTar ? FileFate::kAppended : FileFate::kRewritten},
+       appends ? FileFate::kAppended : FileFate::kRewritten},
       {"-FS deletes what is gone and replaces what changed",
        [](const ScopedTempDir &dir) {
          ASSERT_EQ(0, unlink(dir.Join("src/sub/c.c").c_str()));
