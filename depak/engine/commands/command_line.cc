@@ -47,21 +47,6 @@ bool SwitchApplies(char name, const std::string &value, char letter) {
   }
 }
 
-int16_t AddListFile(const std::string &path, std::vector<CommandName> *names, Report *report) {
-  if (path.empty()) {
-    report->Line("missing list file name after @");
-    return kDepakBadCommandLine;
-  }
-  std::vector<std::string> lines;
-  std::string problem;
-  if (!ReadListFile(path, &lines, &problem)) {
-    report->Line("cannot read list file", path, problem);
-    return kDepakCannotReadInput;
-  }
-  for (std::string &line : lines) names->push_back(CommandName{line, true});
-  return kDepakOk;
-}
-
 // -mtN or -mt N: the count, 1 to kMostThreads, in decimal.
 int16_t ReadThreadCount(std::string count, const std::vector<CommandWord> &words, size_t *next,
                         Command *command, Report *report) {
@@ -75,6 +60,8 @@ int16_t ReadThreadCount(std::string count, const std::vector<CommandWord> &words
   command->threads = threads;
   return kDepakOk;
 }
+
+int16_t AddListFile(const std::string &path, std::vector<CommandName> *names, Report *report);
 
 // -xPATTERN, -x PATTERN or -x@LISTFILE: what the command leaves out.
 int16_t ReadExclusion(std::string pattern, const std::vector<CommandWord> &words, size_t *next,
@@ -140,6 +127,21 @@ int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &word
   } else {
     return BadLine(report, "unknown switch", word);
   }
+  return kDepakOk;
+}
+
+int16_t AddListFile(const std::string &path, std::vector<CommandName> *names, Report *report) {
+  if (path.empty()) {
+    report->Line("missing list file name after @");
+    return kDepakBadCommandLine;
+  }
+  std::vector<std::string> lines;
+  std::string problem;
+  if (!ReadListFile(path, &lines, &problem)) {
+    report->Line("cannot read list file", path, problem);
+    return kDepakCannotReadInput;
+  }
+  for (std::string &line : lines) names->push_back(CommandName{line, true});
   return kDepakOk;
 }
 
