@@ -28,7 +28,7 @@ wineboot -i </dev/null >/dev/null 2>&1 || fail "cannot make a Wine prefix"
 drive=$WINEPREFIX/drive_c
 [ ! -e "$drive/windows/system32/DEPAK.DLL" ] || fail "the fresh prefix already has a DEPAK.DLL"
 
-# The zip holds one folder, and in it exactly the program, the library, its engine and the texts.
+# The zip holds one folder, and in it exactly the programs, the library, its engine and the texts.
 unzip -q "$zip" -d "$drive/unpacked"
 folders=("$drive"/unpacked/*)
 if [ ${#folders[@]} -ne 1 ] || [ ! -d "${folders[0]}" ]; then
