@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "depak/engine/engine_api.h"
+#include "depak/engine/system/secret_text.h"
 
 struct CommandName {
   std::string text;
@@ -25,6 +26,7 @@ struct Command {
   int threads = 0;              // -mt N: at most N threads (a, d, t); 0 for every usable core
   bool quiet = false;           // -q: the report names no entry done, only problems and the summary
   bool machineListing = false;  // -s: l lists one tab-separated entry per line
+  SecretText password;          // -p: opens encrypted entries, encrypts new ones; empty for none
 };
 
 class Outcome;

@@ -164,7 +164,7 @@ int main(int argc, char **argv) {
   LimitMemory(argv[2]);
   void *engine = LoadEngine(argv[0]);
   atexit(OnEarlyExit);
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1};
+  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr};
   int16_t result = running ? Run(engine, argv, &options) : Check(engine, argv, &options);
   g_finished = true;
   SendResult(kResultMessage, result);

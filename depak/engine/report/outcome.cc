@@ -12,7 +12,8 @@ namespace {
 const int16_t kPrecedence[] = {
     kDepakInterrupted,    kDepakOutOfMemory,     kDepakInternalError,     kDepakBadCommandLine,
     kDepakArchiveBusy,    kDepakArchiveNotFound, kDepakCannotOpenArchive, kDepakUnknownFormat,
-    kDepakDamagedArchive, kDepakDiskFull,        kDepakCannotWrite,       kDepakCannotReadInput,
+    kDepakCannotEncrypt,  kDepakWrongPassword,   kDepakPasswordNeeded,    kDepakDamagedArchive,
+    kDepakDiskFull,       kDepakCannotWrite,     kDepakCannotReadInput,
     kDepakRefusedPath,    kDepakNotOverwritten,  kDepakNothingMatched,    kDepakWarnings,
 };
 
