@@ -6,8 +6,14 @@
 #include "archiver/depak_entry_points.h"
 #pragma GCC visibility pop
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
 #include "depak/library/archive_work.h"
 #include "depak/library/config_dialog.h"
+#include "depak/library/password_prompt.h"
+#include "depak/library/password_switch.h"
 #include "depak/library/running_lock.h"
 #include "depak/result_codes.h"
 
@@ -24,13 +30,58 @@ WorkModes CurrentModes(void) {
   return modes;
 }
 
+// The library's own report line, when the command never reached the engine.
+int16_t Refuse(int16_t result, const char *line, char *output, uint16_t outputSize) {
+  snprintf(output, outputSize + 1u, "%s\n", line);
+  return result;
+}
+
+// The command with its password taken off the line or asked for
+// (password_switch.h); the password and the line's copy are wiped after.
+int16_t RunWithPassword(const WorkModes *modes, const char *commandLine, char *output,
+                        uint16_t outputSize) {
+  size_t length = strlen(commandLine);
+  char *line = static_cast<char *>(malloc(length + 1));
+  if (!line) return Refuse(kDepakOutOfMemory, "no memory for the archive work", output, outputSize);
+  memcpy(line, commandLine, length + 1);
+  char password[1025];
+  bool confirm = false;
+  PasswordWanted wanted = TakePasswordSwitch(line, password, sizeof password, &confirm);
+  int16_t result = kDepakOk;
+  if (wanted == PasswordWanted::kTooLong) {
+    result = Refuse(kDepakBadCommandLine, "password longer than 1 KiB", output, outputSize);
+  } else if (wanted == PasswordWanted::kAsk) {
+    switch (AskForPassword(modes, confirm, password, sizeof password)) {
+      case PasswordAnswer::kTyped:
+        wanted = PasswordWanted::kGiven;
+        break;
+      case PasswordAnswer::kNobody:
+        break;  // the engine says that nobody could be asked
+      case PasswordAnswer::kDiffered:
+        result = Refuse(kDepakPasswordNeeded, "password needed: the two typed differ", output,
+                        outputSize);
+        break;
+      case PasswordAnswer::kTooLong:
+        result = Refuse(kDepakBadCommandLine, "password longer than 1 KiB", output, outputSize);
+        break;
+    }
+  }
+  if (result == kDepakOk)
+    result = RunArchiveCommand(modes, line, wanted == PasswordWanted::kGiven ? password : nullptr,
+                               output, outputSize);
+  WipeSecret(password, sizeof password);
+  WipeSecret(line, length + 1);
+  free(line);
+  return result;
+}
+
 }  // namespace
 
 int16_t DEPAK_CALL DePak(const char *commandLine, char *output, uint16_t outputSize) {
   if (output) output[0] = '\0';
   if (!commandLine || !output) return kDepakBadCommandLine;
   WorkModes modes = CurrentModes();
-  int16_t result = RunArchiveCommand(&modes, commandLine, output, outputSize);
+  int16_t result = RunWithPassword(&modes, commandLine, output, outputSize);
   output[outputSize] = '\0';
   return result;
 }

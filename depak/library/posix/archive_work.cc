@@ -65,10 +65,11 @@ void EndArchiveWork(ArchiveWork *work) {
 
 }  // namespace
 
-int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
-                          uint16_t outputSize) {
+int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
+                          char *output, uint16_t outputSize) {
   ArchiveWork work;
   BeginArchiveWork(modes, &work);
+  work.engineOptions.password = password;
   int16_t result =
       RunCommandInWorker(commandLine, output, outputSize, &work.engineOptions, &work.limits);
   EndArchiveWork(&work);

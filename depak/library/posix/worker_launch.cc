@@ -73,6 +73,10 @@ pid_t StartWorker(const WorkerStart *start, char *problem, size_t problemSize) {
     posix_spawn_file_actions_adddup2(&actions, start->reportFd, kWorkerReportFd);
     lastFd = kWorkerReportFd;
   }
+  if (start->reportFd >= 0 && start->passwordFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, start->passwordFd, kWorkerPasswordFd);
+    lastFd = kWorkerPasswordFd;
+  }
   // Nothing else of the caller's open files reaches the worker.
   posix_spawn_file_actions_addclosefrom_np(&actions, lastFd + 1);
   char **environment = environ;

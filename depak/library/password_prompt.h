@@ -1,0 +1,23 @@
+// Asking for the password of a bare -p, one for each system: on the
+// controlling terminal without echo (posix/password_prompt.cc), on the
+// console without echo (windows/password_prompt.cc). It runs in the caller's
+// process, which has the terminal, before the archive work begins.
+#pragma once
+
+#include <stddef.h>
+
+#include "depak/library/archive_work.h"
+
+enum class PasswordAnswer {
+  kTyped,     // in password, in the caller's code page as a command line is
+  kNobody,    // no terminal or console to ask on
+  kDiffered,  // typed twice, not the same
+  kTooLong,   // longer than password holds
+};
+
+// Asks for a password into password (size bytes, NUL-terminated); with
+// confirm, twice.
+PasswordAnswer AskForPassword(const WorkModes *modes, bool confirm, char *password, size_t size);
+
+// Zeroes size bytes at data in a way the compiler cannot leave out.
+void WipeSecret(void *data, size_t size);

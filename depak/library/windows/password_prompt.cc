@@ -1,0 +1,74 @@
+// The password asked for on the process's console, with echo off while it
+// is typed; without a console nobody is asked.
+#include "depak/library/password_prompt.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+#include <windows.h>
+
+#include "depak/library/windows/ansi_text.h"
+
+namespace {
+
+const DWORD kMostTyped = 1024;
+
+// One line typed at the console, in the ANSI code page; false when there is
+// no console or the line does not fit.
+bool ReadSecretLine(HANDLE in, HANDLE out, const wchar_t *prompt, char *line, size_t size,
+                    bool *tooLong) {
+  DWORD saved = 0;
+  if (!GetConsoleMode(in, &saved)) return false;
+  DWORD written = 0;
+  WriteConsoleW(out, prompt, static_cast<DWORD>(wcslen(prompt)), &written, nullptr);
+  SetConsoleMode(in, (saved | ENABLE_LINE_INPUT) & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  wchar_t typed[kMostTyped + 3];
+  DWORD got = 0;
+  bool read = ReadConsoleW(in, typed, kMostTyped + 2, &got, nullptr) != 0;
+  SetConsoleMode(in, saved);
+  WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
+  while (read && got > 0 && (typed[got - 1] == L'\n' || typed[got - 1] == L'\r')) --got;
+  *tooLong = read && got > kMostTyped;
+  bool ok = read && !*tooLong;
+  if (ok) {
+    typed[got] = L'\0';
+    char *utf8 = Utf8FromWide(typed);
+    ok = utf8 && AnsiFromUtf8(utf8, line, size - 1) && strlen(line) < size - 1;
+    *tooLong = utf8 && !ok;
+    if (utf8) {
+      WipeSecret(utf8, strlen(utf8));
+      free(utf8);
+    }
+  }
+  WipeSecret(typed, sizeof typed);
+  return ok;
+}
+
+}  // namespace
+
+void WipeSecret(void *data, size_t size) { SecureZeroMemory(data, size); }
+
+PasswordAnswer AskForPassword(const WorkModes *, bool confirm, char *password, size_t size) {
+  HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  bool tooLong = false;
+  PasswordAnswer answer = PasswordAnswer::kTyped;
+  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE ||
+      !ReadSecretLine(in, out, L"password: ", password, size, &tooLong)) {
+    answer = tooLong ? PasswordAnswer::kTooLong : PasswordAnswer::kNobody;
+  } else if (confirm) {
+    char again[kMostTyped + 1];
+    size_t room = size < sizeof again ? size : sizeof again;
+    if (!ReadSecretLine(in, out, L"password again: ", again, room, &tooLong))
+      answer = tooLong ? PasswordAnswer::kTooLong : PasswordAnswer::kNobody;
+    else if (strcmp(again, password) != 0)
+      answer = PasswordAnswer::kDiffered;
+    WipeSecret(again, sizeof again);
+  }
+  if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+  if (answer != PasswordAnswer::kTyped) WipeSecret(password, size);
+  return answer;
+}
