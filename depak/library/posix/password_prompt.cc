@@ -24,8 +24,9 @@ bool ReadSecretLine(int tty, const char *prompt, char *line, size_t size, bool *
   struct termios quiet = saved;
   quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
   quiet.c_lflag |= ICANON;
-  Say(tty, prompt);
+  // Echo goes off before the prompt shows, so that nothing typed after it is echoed.
   if (tcsetattr(tty, TCSAFLUSH, &quiet) != 0) return false;
+  Say(tty, prompt);
   size_t used = 0;
   bool ended = false;
   *tooLong = false;
@@ -42,7 +43,7 @@ bool ReadSecretLine(int tty, const char *prompt, char *line, size_t size, bool *
       *tooLong = true;
     }
   }
-  tcsetattr(tty, TCSAFLUSH, &saved);
+  tcsetattr(tty, TCSADRAIN, &saved);
   Say(tty, "\n");
   if (used > 0 && line[used - 1] == '\r') --used;
   line[used] = '\0';
