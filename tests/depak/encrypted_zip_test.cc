@@ -107,6 +107,43 @@ TEST_F(EncryptedZipTest, EachEncryptionReadsWithEachFormOfTheSwitch) {
   }
 }
 
+TEST_F(EncryptedZipTest, APasswordFileIsReadAsListFilesAreAndBoundedToOneKibibyte) {
+  // The longest password there may be, in a zip that Info-ZIP encrypted with it.
+  std::string longest(1024, 'k');
+  ASSERT_NO_FATAL_FAILURE(Make({"long.zip", {"/usr/bin/zip", "-q", "-P", longest, "../long.zip", "b.txt"}}));
+  WriteFile(dir_.Join("longest.txt"), longest + "\n");
+  WriteFile(dir_.Join("too-long.txt"), longest + "k\n");
+  WriteFile(dir_.Join("empty-line.txt"), "\nnot this line\n");
+  ASSERT_EQ(0, mkdir(dir_.Join("folder").c_str(), 0755));
+  struct Case {
+    const char *file;
+    int16_t result;
+    const char *line;
+  };
+  std::vector<Case> cases = {
+      {"longest.txt", kDepakOk, "tested 1 entry: no errors"},
+      {"too-long.txt", kDepakCannotReadInput,
+       "cannot read password file: too-long.txt (its first line is longer than 1 KiB)"},
+      {"empty-line.txt", kDepakPasswordNeeded, "password is empty"},
+      {"missing.txt", kDepakCannotReadInput, nullptr},
+      {"folder", kDepakCannotReadInput, nullptr},
+  };
+  if (!DePakUnderWine()) {
+    // Never waited on: a FIFO without a writer is refused at once.
+    ASSERT_EQ(0, mkfifo(dir_.Join("fifo").c_str(), 0600));
+    cases.push_back({"fifo", kDepakCannotReadInput, "cannot read password file: fifo (not a regular file)"});
+  }
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    DePakResult tested = RunDePak(dir_, {"t", "long.zip", std::string("-p@") + c.file});
+    EXPECT_EQ(c.result, tested.exitStatus) << tested.report;
+    if (c.line) {
+      EXPECT_TRUE(HasLine(tested.report, c.line)) << tested.report;
+    }
+    EXPECT_EQ(std::string::npos, tested.report.find("kkkk")) << tested.report;
+  }
+}
+
 TEST_F(EncryptedZipTest, MissingOrWrongPasswordLocksEveryEntryAndLeavesNoFile) {
   WriteFile(dir_.Join("wrong.txt"), "not it\n");
   struct Case {
