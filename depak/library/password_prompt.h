@@ -1,7 +1,8 @@
 // Asking for the password of a bare -p, one for each system: on the
 // controlling terminal without echo (posix/password_prompt.cc), on the
-// console without echo (windows/password_prompt.cc). It runs in the caller's
-// process, which has the terminal, before the archive work begins.
+// console without echo or, without a console in the cursor mode, in a small
+// window (windows/password_prompt.cc). It runs in the caller's process,
+// which has the terminal, before the archive work begins.
 #pragma once
 
 #include <stddef.h>
@@ -10,7 +11,7 @@
 
 enum class PasswordAnswer {
   kTyped,     // in password, in the caller's code page as a command line is
-  kNobody,    // no terminal or console to ask on
+  kNobody,    // no terminal, console or window to ask on, or the window was cancelled
   kDiffered,  // typed twice, not the same
   kTooLong,   // longer than password holds
 };

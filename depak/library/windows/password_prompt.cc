@@ -1,5 +1,5 @@
 // The password asked for on the process's console, with echo off while it
-// is typed; without a console nobody is asked.
+// is typed; without a console, in the cursor mode, in the password window.
 #include "depak/library/password_prompt.h"
 
 #include <stdlib.h>
@@ -8,10 +8,46 @@
 #include <windows.h>
 
 #include "depak/library/windows/ansi_text.h"
+#include "depak/library/windows/password_window.h"
 
 namespace {
 
 const DWORD kMostTyped = 1024;
+
+// typed (wide) in the ANSI code page into line; false when it does not fit.
+bool AnsiPassword(const wchar_t *typed, char *line, size_t size, bool *tooLong) {
+  char *utf8 = Utf8FromWide(typed);
+  bool ok = utf8 && AnsiFromUtf8(utf8, line, size - 1) && strlen(line) < size - 1;
+  *tooLong = utf8 && !ok;
+  if (utf8) {
+    WipeSecret(utf8, strlen(utf8));
+    free(utf8);
+  }
+  return ok;
+}
+
+// The password window's answer, as the console's would be.
+PasswordAnswer AskInWindow(bool confirm, char *password, size_t size) {
+  wchar_t typed[kMostTyped + 1];
+  PasswordAnswer answer = PasswordAnswer::kNobody;
+  switch (RunPasswordWindow(confirm, typed, sizeof typed / sizeof *typed)) {
+    case PasswordWindowAnswer::kTyped: {
+      bool tooLong = false;
+      answer = AnsiPassword(typed, password, size, &tooLong) ? PasswordAnswer::kTyped
+               : tooLong                                     ? PasswordAnswer::kTooLong
+                                                             : PasswordAnswer::kNobody;
+      break;
+    }
+    case PasswordWindowAnswer::kDiffered:
+      answer = PasswordAnswer::kDiffered;
+      break;
+    case PasswordWindowAnswer::kCancelled:
+    case PasswordWindowAnswer::kNoWindow:
+      break;
+  }
+  SecureZeroMemory(typed, sizeof typed);
+  return answer;
+}
 
 // One line typed at the console, in the ANSI code page; false when there is
 // no console or the line does not fit.
@@ -32,13 +68,7 @@ bool ReadSecretLine(HANDLE in, HANDLE out, const wchar_t *prompt, char *line, si
   bool ok = read && !*tooLong;
   if (ok) {
     typed[got] = L'\0';
-    char *utf8 = Utf8FromWide(typed);
-    ok = utf8 && AnsiFromUtf8(utf8, line, size - 1) && strlen(line) < size - 1;
-    *tooLong = utf8 && !ok;
-    if (utf8) {
-      WipeSecret(utf8, strlen(utf8));
-      free(utf8);
-    }
+    ok = AnsiPassword(typed, line, size, tooLong);
   }
   WipeSecret(typed, sizeof typed);
   return ok;
@@ -48,14 +78,18 @@ bool ReadSecretLine(HANDLE in, HANDLE out, const wchar_t *prompt, char *line, si
 
 void WipeSecret(void *data, size_t size) { SecureZeroMemory(data, size); }
 
-PasswordAnswer AskForPassword(const WorkModes *, bool confirm, char *password, size_t size) {
+PasswordAnswer AskForPassword(const WorkModes *modes, bool confirm, char *password, size_t size) {
+  DWORD mode = 0;
   HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, OPEN_EXISTING, 0, nullptr);
   HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  bool hasConsole = in != INVALID_HANDLE_VALUE && GetConsoleMode(in, &mode);
   bool tooLong = false;
   PasswordAnswer answer = PasswordAnswer::kTyped;
-  if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE ||
+  if (!hasConsole && modes->cursorMode != 0) {
+    answer = AskInWindow(confirm, password, size);
+  } else if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE ||
       !ReadSecretLine(in, out, L"password: ", password, size, &tooLong)) {
     answer = tooLong ? PasswordAnswer::kTooLong : PasswordAnswer::kNobody;
   } else if (confirm) {
