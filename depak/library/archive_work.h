@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "depak/library/depak_stream.h"
+
 // The modes the caller set through the entry points.
 struct WorkModes {
   int16_t backgroundMode;  // non-zero: lower CPU and I/O priority
@@ -19,6 +21,11 @@ struct WorkModes {
 // stands for (null for none); it reaches the engine beside the line.
 int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
                           char *output, uint16_t outputSize);
+
+// DePakStream's command: the report goes to report piece by piece (UTF-8 on
+// every system, as commandLine and password are).
+int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
+                             DePakReportProc report, void *context);
 
 // DePakCheckArchive's check: 1 for a readable archive, else 0 (also when the
 // engine could not run it).

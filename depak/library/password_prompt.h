@@ -10,15 +10,17 @@
 #include "depak/library/archive_work.h"
 
 enum class PasswordAnswer {
-  kTyped,     // in password, in the caller's code page as a command line is
+  kTyped,     // in password, in UTF-8 or the code page of a DePak line, as asked
   kNobody,    // no terminal, console or window to ask on, or the window was cancelled
   kDiffered,  // typed twice, not the same
   kTooLong,   // longer than password holds
 };
 
 // Asks for a password into password (size bytes, NUL-terminated); with
-// confirm, twice.
-PasswordAnswer AskForPassword(const WorkModes *modes, bool confirm, char *password, size_t size);
+// confirm, twice. utf8: for a line in UTF-8 (DePakStream's) rather than in
+// DePak's code page (they differ on Windows only).
+PasswordAnswer AskForPassword(const WorkModes *modes, bool confirm, bool utf8, char *password,
+                              size_t size);
 
 // Zeroes size bytes at data in a way the compiler cannot leave out.
 void WipeSecret(void *data, size_t size);

@@ -54,7 +54,7 @@ bool ReadSecretLine(int tty, const char *prompt, char *line, size_t size, bool *
 
 void WipeSecret(void *data, size_t size) { explicit_bzero(data, size); }
 
-PasswordAnswer AskForPassword(const WorkModes *, bool confirm, char *password, size_t size) {
+PasswordAnswer AskForPassword(const WorkModes *, bool confirm, bool, char *password, size_t size) {
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return PasswordAnswer::kNobody;
   bool tooLong = false;

@@ -14,10 +14,15 @@ namespace {
 
 const DWORD kMostTyped = 1024;
 
-// typed (wide) in the ANSI code page into line; false when it does not fit.
-bool AnsiPassword(const wchar_t *typed, char *line, size_t size, bool *tooLong) {
+// typed (wide) in UTF-8, or in the ANSI code page, into line; false when it
+// does not fit.
+bool NarrowPassword(const wchar_t *typed, bool inUtf8, char *line, size_t size, bool *tooLong) {
   char *utf8 = Utf8FromWide(typed);
-  bool ok = utf8 && AnsiFromUtf8(utf8, line, size - 1) && strlen(line) < size - 1;
+  bool ok = utf8 && strlen(utf8) < size - 1;
+  if (ok && inUtf8)
+    memcpy(line, utf8, strlen(utf8) + 1);
+  else if (ok)
+    ok = AnsiFromUtf8(utf8, line, size - 1) && strlen(line) < size - 1;
   *tooLong = utf8 && !ok;
   if (utf8) {
     WipeSecret(utf8, strlen(utf8));
@@ -27,13 +32,13 @@ bool AnsiPassword(const wchar_t *typed, char *line, size_t size, bool *tooLong) 
 }
 
 // The password window's answer, as the console's would be.
-PasswordAnswer AskInWindow(bool confirm, char *password, size_t size) {
+PasswordAnswer AskInWindow(bool confirm, bool inUtf8, char *password, size_t size) {
   wchar_t typed[kMostTyped + 1];
   PasswordAnswer answer = PasswordAnswer::kNobody;
   switch (RunPasswordWindow(confirm, typed, sizeof typed / sizeof *typed)) {
     case PasswordWindowAnswer::kTyped: {
       bool tooLong = false;
-      answer = AnsiPassword(typed, password, size, &tooLong) ? PasswordAnswer::kTyped
+      answer = NarrowPassword(typed, inUtf8, password, size, &tooLong) ? PasswordAnswer::kTyped
                : tooLong                                     ? PasswordAnswer::kTooLong
                                                              : PasswordAnswer::kNobody;
       break;
@@ -49,10 +54,10 @@ PasswordAnswer AskInWindow(bool confirm, char *password, size_t size) {
   return answer;
 }
 
-// One line typed at the console, in the ANSI code page; false when there is
-// no console or the line does not fit.
-bool ReadSecretLine(HANDLE in, HANDLE out, const wchar_t *prompt, char *line, size_t size,
-                    bool *tooLong) {
+// One line typed at the console, in UTF-8 or the ANSI code page; false when
+// there is no console or the line does not fit.
+bool ReadSecretLine(HANDLE in, HANDLE out, const wchar_t *prompt, bool inUtf8, char *line,
+                    size_t size, bool *tooLong) {
   DWORD saved = 0;
   if (!GetConsoleMode(in, &saved)) return false;
   DWORD written = 0;
@@ -68,7 +73,7 @@ bool ReadSecretLine(HANDLE in, HANDLE out, const wchar_t *prompt, char *line, si
   bool ok = read && !*tooLong;
   if (ok) {
     typed[got] = L'\0';
-    ok = AnsiPassword(typed, line, size, tooLong);
+    ok = NarrowPassword(typed, inUtf8, line, size, tooLong);
   }
   WipeSecret(typed, sizeof typed);
   return ok;
@@ -78,7 +83,8 @@ bool ReadSecretLine(HANDLE in, HANDLE out, const wchar_t *prompt, char *line, si
 
 void WipeSecret(void *data, size_t size) { SecureZeroMemory(data, size); }
 
-PasswordAnswer AskForPassword(const WorkModes *modes, bool confirm, char *password, size_t size) {
+PasswordAnswer AskForPassword(const WorkModes *modes, bool confirm, bool inUtf8, char *password,
+                              size_t size) {
   DWORD mode = 0;
   HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, OPEN_EXISTING, 0, nullptr);
@@ -88,14 +94,14 @@ PasswordAnswer AskForPassword(const WorkModes *modes, bool confirm, char *passwo
   bool tooLong = false;
   PasswordAnswer answer = PasswordAnswer::kTyped;
   if (!hasConsole && modes->cursorMode != 0) {
-    answer = AskInWindow(confirm, password, size);
+    answer = AskInWindow(confirm, inUtf8, password, size);
   } else if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE ||
-      !ReadSecretLine(in, out, L"password: ", password, size, &tooLong)) {
+      !ReadSecretLine(in, out, L"password: ", inUtf8, password, size, &tooLong)) {
     answer = tooLong ? PasswordAnswer::kTooLong : PasswordAnswer::kNobody;
   } else if (confirm) {
     char again[kMostTyped + 1];
     size_t room = size < sizeof again ? size : sizeof again;
-    if (!ReadSecretLine(in, out, L"password again: ", again, room, &tooLong))
+    if (!ReadSecretLine(in, out, L"password again: ", inUtf8, again, room, &tooLong))
       answer = tooLong ? PasswordAnswer::kTooLong : PasswordAnswer::kNobody;
     else if (strcmp(again, password) != 0)
       answer = PasswordAnswer::kDiffered;
