@@ -7,6 +7,12 @@
 // Zeroes size bytes at data in a way the compiler cannot leave out.
 void WipeMemory(void *data, size_t size);
 
+// size bytes of memory of their own, left out of core files and kept from
+// the swap where the system allows; null without memory.
+void *AllocateSecretMemory(size_t size);
+// Wipes and frees what AllocateSecretMemory gave.
+void FreeSecretMemory(void *memory, size_t size);
+
 class SecretText {
  public:
   // The longest password held: what a password file's first line may be.
@@ -29,6 +35,6 @@ class SecretText {
   const char *c_str() const { return buffer_ ? buffer_ : ""; }
 
  private:
-  char *buffer_ = nullptr;  // kMost + 1 bytes of a page of its own, once set
+  char *buffer_ = nullptr;  // kMost + 1 bytes of secret memory, while set
   size_t size_ = 0;
 };

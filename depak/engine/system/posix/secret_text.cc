@@ -5,28 +5,17 @@
 
 void WipeMemory(void *data, size_t size) { explicit_bzero(data, size); }
 
-bool SecretText::Set(const char *text, size_t size) {
-  Clear();
-  if (size > kMost) return false;
-  if (!buffer_) {
-    void *page = mmap(nullptr, kMost + 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED) return false;
-    // Neither a core file nor the swap may hold it; where refused, still wiped.
-    madvise(page, kMost + 1, MADV_DONTDUMP);
-    mlock(page, kMost + 1);
-    buffer_ = static_cast<char *>(page);
-  }
-  memcpy(buffer_, text, size);
-  buffer_[size] = '\0';
-  size_ = size;
-  return true;
+void *AllocateSecretMemory(size_t size) {
+  void *memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+  // Where either is refused, the memory is still wiped after use.
+  madvise(memory, size, MADV_DONTDUMP);
+  mlock(memory, size);
+  return memory;
 }
 
-void SecretText::Clear() {
-  if (!buffer_) return;
-  WipeMemory(buffer_, kMost + 1);
-  munlock(buffer_, kMost + 1);
-  munmap(buffer_, kMost + 1);
-  buffer_ = nullptr;
-  size_ = 0;
+void FreeSecretMemory(void *memory, size_t size) {
+  WipeMemory(memory, size);
+  munlock(memory, size);
+  munmap(memory, size);
 }
