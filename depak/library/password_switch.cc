@@ -48,7 +48,10 @@ PasswordWanted TakePasswordSwitch(char *line, char *password, size_t passwordSiz
   char *at = line;
   Word word;
   if (!NextWord(&at, &word)) return wanted;
-  *confirm = word.end - word.start == 1 && (*word.start | 0x20) == 'a';
+  char letter = word.end - word.start == 1 ? static_cast<char>(*word.start | 0x20) : '\0';
+  *confirm = letter == 'a';
+  // Only the commands that take a password ask for one; the engine refuses it for the others.
+  bool mayAsk = letter != '\0' && strchr("axetl", letter);
   bool switchesEnded = false;
   while (NextWord(&at, &word)) {
     if (word.quoted || switchesEnded || *word.start != '-') continue;
@@ -62,7 +65,7 @@ PasswordWanted TakePasswordSwitch(char *line, char *password, size_t passwordSiz
     } else if (word.end - word.start >= 2 && word.start[1] == 'p') {
       size_t length = static_cast<size_t>(word.end - word.start) - 2;
       if (length == 0) {
-        if (wanted == PasswordWanted::kNone) wanted = PasswordWanted::kAsk;
+        if (wanted == PasswordWanted::kNone && mayAsk) wanted = PasswordWanted::kAsk;
       } else if (word.start[2] != '@') {
         if (length >= passwordSize) return PasswordWanted::kTooLong;
         memcpy(password, word.start + 2, length);

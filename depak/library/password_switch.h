@@ -22,6 +22,6 @@ enum class PasswordWanted {
 // next word). Rewrites every -pTEXT in line to -p, in place, keeping the last
 // TEXT in password (passwordSize bytes, NUL-terminated); the bytes past the
 // line's new end are the caller's to wipe. A bare -p beside -pTEXT stands for
-// that TEXT. confirm tells
+// that TEXT; a bare -p of a command that takes no password (d) is no question. confirm tells
 // whether the command adds (a): a new password is typed twice.
 PasswordWanted TakePasswordSwitch(char *line, char *password, size_t passwordSize, bool *confirm);

@@ -23,6 +23,9 @@ TEST(PasswordSwitchTest, OnlyTheEnginesPasswordSwitchComesOffTheLine) {
       {"A new.zip docs\t-pA", "A new.zip docs\t-p", PasswordWanted::kGiven, "A", true},
       {"t a.zip -p", "t a.zip -p", PasswordWanted::kAsk, "", false},
       {"a a.zip -p docs", "a a.zip -p docs", PasswordWanted::kAsk, "", true},
+      // d takes no password: the engine refuses the switch, nobody is asked.
+      {"d a.zip -p x", "d a.zip -p x", PasswordWanted::kNone, "", false},
+      {"d a.zip -pSecret x", "d a.zip -p x", PasswordWanted::kGiven, "Secret", false},
       // The file's name is no secret: the engine reads the file.
       {"x a.zip -p@pass.txt", "x a.zip -p@pass.txt", PasswordWanted::kNone, "", false},
       // Names, not switches: quoted, after "--", or the value of -o or -mt.
