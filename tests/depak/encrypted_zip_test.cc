@@ -178,6 +178,40 @@ TEST_F(EncryptedZipTest, MissingOrWrongPasswordLocksEveryEntryAndLeavesNoFile) {
   }
 }
 
+// One wrong password in 256 passes ZipCrypto's check byte: the data then
+// decrypts to garbage, which its CRC (or inflate) finds, and that too is a
+// wrong password, never damage, and leaves no file.
+TEST_F(EncryptedZipTest, AWrongPasswordThatPassesTheCheckByteFailsOnTheData) {
+  ASSERT_NO_FATAL_FAILURE(Make(Encryptions()[0]));
+  const char *search = R"(
+import sys, zipfile
+archive = zipfile.ZipFile(sys.argv[1])
+for n in range(200000):
+    password = 'w%d' % n
+    try:
+        archive.read('a.txt', pwd=password.encode())
+    except RuntimeError:
+        continue  # the check byte refused it
+    except Exception:
+        print(password)
+        break
+)";
+  std::string password =
+      RunTool(dir_, {"/usr/bin/python3", "-c", search, "zipcrypto.zip"}).standardOutput;
+  ASSERT_FALSE(password.empty()) << "no such password found";
+  password.pop_back();
+  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+           {"x", "zipcrypto.zip", "a.txt", "-p" + password, "-o", "out"},
+           {"t", "zipcrypto.zip", "a.txt", "-p" + password}}) {
+    SCOPED_TRACE(args[0]);
+    DePakResult run = RunDePak(dir_, args);
+    EXPECT_EQ(kDepakWrongPassword, run.exitStatus) << run.report;
+    EXPECT_NE(std::string::npos, run.report.find("wrong password for entry: a.txt (")) << run.report;
+    EXPECT_EQ(std::string::npos, run.report.find("Incorrect passphrase")) << "refused by the check byte";
+  }
+  ExpectOnlyFolders("out");
+}
+
 TEST_F(EncryptedZipTest, SevenZipEncryptionCannotBeDecryptedHereAndIsNoDamage) {
   ProcessOptions inPlain;
   inPlain.workingDirectory = dir_.Join("plain");
