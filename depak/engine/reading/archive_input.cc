@@ -215,8 +215,10 @@ DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
       // Short of memory, the next entries would fare no better.
       outOfMemory_ = archive_errno(archive_) == ENOMEM;
       unusable_ = status == ARCHIVE_FATAL || outOfMemory_;
-      if (unusable_ && !outOfMemory_) lockedResult_ = FailureOfData().result;
-      if (lockedResult_ == kDepakDamagedArchive) lockedResult_ = 0;
+      if (unusable_ && !outOfMemory_) {
+        int16_t locked = FailureOfData().result;
+        lockedResult_ = locked == kDepakDamagedArchive ? 0 : locked;
+      }
       return DataResult::kDamaged;
     }
     if (sink && !sink(block, size, offset, problem)) return DataResult::kSinkFailed;
