@@ -27,8 +27,10 @@ struct Encryption {
 std::vector<Encryption> Encryptions() {
   return {
       {"zipcrypto.zip", {"/usr/bin/zip", "-qr", "-P", kPassword, "../zipcrypto.zip", "."}},
-      {"aes128.zip", {k7z, "a", "-tzip", "-mem=AES128", std::string("-p") + kPassword, "../aes128.zip", "."}},
-      {"aes256.zip", {k7z, "a", "-tzip", "-mem=AES256", std::string("-p") + kPassword, "../aes256.zip", "."}},
+      {"aes128.zip",
+       {k7z, "a", "-tzip", "-mem=AES128", std::string("-p") + kPassword, "../aes128.zip", "."}},
+      {"aes256.zip",
+       {k7z, "a", "-tzip", "-mem=AES256", std::string("-p") + kPassword, "../aes256.zip", "."}},
   };
 }
 
@@ -36,7 +38,9 @@ class EncryptedZipTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(0, mkdir(dir_.Join("plain").c_str(), 0755));
-    tree_ = {{"a.txt", MixedBytes(40000, 1)}, {"b.txt", "short\n"}, {"sub/", ""},
+    tree_ = {{"a.txt", MixedBytes(40000, 1)},
+             {"b.txt", "short\n"},
+             {"sub/", ""},
              {"sub/c.bin", MixedBytes(20000, 2)}};
     MakeTree(dir_.Join("plain"), tree_);
     // A password file's first line is the password; what follows is not.
@@ -92,7 +96,8 @@ TEST_F(EncryptedZipTest, EachEncryptionReadsWithEachFormOfTheSwitch) {
   for (const Encryption &kind : Encryptions()) {
     SCOPED_TRACE(kind.archive);
     ASSERT_NO_FATAL_FAILURE(Make(kind));
-    for (const std::string &form : {std::string("-p") + kPassword, std::string("-p@password.txt")}) {
+    for (const std::string &form :
+         {std::string("-p") + kPassword, std::string("-p@password.txt")}) {
       SCOPED_TRACE(form);
       DePakResult extracted = RunDePak(dir_, {"x", kind.archive, form, "-o", "out"});
       EXPECT_EQ(kDepakOk, extracted.exitStatus) << extracted.report;
@@ -110,7 +115,8 @@ TEST_F(EncryptedZipTest, EachEncryptionReadsWithEachFormOfTheSwitch) {
 TEST_F(EncryptedZipTest, APasswordFileIsReadAsListFilesAreAndBoundedToOneKibibyte) {
   // The longest password there may be, in a zip that Info-ZIP encrypted with it.
   std::string longest(1024, 'k');
-  ASSERT_NO_FATAL_FAILURE(Make({"long.zip", {"/usr/bin/zip", "-q", "-P", longest, "../long.zip", "b.txt"}}));
+  ASSERT_NO_FATAL_FAILURE(
+      Make({"long.zip", {"/usr/bin/zip", "-q", "-P", longest, "../long.zip", "b.txt"}}));
   WriteFile(dir_.Join("longest.txt"), longest + "\n");
   WriteFile(dir_.Join("too-long.txt"), longest + "k\n");
   WriteFile(dir_.Join("empty-line.txt"), "\nnot this line\n");
@@ -131,7 +137,8 @@ TEST_F(EncryptedZipTest, APasswordFileIsReadAsListFilesAreAndBoundedToOneKibibyt
   if (!DePakUnderWine()) {
     // Never waited on: a FIFO without a writer is refused at once.
     ASSERT_EQ(0, mkfifo(dir_.Join("fifo").c_str(), 0600));
-    cases.push_back({"fifo", kDepakCannotReadInput, "cannot read password file: fifo (not a regular file)"});
+    cases.push_back(
+        {"fifo", kDepakCannotReadInput, "cannot read password file: fifo (not a regular file)"});
   }
   for (const Case &c : cases) {
     SCOPED_TRACE(c.file);
@@ -206,8 +213,10 @@ for n in range(200000):
     SCOPED_TRACE(args[0]);
     DePakResult run = RunDePak(dir_, args);
     EXPECT_EQ(kDepakWrongPassword, run.exitStatus) << run.report;
-    EXPECT_NE(std::string::npos, run.report.find("wrong password for entry: a.txt (")) << run.report;
-    EXPECT_EQ(std::string::npos, run.report.find("Incorrect passphrase")) << "refused by the check byte";
+    EXPECT_NE(std::string::npos, run.report.find("wrong password for entry: a.txt ("))
+        << run.report;
+    EXPECT_EQ(std::string::npos, run.report.find("Incorrect passphrase"))
+        << "refused by the check byte";
   }
   ExpectOnlyFolders("out");
 }
@@ -215,11 +224,13 @@ for n in range(200000):
 TEST_F(EncryptedZipTest, SevenZipEncryptionCannotBeDecryptedHereAndIsNoDamage) {
   ProcessOptions inPlain;
   inPlain.workingDirectory = dir_.Join("plain");
-  ASSERT_EQ(0, RunProcess({k7z, "a", "-p" + std::string(kPassword), "../data.7z", "."}, inPlain)
-                   .exitStatus);
-  ASSERT_EQ(0, RunProcess({k7z, "a", "-mhe=on", "-p" + std::string(kPassword), "../headers.7z", "."},
-                          inPlain)
-                   .exitStatus);
+  ASSERT_EQ(
+      0,
+      RunProcess({k7z, "a", "-p" + std::string(kPassword), "../data.7z", "."}, inPlain).exitStatus);
+  ASSERT_EQ(0,
+            RunProcess({k7z, "a", "-mhe=on", "-p" + std::string(kPassword), "../headers.7z", "."},
+                       inPlain)
+                .exitStatus);
   struct Case {
     std::vector<std::string> args;
     int16_t result;
@@ -255,8 +266,9 @@ TEST_F(EncryptedZipTest, ZipsWeEncryptOpenWithThePasswordOnlyWhicheverPathWroteT
     EXPECT_EQ(0, RunTool(dir_, {k7z, "t", "-ps3cret", archive}).exitStatus);
     EXPECT_NE(0, ToolStatus({k7z, "t", "-pwrong", archive}));
     EXPECT_EQ(UnderFolder("plain", tree_),
-              ExtractedByTool(dir_, {"/usr/bin/bsdtar", "--passphrase", "s3cret", "-xf", archive,
-                                     "-C", std::string("bsdtar") + threads},
+              ExtractedByTool(dir_,
+                              {"/usr/bin/bsdtar", "--passphrase", "s3cret", "-xf", archive, "-C",
+                               std::string("bsdtar") + threads},
                               std::string("bsdtar") + threads));
     EXPECT_NE(0, ToolStatus({"/usr/bin/bsdtar", "--passphrase", "wrong", "-xOf", archive}));
     EXPECT_EQ(kDepakPasswordNeeded, RunDePak(dir_, {"t", archive}).exitStatus);

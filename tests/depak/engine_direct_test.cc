@@ -149,7 +149,8 @@ TEST_F(EngineDirectTest, AStopAskedFromAnotherThreadEndsTheWorkCleanlyAsInterrup
   for (const char *command : commands) {
     SCOPED_TRACE(command);
     bool asked = false;
-    DepakEngineOptions options = {-1, 0, StopFromAnotherThread, &asked, nullptr, nullptr, 0, nullptr};
+    DepakEngineOptions options = {-1, 0,      StopFromAnotherThread, &asked, nullptr, nullptr,
+                                  0,  nullptr};
     EngineReply reply = RunEngine(dir_.path(), command, &options);
     ASSERT_TRUE(asked) << "the work never reported progress";
     EXPECT_EQ(kDepakInterrupted, reply.result) << reply.report;
@@ -198,7 +199,8 @@ void MoveFolderOfFirstTemporary(void *context, const char *path, int created) {
 // by that same path, even when a folder on the way moved in between.
 TEST_F(EngineDirectTest, ATemporarysEndIsAnnouncedByThePathItsCreationWas) {
   TemporaryNotices notices{dir_.path(), {}, {}};
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, MoveFolderOfFirstTemporary, &notices, 0, nullptr};
+  DepakEngineOptions options = {-1,       0, nullptr, nullptr, MoveFolderOfFirstTemporary,
+                                &notices, 0, nullptr};
   // The folder it made is gone from where it was, so its own look cannot be set at the end.
   EngineReply extracted = RunEngine(dir_.path(), "x many.zip -o out", &options);
   EXPECT_NE(std::string::npos, extracted.report.find("extracted: many/file-139.txt"))

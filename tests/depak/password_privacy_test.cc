@@ -102,7 +102,8 @@ TEST_F(PasswordPrivacyTest, ABarePasswordSwitchAsksOnTheTerminalWithoutEcho) {
   ProcessResult tested = OnTerminal({"Typed.Secret"}, {"t", "confirmed.zip", "-p"});
   EXPECT_EQ(0u, tested.standardOutput.find("0\n")) << tested.standardOutput;
   EXPECT_EQ(tested.standardOutput.find("password"), tested.standardOutput.rfind("password"))
-      << "asked more than once:\n" << tested.standardOutput;
+      << "asked more than once:\n"
+      << tested.standardOutput;
   ProcessResult wrong = OnTerminal({"Typed.Wrong"}, {"t", "confirmed.zip", "-p"});
   EXPECT_EQ(0u, wrong.standardOutput.find(std::to_string(kDepakWrongPassword) + "\n"))
       << wrong.standardOutput;

@@ -137,7 +137,8 @@ TEST_F(DepakCallTest, APasswordReachesTheEngineBesideTheLineNeverInTheWorkersArg
     const char *commandLine;
     const char *seen;
   } cases[] = {
-      {"password a.zip -pSecret.7 x", "line=[password a.zip -p x] password=[Secret.7] in-arguments=0"},
+      {"password a.zip -pSecret.7 x",
+       "line=[password a.zip -p x] password=[Secret.7] in-arguments=0"},
       {"password a.zip -p@file.txt", "line=[password a.zip -p@file.txt] password=[(none)]"},
       {"password a.zip", "line=[password a.zip] password=[(none)]"},
   };

@@ -65,7 +65,8 @@ TEST(PasswordSwitchTest, APasswordLongerThanItsRoomIsRefusedWhole) {
   EXPECT_EQ(PasswordWanted::kTooLong,
             TakePasswordSwitch(&line[0], password, sizeof password, &confirm));
   line = "x a.zip -p0123456789abcde";
-  EXPECT_EQ(PasswordWanted::kGiven, TakePasswordSwitch(&line[0], password, sizeof password, &confirm));
+  EXPECT_EQ(PasswordWanted::kGiven,
+            TakePasswordSwitch(&line[0], password, sizeof password, &confirm));
   EXPECT_STREQ("0123456789abcde", password);
 }
 

@@ -77,7 +77,8 @@ bool SetUpWriter(archive *writer, const WriteFormat &format, int level, int thre
   }
   // libarchive keeps a copy of the password, which it wipes when freed.
   if (ready && password && !password->empty())
-    ready = CanEncrypt(format) && archive_write_set_options(writer, "zip:encryption=aes256") == ARCHIVE_OK &&
+    ready = CanEncrypt(format) &&
+            archive_write_set_options(writer, "zip:encryption=aes256") == ARCHIVE_OK &&
             archive_write_set_passphrase(writer, password->c_str()) == ARCHIVE_OK;
   if (!ready) *problem = LibraryProblem(writer);
   return ready;

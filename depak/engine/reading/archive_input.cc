@@ -44,7 +44,9 @@ bool IsEmptyName(const char *name) {
   return *name == '\0';
 }
 
-bool IsZip(archive *a) { return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP; }
+bool IsZip(archive *a) {
+  return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+}
 
 // libarchive built without a crypto library says so in these words only.
 bool LacksCrypto(archive *a) {

@@ -29,7 +29,8 @@ enum class DataResult { kRead, kDamaged, kSinkFailed, kInterrupted };
 // What data that could not be read stands for: damage, or an encrypted
 // entry that the password given (or none) does not open.
 struct DataFailure {
-  int16_t result;    // kDepakDamagedArchive, kDepakPasswordNeeded, kDepakWrongPassword or kDepakCannotEncrypt
+  int16_t result;    // kDepakDamagedArchive, kDepakPasswordNeeded, kDepakWrongPassword or
+                     // kDepakCannotEncrypt
   const char *what;  // the report's words before the entry's name
 };
 

@@ -13,8 +13,8 @@ const int16_t kPrecedence[] = {
     kDepakInterrupted,    kDepakOutOfMemory,     kDepakInternalError,     kDepakBadCommandLine,
     kDepakArchiveBusy,    kDepakArchiveNotFound, kDepakCannotOpenArchive, kDepakUnknownFormat,
     kDepakCannotEncrypt,  kDepakWrongPassword,   kDepakPasswordNeeded,    kDepakDamagedArchive,
-    kDepakDiskFull,       kDepakCannotWrite,     kDepakCannotReadInput,
-    kDepakRefusedPath,    kDepakNotOverwritten,  kDepakNothingMatched,    kDepakWarnings,
+    kDepakDiskFull,       kDepakCannotWrite,     kDepakCannotReadInput,   kDepakRefusedPath,
+    kDepakNotOverwritten, kDepakNothingMatched,  kDepakWarnings,
 };
 
 size_t Rank(int16_t code) {

@@ -3,7 +3,6 @@
 #include "depak/engine/system/secret_text.h"
 
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include <string>

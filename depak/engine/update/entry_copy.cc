@@ -54,8 +54,9 @@ bool CopyEntry(ArchiveInput *input, archive_entry *entry, ReplacementArchive *ou
   if (!trailingHoleWritten) result = DataResult::kSinkFailed;
   if (result == DataResult::kRead) return true;
   if (result == DataResult::kInterrupted) return !StopsForInterruption(run.report, run.outcome);
-  DataFailure failure = result == DataResult::kDamaged ? input->FailureOfData()
-                                                      : DataFailure{kDepakCannotWrite, "cannot copy entry"};
+  DataFailure failure = result == DataResult::kDamaged
+                            ? input->FailureOfData()
+                            : DataFailure{kDepakCannotWrite, "cannot copy entry"};
   ReportFailure(run.report, run.outcome, failure.result, failure.what, name, problem);
   return false;
 }

@@ -39,8 +39,8 @@ PasswordAnswer AskInWindow(bool confirm, bool inUtf8, char *password, size_t siz
     case PasswordWindowAnswer::kTyped: {
       bool tooLong = false;
       answer = NarrowPassword(typed, inUtf8, password, size, &tooLong) ? PasswordAnswer::kTyped
-               : tooLong                                     ? PasswordAnswer::kTooLong
-                                                             : PasswordAnswer::kNobody;
+               : tooLong                                               ? PasswordAnswer::kTooLong
+                                                                       : PasswordAnswer::kNobody;
       break;
     }
     case PasswordWindowAnswer::kDiffered:
@@ -86,8 +86,8 @@ void WipeSecret(void *data, size_t size) { SecureZeroMemory(data, size); }
 PasswordAnswer AskForPassword(const WorkModes *modes, bool confirm, bool inUtf8, char *password,
                               size_t size) {
   DWORD mode = 0;
-  HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   bool hasConsole = in != INVALID_HANDLE_VALUE && GetConsoleMode(in, &mode);
@@ -96,7 +96,7 @@ PasswordAnswer AskForPassword(const WorkModes *modes, bool confirm, bool inUtf8,
   if (!hasConsole && modes->cursorMode != 0) {
     answer = AskInWindow(confirm, inUtf8, password, size);
   } else if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE ||
-      !ReadSecretLine(in, out, L"password: ", inUtf8, password, size, &tooLong)) {
+             !ReadSecretLine(in, out, L"password: ", inUtf8, password, size, &tooLong)) {
     answer = tooLong ? PasswordAnswer::kTooLong : PasswordAnswer::kNobody;
   } else if (confirm) {
     char again[kMostTyped + 1];

@@ -32,7 +32,8 @@ INT_PTR CALLBACK PasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     GetDlgItemTextW(dialog, DEPAK_PASSWORD_TEXT, asked->password, static_cast<int>(asked->size));
     if (asked->confirm) {
       wchar_t again[1025] = L"";
-      GetDlgItemTextW(dialog, DEPAK_PASSWORD_AGAIN, again, static_cast<int>(sizeof again / sizeof *again));
+      GetDlgItemTextW(dialog, DEPAK_PASSWORD_AGAIN, again,
+                      static_cast<int>(sizeof again / sizeof *again));
       asked->differed = wcscmp(again, asked->password) != 0;
       SecureZeroMemory(again, sizeof again);
     }
