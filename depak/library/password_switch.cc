@@ -57,7 +57,7 @@ PasswordWanted TakePasswordSwitch(char *line, char *password, size_t passwordSiz
     if (word.quoted || switchesEnded || *word.start != '-') continue;
     if (Is(word, "--")) {
       switchesEnded = true;
-    } else if (Is(word, "-o") || Is(word, "-mt")) {
+    } else if (Is(word, "-o") || Is(word, "-x") || Is(word, "-mt")) {
       // Their value may be the next word, which is then no switch.
       char *after = at;
       Word value;

@@ -18,8 +18,8 @@ enum class PasswordWanted {
 };
 
 // Reads line's words as the engine does (blanks are the bytes 0x01 to 0x20,
-// quotes make a word a name; switches end at "--"; -o and -mt may take the
-// next word). Rewrites every -pTEXT in line to -p, in place, keeping the last
+// quotes make a word a name; switches end at "--"; -o, -x and -mt may take
+// the next word). Rewrites every -pTEXT in line to -p, in place, keeping the last
 // TEXT in password (passwordSize bytes, NUL-terminated); the bytes past the
 // line's new end are the caller's to wipe. A bare -p beside -pTEXT stands for
 // that TEXT; a bare -p of a command that takes no password (d) is no question. confirm tells

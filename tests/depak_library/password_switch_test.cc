@@ -33,6 +33,7 @@ TEST(PasswordSwitchTest, OnlyTheEnginesPasswordSwitchComesOffTheLine) {
       {"x a.zip -p'Quoted'", "x a.zip -p'Quoted'", PasswordWanted::kNone, "", false},
       {"a a.zip -- -pName", "a a.zip -- -pName", PasswordWanted::kNone, "", true},
       {"x a.zip -o -pFolder", "x a.zip -o -pFolder", PasswordWanted::kNone, "", false},
+      {"x a.zip -x -pPattern", "x a.zip -x -pPattern", PasswordWanted::kNone, "", false},
       {"t a.zip -mt -pSecret", "t a.zip -mt -pSecret", PasswordWanted::kNone, "", false},
       {"t a.zip -mt '4' -pSecret", "t a.zip -mt '4' -p", PasswordWanted::kGiven, "Secret", false},
       {"t -pSecret", "t -p", PasswordWanted::kGiven, "Secret", false},
