@@ -9,13 +9,17 @@
 // 4, into which the engine writes its report as it goes, so that the lines
 // written before a crash survive it. MEMORY bounds the worker's address
 // space in bytes (0: no bound); PROGRESS 1 asks for progress messages.
+// When the bare -p of a run or stream has a password, descriptor 5 is the read end of a pipe
+// that holds it (at most 1024 bytes), never the command line or environment.
 //
 // On Windows the library starts depak-worker.exe by its full path as
-//   depak-worker.exe run LEVEL OVERWRITE PROGRESS OUTPUTSIZE COMMANDSIZE CHANNEL MAPPING STOP
-//   depak-worker.exe check PROGRESS MODE NAMESIZE CHANNEL MAPPING STOP
-//   depak-worker.exe stream LEVEL OVERWRITE PROGRESS COMMANDSIZE CHANNEL MAPPING STOP
-// where CHANNEL (the pipe's write end), MAPPING (a shared mapping) and STOP
-// (an event that asks the work to stop) are inherited handles in decimal.
+//   depak-worker.exe run LEVEL OVERWRITE PROGRESS OUTPUTSIZE COMMANDSIZE CHANNEL MAPPING STOP PASSWORD
+//   depak-worker.exe check PROGRESS MODE NAMESIZE CHANNEL MAPPING STOP PASSWORD
+//   depak-worker.exe stream LEVEL OVERWRITE PROGRESS COMMANDSIZE CHANNEL MAPPING STOP PASSWORD
+// where CHANNEL (the pipe's write end), MAPPING (a shared mapping), STOP
+// (an event that asks the work to stop) and PASSWORD (the read end of a
+// pipe that holds the bare -p's password, at most kMostPasswordBytes; 0 for
+// none) are inherited handles in decimal.
 // The mapping holds the text (the command line or the archive's name,
 // COMMANDSIZE or NAMESIZE bytes of UTF-8 and a NUL) and, for run, the report
 // after it (OUTPUTSIZE + 1 bytes, all zero); stream sends its report on the
@@ -46,13 +50,15 @@
 
 const int kWorkerChannelFd = 3;
 const int kWorkerReportFd = 4;
+const int kWorkerPasswordFd = 5;
+const size_t kMostPasswordBytes = 1024;
 
 const char kWorkerRun[] = "run";
 const char kWorkerCheck[] = "check";
 const char kWorkerStream[] = "stream";
-const int kWindowsRunArguments = 10;
-const int kWindowsCheckArguments = 8;
-const int kWindowsStreamArguments = 9;
+const int kWindowsRunArguments = 11;
+const int kWindowsCheckArguments = 9;
+const int kWindowsStreamArguments = 10;
 
 const uint8_t kProgressMessage = 'P';
 const uint8_t kTemporaryMessage = 'T';

@@ -235,7 +235,8 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
                            options->overwriteByDefault,
                            options->progress != nullptr || !IoCountersKept(),
                            0,
-                           limits->lowPriority};
+                           limits->lowPriority,
+                           options->password};
   WorkerWatch watch;
   char problem[1024];
   if (!RunWorker(&request, options, limits, &watch, output, outputSize, problem, sizeof problem)) {
@@ -269,7 +270,8 @@ int16_t StreamCommandInWorker(const char *commandLine, DepakReportProc report, v
                            options->overwriteByDefault,
                            options->progress != nullptr || !IoCountersKept(),
                            0,
-                           limits->lowPriority};
+                           limits->lowPriority,
+                           options->password};
   WorkerWatch watch;
   char problem[1024];
   if (!RunWorker(&request, options, limits, &watch, nullptr, 0, problem, sizeof problem, report,
@@ -285,8 +287,8 @@ int16_t StreamCommandInWorker(const char *commandLine, DepakReportProc report, v
 }
 
 int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits) {
-  WorkerRequest request = {WorkerTask::kCheck, archiveName, 0, 0, 0, !IoCountersKept(), mode,
-                           limits->lowPriority};
+  WorkerRequest request = {WorkerTask::kCheck,  archiveName, 0, 0, 0, !IoCountersKept(), mode,
+                           limits->lowPriority, nullptr};
   WorkerWatch watch;
   char problem[1024];
   bool ran = RunWorker(&request, nullptr, limits, &watch, nullptr, 0, problem, sizeof problem);

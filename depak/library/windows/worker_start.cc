@@ -13,7 +13,7 @@ namespace {
 
 // Longer than any path the system gives, \\?\ paths included.
 const DWORD kMostPathUnits = 32768;
-const size_t kInheritedHandles = 3;
+const size_t kMostInheritedHandles = 4;
 
 // The full path of depak-worker.exe beside the module that holds this code
 // (DEPAK.DLL): never one found through the search path.
@@ -90,7 +90,8 @@ HANDLE RestrictedToken(void) {
 // starts it without that one.
 struct StartAttributes {
   LPPROC_THREAD_ATTRIBUTE_LIST list = nullptr;
-  HANDLE inherited[kInheritedHandles];
+  HANDLE inherited[kMostInheritedHandles];
+  size_t inheritedCount = 0;
   DWORD64 mitigations = PROCESS_CREATION_MITIGATION_POLICY_PROHIBIT_DYNAMIC_CODE_ALWAYS_ON |
                         PROCESS_CREATION_MITIGATION_POLICY_IMAGE_LOAD_NO_REMOTE_ALWAYS_ON |
                         PROCESS_CREATION_MITIGATION_POLICY_IMAGE_LOAD_NO_LOW_LABEL_ALWAYS_ON |
@@ -103,7 +104,7 @@ struct StartAttributes {
   }
 };
 
-// Only the three handles pass to the worker, whatever else is inheritable.
+// Only the handles listed pass to the worker, whatever else is inheritable.
 bool MakeAttributes(StartAttributes *attributes) {
   SIZE_T size = 0;
   InitializeProcThreadAttributeList(nullptr, 3, 0, &size);
@@ -114,8 +115,8 @@ bool MakeAttributes(StartAttributes *attributes) {
     return false;
   }
   if (!UpdateProcThreadAttribute(attributes->list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                 attributes->inherited, sizeof attributes->inherited, nullptr,
-                                 nullptr))
+                                 attributes->inherited, attributes->inheritedCount * sizeof(HANDLE),
+                                 nullptr, nullptr))
     return false;
   UpdateProcThreadAttribute(attributes->list, 0, PROC_THREAD_ATTRIBUTE_MITIGATION_POLICY,
                             &attributes->mitigations, sizeof attributes->mitigations, nullptr,
@@ -126,29 +127,46 @@ bool MakeAttributes(StartAttributes *attributes) {
   return true;
 }
 
+// A pipe that holds password for the worker to read: its read end
+// (inheritable), or null. The pipe's buffer takes it whole, so nothing waits.
+HANDLE PasswordPipe(const char *password, SECURITY_ATTRIBUTES *inherit) {
+  size_t length = strlen(password);
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (length > kMostPasswordBytes || !CreatePipe(&readEnd, &writeEnd, inherit, 0)) return nullptr;
+  DWORD written = 0;
+  bool whole = SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0) &&
+               WriteFile(writeEnd, password, static_cast<DWORD>(length), &written, nullptr) &&
+               written == length;
+  CloseHandle(writeEnd);
+  if (whole) return readEnd;
+  CloseHandle(readEnd);
+  return nullptr;
+}
+
 std::wstring CommandLineOf(const std::wstring &path, const WorkerRequest *request, size_t textSize,
-                           HANDLE channel, HANDLE mapping, HANDLE stop) {
+                           HANDLE channel, HANDLE mapping, HANDLE stop, HANDLE password) {
   char arguments[256];
-  unsigned long long handles[3] = {
+  unsigned long long handles[4] = {
       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(channel)),
       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(mapping)),
-      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(stop))};
+      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(stop)),
+      static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(password))};
   switch (request->task) {
     case WorkerTask::kRun:
-      snprintf(arguments, sizeof arguments, "%s %d %d %d %u %zu %llu %llu %llu", kWorkerRun,
+      snprintf(arguments, sizeof arguments, "%s %d %d %d %u %zu %llu %llu %llu %llu", kWorkerRun,
                request->compressionLevel, request->overwriteByDefault, request->progress ? 1 : 0,
                static_cast<unsigned>(request->outputSize), textSize, handles[0], handles[1],
-               handles[2]);
+               handles[2], handles[3]);
       break;
     case WorkerTask::kCheck:
-      snprintf(arguments, sizeof arguments, "%s %d %d %zu %llu %llu %llu", kWorkerCheck,
+      snprintf(arguments, sizeof arguments, "%s %d %d %zu %llu %llu %llu %llu", kWorkerCheck,
                request->progress ? 1 : 0, static_cast<int>(request->checkMode), textSize,
-               handles[0], handles[1], handles[2]);
+               handles[0], handles[1], handles[2], handles[3]);
       break;
     case WorkerTask::kStream:
-      snprintf(arguments, sizeof arguments, "%s %d %d %d %zu %llu %llu %llu", kWorkerStream,
+      snprintf(arguments, sizeof arguments, "%s %d %d %d %zu %llu %llu %llu %llu", kWorkerStream,
                request->compressionLevel, request->overwriteByDefault, request->progress ? 1 : 0,
-               textSize, handles[0], handles[1], handles[2]);
+               textSize, handles[0], handles[1], handles[2], handles[3]);
       break;
   }
   std::wstring line = L"\"" + path + L"\" ";
@@ -195,21 +213,29 @@ bool StartWorker(const WorkerRequest *request, uint64_t memoryBytes, StartedWork
     StopWorker(worker);
     return Fail("no room for its channel", problem, problemSize);
   }
+  HANDLE password = request->password ? PasswordPipe(request->password, &inherit) : nullptr;
+  if (request->password && !password) {
+    CloseHandle(writeEnd);
+    StopWorker(worker);
+    return Fail("cannot hand it the password", problem, problemSize);
+  }
   worker->job = MakeJob(memoryBytes);
   HANDLE token = worker->job ? RestrictedToken() : nullptr;
   StartAttributes attributes;
-  attributes.inherited[0] = writeEnd;
-  attributes.inherited[1] = worker->mapping;
-  attributes.inherited[2] = worker->stop;
+  attributes.inherited[attributes.inheritedCount++] = writeEnd;
+  attributes.inherited[attributes.inheritedCount++] = worker->mapping;
+  attributes.inherited[attributes.inheritedCount++] = worker->stop;
+  if (password) attributes.inherited[attributes.inheritedCount++] = password;
   if (!worker->job || !token || !MakeAttributes(&attributes)) {
     bool noJob = !worker->job;
     if (token) CloseHandle(token);
+    if (password) CloseHandle(password);
     CloseHandle(writeEnd);
     StopWorker(worker);
     return Fail(noJob ? "cannot make its job" : "cannot restrict its token", problem, problemSize);
   }
   std::wstring line =
-      CommandLineOf(path, request, textSize, writeEnd, worker->mapping, worker->stop);
+      CommandLineOf(path, request, textSize, writeEnd, worker->mapping, worker->stop, password);
   STARTUPINFOEXW startup = {};
   startup.StartupInfo.cb = sizeof startup;
   startup.lpAttributeList = attributes.list;
@@ -228,6 +254,7 @@ bool StartWorker(const WorkerRequest *request, uint64_t memoryBytes, StartedWork
   DWORD error = GetLastError();
   CloseHandle(token);
   CloseHandle(writeEnd);
+  if (password) CloseHandle(password);
   if (!created) {
     StopWorker(worker);
     char *pathText = Utf8FromWide(path.c_str());

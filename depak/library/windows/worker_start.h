@@ -19,6 +19,7 @@ struct WorkerRequest {
   bool progress;
   int16_t checkMode;
   bool lowPriority;
+  const char *password;  // the bare -p's, or null
 };
 
 struct StartedWorker {

@@ -31,6 +31,8 @@ namespace {
 const DWORD kMostPathUnits = 32768;
 
 bool g_finished = false;
+HANDLE g_passwordPipe = nullptr;
+const size_t kPasswordRoom = kMostPasswordBytes + 2;
 DepakEngineRequestStopProc g_requestStop = nullptr;
 
 HANDLE HandleArgument(const char *text) {
@@ -96,6 +98,34 @@ HMODULE LoadEngine(std::string *problem) {
   return nullptr;
 }
 
+// The password for the bare -p, from its pipe, in a locked page; null when
+// the library sent none. One byte more than the library may send is none of its.
+char *ReceivePassword(void) {
+  if (!g_passwordPipe) return nullptr;
+  char *password = static_cast<char *>(
+      VirtualAlloc(nullptr, kPasswordRoom, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (password) VirtualLock(password, kPasswordRoom);
+  size_t used = 0;
+  DWORD got = 0;
+  while (password && used <= kMostPasswordBytes &&
+         ReadFile(g_passwordPipe, password + used,
+                  static_cast<DWORD>(kMostPasswordBytes + 1 - used), &got, nullptr) &&
+         got > 0)
+    used += got;
+  CloseHandle(g_passwordPipe);
+  g_passwordPipe = nullptr;
+  if (!password) return nullptr;
+  if (used > kMostPasswordBytes) used = 0;
+  password[used] = '\0';
+  return password;
+}
+
+void ForgetPassword(const char *password) {
+  if (!password) return;
+  SecureZeroMemory(const_cast<char *>(password), kPasswordRoom);
+  VirtualFree(const_cast<char *>(password), 0, MEM_RELEASE);
+}
+
 template <typename Proc>
 Proc EngineEntry(HMODULE engine, const char *name) {
   return engine ? reinterpret_cast<Proc>(
@@ -142,7 +172,11 @@ int16_t Run(HMODULE engine, char **argv, DepakEngineOptions *options) {
     snprintf(output, outputSize + 1, "archive engine lacks its entry points\n");
     return kDepakEngineUnavailable;
   }
-  return run(command, output, static_cast<uint16_t>(outputSize), options);
+  options->password = ReceivePassword();
+  int16_t result = run(command, output, static_cast<uint16_t>(outputSize), options);
+  ForgetPassword(options->password);
+  options->password = nullptr;
+  return result;
 }
 
 // The report goes over the channel, line by line, as the engine makes it.
@@ -165,7 +199,11 @@ int16_t Stream(HMODULE engine, char **argv, DepakEngineOptions *options) {
     TellReportText(nullptr, line.data(), line.size(), 1);
     return kDepakEngineUnavailable;
   }
-  return stream(command, TellReportText, nullptr, options);
+  options->password = ReceivePassword();
+  int16_t result = stream(command, TellReportText, nullptr, options);
+  ForgetPassword(options->password);
+  options->password = nullptr;
+  return result;
 }
 
 int16_t Check(HMODULE engine, char **argv, DepakEngineOptions *options) {
@@ -188,7 +226,7 @@ int main(int argc, char **argv) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(EndOnFault);
   // The channel becomes the descriptor that the shared sender writes to.
-  int channel = _open_osfhandle(reinterpret_cast<intptr_t>(HandleArgument(argv[argc - 3])),
+  int channel = _open_osfhandle(reinterpret_cast<intptr_t>(HandleArgument(argv[argc - 4])),
                                 _O_WRONLY | _O_BINARY);
   if (channel < 0 || (channel != kWorkerChannelFd && _dup2(channel, kWorkerChannelFd) != 0))
     return 2;
@@ -198,7 +236,7 @@ int main(int argc, char **argv) {
       CreateThread(nullptr, 0, WaitForStop, HandleArgument(argv[argc - 1]), 0, nullptr);
   if (stopper) CloseHandle(stopper);
   atexit(OnEarlyExit);
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1};
+  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr};
   int16_t result = running     ? Run(engine, argv, &options)
                    : streaming ? Stream(engine, argv, &options)
                                : Check(engine, argv, &options);
