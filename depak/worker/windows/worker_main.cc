@@ -233,8 +233,9 @@ int main(int argc, char **argv) {
   HMODULE engine = LoadEngine(&g_engineProblem);
   g_requestStop = EngineEntry<DepakEngineRequestStopProc>(engine, "DepakEngineRequestStop");
   HANDLE stopper =
-      CreateThread(nullptr, 0, WaitForStop, HandleArgument(argv[argc - 1]), 0, nullptr);
+      CreateThread(nullptr, 0, WaitForStop, HandleArgument(argv[argc - 2]), 0, nullptr);
   if (stopper) CloseHandle(stopper);
+  g_passwordPipe = HandleArgument(argv[argc - 1]);
   atexit(OnEarlyExit);
   DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr};
   int16_t result = running     ? Run(engine, argv, &options)
