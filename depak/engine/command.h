@@ -25,6 +25,10 @@ struct Command {
   int threads = 0;              // -mt N: at most N threads (a, d, t); 0 for every usable core
   bool quiet = false;           // -q: the report names no entry done, only problems and the summary
   bool machineListing = false;  // -s: l lists one tab-separated entry per line
+  // Where the caller offers its standard streams (DepakEngineOptions):
+  bool archiveIsStream = false;  // the archive "-": standard input, or output for a
+  bool dataToOutput = false;     // x, e with "-o -": the files' data to standard output
+  std::string streamFormat;      // a -tSUFFIX: the format written to standard output
 };
 
 class Outcome;

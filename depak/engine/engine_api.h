@@ -29,6 +29,10 @@ struct DepakEngineOptions {
   // command's files where the system allows (see system/confinement.h); for a
   // process of its own only, never a caller's.
   int confine;
+  // 1: the archive "-" is the process's standard input (l, t, x, e) or
+  // output (a), and x and e with "-o -" write the files' data to standard
+  // output; 0: "-" is a name like any other. For depak's streamed call only.
+  int standardStreams;
 };
 
 // One line of the report as soon as it is made, with its newline; problem is

@@ -36,10 +36,12 @@ int16_t DEPAK_CALL DePak(const char *commandLine, char *output, uint16_t outputS
   return result;
 }
 
-int16_t DEPAK_CALL DePakStream(const char *commandLine, DePakReportProc report, void *context) {
+int16_t DEPAK_CALL DePakStream(const char *commandLine, DePakReportProc report, void *context,
+                               uint32_t flags) {
   if (!commandLine || !report) return kDepakBadCommandLine;
   WorkModes modes = CurrentModes();
-  return StreamArchiveCommand(&modes, commandLine, report, context);
+  bool standardStreams = (flags & DePakStreamStandardStreams) != 0;
+  return StreamArchiveCommand(&modes, commandLine, standardStreams, report, context);
 }
 
 int16_t DEPAK_CALL DePakCheckArchive(const char *archiveName, int16_t mode) {

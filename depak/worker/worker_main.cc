@@ -28,7 +28,7 @@ namespace {
 
 const int kRunArguments = 8;
 const int kCheckArguments = 6;
-const int kStreamArguments = 7;
+const int kStreamArguments = 8;
 
 // Temporaries that exist now, for the worker's own cleanup on exit().
 std::vector<std::string> g_temporaries;
@@ -158,6 +158,7 @@ int16_t Stream(void *engine, char **argv, DepakEngineOptions *options) {
   options->compressionLevel = atoi(argv[3]);
   options->overwriteByDefault = atoi(argv[4]);
   if (atoi(argv[5]) != 0) options->progress = TellProgress;
+  options->standardStreams = atoi(argv[6]) == 1;
   char line[512];
   if (!engine) {
     const char *problem = dlerror();
@@ -172,7 +173,7 @@ int16_t Stream(void *engine, char **argv, DepakEngineOptions *options) {
     TellReportText(nullptr, line, strlen(line), 1);
     return kDepakEngineUnavailable;
   }
-  return stream(argv[6], TellReportText, nullptr, options);
+  return stream(argv[7], TellReportText, nullptr, options);
 }
 
 int16_t Check(void *engine, char **argv, DepakEngineOptions *options) {
@@ -203,7 +204,7 @@ int main(int argc, char **argv) {
   LimitMemory(argv[2]);
   void *engine = LoadEngine(argv[0]);
   atexit(OnEarlyExit);
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1};
+  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, 0};
   int16_t result = running     ? Run(engine, argv, &options)
                    : streaming ? Stream(engine, argv, &options)
                                : Check(engine, argv, &options);

@@ -1,5 +1,6 @@
 // a ARCHIVE PATH...: the new archive holds the old one's entries, less those
-// that a new file of the same name replaces, then the new files.
+// that a new file of the same name replaces, then the new files. An archive
+// that is a stream holds the new files only.
 #include <archive.h>
 #include <errno.h>
 
@@ -195,8 +196,12 @@ void AddCommand::UseParallelZipIfItPays(int level, int threads) {
 void AddCommand::Run() {
   KeepFreedMemoryForReuse();
   std::vector<AddRoot> roots;
-  if (!PrepareAddRoots(run_.command.names, &roots, run_) || !newArchive_.Lock(archivePath_) ||
-      !OpenOldArchive() || !Plan(roots))
+  // A stream has no old archive: it is written new, straight to standard output.
+  bool stream = run_.command.archiveIsStream;
+  if (!PrepareAddRoots(run_.command.names, &roots, run_) ||
+      !(stream ? newArchive_.ToStandardOutput()
+               : newArchive_.Lock(archivePath_) && OpenOldArchive()) ||
+      !Plan(roots))
     return;
   bool inPlace = AppendInPlace();
   uint64_t oldBytes = hasOldArchive_ && !inPlace ? oldArchive_.fileInfo().size : 0;

@@ -12,6 +12,7 @@ namespace {
 
 const char kCommandLetters[] = "axeltd";
 const int kMostThreads = 1024;
+const char kFormatHint[] = "for an archive on standard output: -ttar, -ttar.gz, -ttar.bz2, ...";
 
 bool IsExtraction(char letter) { return letter == 'x' || letter == 'e'; }
 bool IsRewrite(char letter) { return letter == 'a' || letter == 'd'; }
@@ -57,10 +58,17 @@ int16_t ReadThreadCount(std::string count, const std::vector<CommandWord> &words
 }
 
 // Reads one switch; next is the word after it, for switches that take one.
+// -tSUFFIX exists only where the caller offers its standard streams.
 int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &words, size_t *next,
-                   Command *command, Report *report) {
+                   bool streams, Command *command, Report *report) {
   char name = word.size() > 1 ? word[1] : '\0';
   std::string value = word.substr(word.size() > 1 ? 2 : 1);
+  if (streams && name == 't') {
+    if (command->letter != 'a') return BadLine(report, "switch does not apply to this command", word);
+    if (value.empty()) return BadLine(report, "missing format after switch", word, kFormatHint);
+    command->streamFormat = value;
+    return kDepakOk;
+  }
   if (!SwitchApplies(name, value, command->letter))
     return BadLine(report, "switch does not apply to this command", word);
   if (name == 'o') {
@@ -116,6 +124,20 @@ int16_t ReadLetter(const std::vector<CommandWord> &words, Command *command, Repo
   return kDepakOk;
 }
 
+// "-" as the archive, and as x's and e's folder, where the caller offers
+// its standard streams. A stream cannot be updated.
+int16_t TakeStandardStreams(Command *command, Report *report) {
+  command->archiveIsStream = command->archive == "-";
+  command->dataToOutput = IsExtraction(command->letter) && command->destination == "-";
+  if (command->archiveIsStream && command->letter == 'd')
+    return BadLine(report, "cannot delete from a stream", command->archive,
+                   "d needs an archive file");
+  if (!command->streamFormat.empty() && !command->archiveIsStream)
+    return BadLine(report, "switch does not apply to this command", "-t" + command->streamFormat,
+                   kFormatHint);
+  return kDepakOk;
+}
+
 int16_t CheckNames(Command *command, Report *report) {
   if (command->archive.empty()) {
     report->Line("missing archive name");
@@ -131,7 +153,8 @@ int16_t CheckNames(Command *command, Report *report) {
 
 }  // namespace
 
-int16_t ParseCommandLine(const char *line, Command *command, Report *report) {
+int16_t ParseCommandLine(const char *line, bool standardStreams, Command *command,
+                         Report *report) {
   std::vector<CommandWord> words;
   if (!SplitCommandWords(line, &words)) {
     report->Line("unterminated quote in the command line");
@@ -145,7 +168,7 @@ int16_t ParseCommandLine(const char *line, Command *command, Report *report) {
     if (!word.quoted && !switchesEnded && word.text == "--") {
       switchesEnded = true;
     } else if (!word.quoted && !switchesEnded && word.text[0] == '-') {
-      result = ReadSwitch(word.text, words, &next, command, report);
+      result = ReadSwitch(word.text, words, &next, standardStreams, command, report);
     } else if (!word.quoted && word.text[0] == '@') {
       result = AddListFile(word.text.substr(1), &names, report);
     } else {
@@ -159,5 +182,7 @@ int16_t ParseCommandLine(const char *line, Command *command, Report *report) {
     command->archive = names[0].text;
     command->names.assign(names.begin() + 1, names.end());
   }
-  return CheckNames(command, report);
+  result = CheckNames(command, report);
+  if (result != kDepakOk || !standardStreams) return result;
+  return TakeStandardStreams(command, report);
 }

@@ -9,5 +9,8 @@
 class Report;
 
 // Fills command from the line. On a fault reports it and returns its code
-// (a bad command line, or a list file that cannot be read).
-int16_t ParseCommandLine(const char *line, Command *command, Report *report);
+// (a bad command line, or a list file that cannot be read). standardStreams:
+// the caller offers its standard streams (DepakEngineOptions), which "-"
+// and -tSUFFIX then name.
+int16_t ParseCommandLine(const char *line, bool standardStreams, Command *command,
+                         Report *report);

@@ -17,6 +17,7 @@
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
+#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/system/calendar_time.h"
 #include "depak/engine/system/entry_names.h"
 #include "depak/result_codes.h"
@@ -110,7 +111,7 @@ ListingRow PeopleRow(archive_entry *entry) {
 
 void RunList(const EngineRun &run) {
   ArchiveInput input;
-  if (!input.Open(run.command.archive, run.report, run.outcome)) return;
+  if (!OpenArchiveToRead(run, &input)) return;
   run.progress->SetTotals(0, input.fileInfo().size);
   NameFilter filter(run.command.names);
   bool machine = run.command.machineListing;
@@ -129,9 +130,9 @@ void RunList(const EngineRun &run) {
     run.progress->BytesAt(input.position());
     run.progress->EntryDone();
   }
-  if (!machine)
-    rows.Write(
-        run.report, bytes,
-        EntryCount(entries) + ", archive " + std::to_string(input.fileInfo().size) + " bytes");
+  // A stream's size is known only as far as libarchive read it.
+  std::string archiveSize = input.isStream() ? "read from standard input"
+                                             : std::to_string(input.fileInfo().size) + " bytes";
+  if (!machine) rows.Write(run.report, bytes, EntryCount(entries) + ", archive " + archiveSize);
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
 }

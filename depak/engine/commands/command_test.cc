@@ -7,11 +7,12 @@
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
+#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/result_codes.h"
 
 void RunTest(const EngineRun &run) {
   ArchiveInput input;
-  if (!input.Open(run.command.archive, run.report, run.outcome)) return;
+  if (!OpenArchiveToRead(run, &input)) return;
   run.progress->SetTotals(0, input.fileInfo().size);
   NameFilter filter(run.command.names);
   Outcome damage;

@@ -1,6 +1,7 @@
 #include "depak/engine/commands/settings_in_effect.h"
 
 #include "depak/engine/commands/commands.h"
+#include "depak/engine/reading/archive_input.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/report.h"
 #include "depak/engine/formats/write_format.h"
@@ -24,7 +25,22 @@ bool OverwritesExisting(const EngineRun &run) {
   return run.options.overwriteByDefault == 1;
 }
 
+bool OpenArchiveToRead(const EngineRun &run, ArchiveInput *input) {
+  if (run.command.archiveIsStream) return input->OpenStandardInput(run.report, run.outcome);
+  return input->Open(run.command.archive, run.report, run.outcome);
+}
+
 const WriteFormat *WritableFormatOf(const EngineRun &run) {
+  if (run.command.archiveIsStream) {
+    // A stream is written once from its start: only a tar format can be.
+    std::string suffix = run.command.streamFormat.empty() ? "tar" : run.command.streamFormat;
+    const WriteFormat *format = WriteFormatFor("-." + suffix);
+    if (format && IsTarFormat(*format)) return format;
+    ReportFailure(run.report, run.outcome, kDepakUnknownFormat,
+                  "cannot write this format to standard output", "-t" + suffix,
+                  "the formats are tar, tar.gz (tgz), tar.bz2, tar.xz, tar.zst");
+    return nullptr;
+  }
   const WriteFormat *format = WriteFormatFor(run.command.archive);
   if (format) return format;
   ReportFailure(run.report, run.outcome, kDepakUnknownFormat, "cannot write this format",

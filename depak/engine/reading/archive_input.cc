@@ -13,6 +13,7 @@
 #include "depak/engine/report/report.h"
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/input_file.h"
+#include "depak/engine/system/standard_streams.h"
 #include "depak/engine/test_fault.h"
 #include "depak/result_codes.h"
 
@@ -56,12 +57,23 @@ void ArchiveInput::Close() {
 }
 
 bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcome) {
+  return OpenFrom(path, false, report, outcome);
+}
+
+bool ArchiveInput::OpenStandardInput(Report *report, Outcome *outcome) {
+  return OpenFrom("-", true, report, outcome);
+}
+
+bool ArchiveInput::OpenFrom(const std::string &path, bool stream, Report *report,
+                            Outcome *outcome) {
   path_ = path;
+  stream_ = stream;
   // Opening a FIFO or a device must not wait for a writer: only a regular
-  // file is read, whatever the name is.
-  fd_ = OpenInputFile(path, InputUse::kArchive, &info_);
+  // file is read, whatever the name is. Standard input is whatever the
+  // caller made it: the size stays unknown (0).
+  fd_ = stream ? DuplicateStandardInput() : OpenInputFile(path, InputUse::kArchive, &info_);
   int error = fd_ < 0 ? errno : 0;
-  if (error == 0 && info_.kind != FileKind::kRegular)
+  if (error == 0 && !stream && info_.kind != FileKind::kRegular)
     error = info_.kind == FileKind::kFolder ? EISDIR : -1;
   if (error != 0) {
     bool missing = error == ENOENT || error == ENOTDIR;

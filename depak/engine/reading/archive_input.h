@@ -37,6 +37,11 @@ class ArchiveInput {
   // not a regular file, unknown format or damaged).
   bool Open(const std::string &path, Report *report, Outcome *outcome);
 
+  // Opens the archive that comes on standard input, named "-" in the
+  // report: read once from the start, never at an offset (a zip by
+  // libarchive's reader of streams), with the same failures as Open.
+  bool OpenStandardInput(Report *report, Outcome *outcome);
+
   // The next entry, or null at the end, when the archive cannot be read
   // further or when the work was interrupted (reported and given to
   // outcome). On the way, as libarchive answers:
@@ -74,8 +79,10 @@ class ArchiveInput {
   const std::string &path() const { return path_; }
   const FileStatus &fileInfo() const { return info_; }
   uint64_t position() const;  // bytes of the archive file read so far
+  bool isStream() const { return stream_; }  // from standard input: no file to open again
 
  private:
+  bool OpenFrom(const std::string &path, bool stream, Report *report, Outcome *outcome);
   void FatalError(Report *report, Outcome *outcome);
 
   archive *archive_ = nullptr;
@@ -83,6 +90,7 @@ class ArchiveInput {
   int fd_ = -1;
   std::string path_;
   FileStatus info_;
+  bool stream_ = false;
   bool unusable_ = false;     // a fatal data error: nothing more can be read
   bool outOfMemory_ = false;  // the fatal error was a refused allocation
   uint64_t headers_ = 0;      // entries met so far, the refused ones too

@@ -49,6 +49,7 @@ void BeginArchiveWork(const WorkModes *modes, ArchiveWork *work) {
   work->engineOptions.temporary = nullptr;
   work->engineOptions.temporaryContext = nullptr;
   work->engineOptions.confine = 0;
+  work->engineOptions.standardStreams = 0;
   work->limits.memoryBytes = MemoryLimitBytes(&options);
   work->limits.stallSeconds = options.watchdogSeconds;
   bool drawProgress = modes->cursorMode != 0 && isatty(STDERR_FILENO);
@@ -95,9 +96,10 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
 }
 
 int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
-                             DePakReportProc report, void *context) {
+                             bool standardStreams, DePakReportProc report, void *context) {
   ArchiveWork work;
   BeginArchiveWork(modes, &work);
+  work.engineOptions.standardStreams = standardStreams ? 1 : 0;
   ProgressBarDelay(&work.progressBar, kStreamedBarDelayMs);
   StreamedReport streamed = {&work.progressBar, report, context};
   ReportSink sink = {PassOn, &streamed};

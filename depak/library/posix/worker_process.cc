@@ -250,13 +250,14 @@ int Raised(int fd) {
 bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOptions *options,
                const ReportSink *sink, const WorkerLimits *limits, WorkerWatch *watch,
                char *problem, size_t problemSize) {
+  bool standardStreams = options && options->standardStreams == 1;
   int channel[2];
   if (pipe2(channel, O_CLOEXEC) != 0) {
     snprintf(problem, problemSize, "cannot start the archive worker: %s", strerror(errno));
     return false;
   }
   int writeEnd = Raised(channel[1]);
-  WorkerStart start = {arguments, writeEnd, reportFd, limits->memoryBytes};
+  WorkerStart start = {arguments, writeEnd, reportFd, limits->memoryBytes, standardStreams};
   SignalForwarding forwarding;
   BeginSignalForwarding(&forwarding);
   memset(watch, 0, sizeof *watch);
@@ -342,8 +343,14 @@ int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
   snprintf(level, sizeof level, "%d", options->compressionLevel);
   snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
   bool progress = options->progress != nullptr || !ProcIoReadable();
-  const char *arguments[] = {kWorkerStream, memory,      level, overwrite, progress ? "1" : "0",
-                             commandLine,   nullptr};
+  const char *arguments[] = {kWorkerStream,
+                             memory,
+                             level,
+                             overwrite,
+                             progress ? "1" : "0",
+                             options->standardStreams == 1 ? "1" : "0",
+                             commandLine,
+                             nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
   if (!RunWorker(arguments, -1, options, sink, limits, &watch, problem, sizeof problem)) {

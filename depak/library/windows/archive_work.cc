@@ -47,6 +47,7 @@ void BeginArchiveWork(const WorkModes *modes, const EngineEntries *engine, Archi
   engineOptions->temporary = nullptr;
   engineOptions->temporaryContext = nullptr;
   engineOptions->confine = 0;
+  engineOptions->standardStreams = 0;
   work->windowStarted =
       modes->cursorMode != 0 &&
       ProgressWindowStart(&work->progressWindow, modes->cursorIntervalMs, engine->requestStop);
@@ -122,7 +123,7 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
 
 // The command line and the report are UTF-8 here, as the engine's own text.
 int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
-                             DePakReportProc report, void *context) {
+                             bool standardStreams, DePakReportProc report, void *context) {
   StreamedReport streamed = {report, context};
   char problem[1024];
   const EngineEntries *engine = LoadEngine(problem, sizeof problem);
@@ -134,6 +135,8 @@ int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
   }
   ArchiveWork work;
   BeginArchiveWork(modes, engine, &work);
+  // The engine runs in this process: its standard streams are the caller's.
+  work.engineOptions.standardStreams = standardStreams ? 1 : 0;
   int16_t result = engine->stream(commandLine, PassOn, &streamed, &work.engineOptions);
   EndArchiveWork(&work);
   return result;
