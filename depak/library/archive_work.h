@@ -23,8 +23,8 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
 // DePakStream's command: the report goes to report piece by piece (UTF-8 on
 // every system, as commandLine is); standardStreams hands the work the
 // caller's standard input and output.
-int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
-                             bool standardStreams, DePakReportProc report, void *context);
+int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, bool standardStreams,
+                             DePakReportProc report, void *context);
 
 // DePakCheckArchive's check: 1 for a readable archive, else 0 (also when the
 // engine could not run it).

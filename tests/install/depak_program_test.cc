@@ -360,7 +360,8 @@ TEST_F(DepakProgramTest, ATarOnStandardOutputIsTheArchiveAndNothingElse) {
   ProcessResult zip = Run({"a", "-", "-tzip", "docs"});
   EXPECT_EQ(4, zip.exitStatus);
   EXPECT_EQ("", zip.standardOutput);
-  EXPECT_NE(std::string::npos, zip.standardError.find("cannot write this format to standard output"))
+  EXPECT_NE(std::string::npos,
+            zip.standardError.find("cannot write this format to standard output"))
       << zip.standardError;
   ProcessResult notStream = Run({"a", "docs.tar", "-ttar.gz", "docs"});
   EXPECT_EQ(1, notStream.exitStatus);
@@ -403,8 +404,7 @@ TEST_F(DepakProgramTest, AFailureWhileWritingToStandardOutputFailsAndLeavesTheAr
        "bash", Depak()},
       here_);
   EXPECT_EQ(std::to_string(kDepakCannotWrite) + "\n", cut.standardOutput) << cut.standardError;
-  EXPECT_NE(std::string::npos, cut.standardError.find("(Broken pipe)"))
-      << cut.standardError;
+  EXPECT_NE(std::string::npos, cut.standardError.find("(Broken pipe)")) << cut.standardError;
 }
 
 TEST_F(DepakProgramTest, DashAsTheFolderGivesTheFilesDataOnStandardOutputAndNothingElse) {

@@ -17,8 +17,8 @@
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
-#include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/disk_full.h"
+#include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/scoped_fd.h"
 #include "depak/engine/system/standard_streams.h"
 #include "depak/result_codes.h"
@@ -93,11 +93,10 @@ void RunExtractToOutput(const EngineRun &run) {
     if (!filter.Matches(name) || !HasDataHere(entry)) continue;
     stream.StartEntry();
     std::string problem;
-    DataResult result = input.ReadData(
-        [&](const void *block, size_t size, int64_t offset, std::string *why) {
-          return stream.Put(block, size, offset, why);
-        },
-        run.progress, &problem);
+    DataResult result =
+        input.ReadData([&](const void *block, size_t size, int64_t offset,
+                           std::string *why) { return stream.Put(block, size, offset, why); },
+                       run.progress, &problem);
     if (result == DataResult::kRead && archive_entry_size_is_set(entry) &&
         !stream.ZerosTo(archive_entry_size(entry), &problem))
       result = DataResult::kSinkFailed;

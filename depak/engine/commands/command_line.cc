@@ -102,7 +102,8 @@ int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &word
   char name = word.size() > 1 ? word[1] : '\0';
   std::string value = word.substr(word.size() > 1 ? 2 : 1);
   if (streams && name == 't') {
-    if (command->letter != 'a') return BadLine(report, "switch does not apply to this command", word);
+    if (command->letter != 'a')
+      return BadLine(report, "switch does not apply to this command", word);
     if (value.empty()) return BadLine(report, "missing format after switch", word, kFormatHint);
     command->streamFormat = value;
     return kDepakOk;
@@ -195,8 +196,7 @@ int16_t CheckNames(Command *command, Report *report) {
 
 }  // namespace
 
-int16_t ParseCommandLine(const char *line, bool standardStreams, Command *command,
-                         Report *report) {
+int16_t ParseCommandLine(const char *line, bool standardStreams, Command *command, Report *report) {
   std::vector<CommandWord> words;
   if (!SplitCommandWords(line, &words)) {
     report->Line("unterminated quote in the command line");

@@ -12,5 +12,4 @@ class Report;
 // (a bad command line, or a list file that cannot be read). standardStreams:
 // the caller offers its standard streams (DepakEngineOptions), which "-"
 // and -tSUFFIX then name.
-int16_t ParseCommandLine(const char *line, bool standardStreams, Command *command,
-                         Report *report);
+int16_t ParseCommandLine(const char *line, bool standardStreams, Command *command, Report *report);

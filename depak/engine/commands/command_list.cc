@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "depak/engine/reading/archive_input.h"
 #include "depak/engine/commands/commands.h"
+#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/names/entry_name.h"
-#include "depak/engine/report/listing_rows.h"
 #include "depak/engine/names/name_filter.h"
+#include "depak/engine/reading/archive_input.h"
+#include "depak/engine/report/listing_rows.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
-#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/system/calendar_time.h"
 #include "depak/engine/system/entry_names.h"
 #include "depak/result_codes.h"

@@ -1,13 +1,13 @@
 // t ARCHIVE [PATTERN...]: every file's data is read and checked as the
 // format allows (checksums, sizes); damaged entries are named.
-#include "depak/engine/reading/archive_input.h"
 #include "depak/engine/commands/commands.h"
-#include "depak/engine/reading/data_check.h"
+#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/names/name_filter.h"
+#include "depak/engine/reading/archive_input.h"
+#include "depak/engine/reading/data_check.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
-#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/result_codes.h"
 
 void RunTest(const EngineRun &run) {

@@ -1,10 +1,10 @@
 #include "depak/engine/commands/settings_in_effect.h"
 
 #include "depak/engine/commands/commands.h"
+#include "depak/engine/formats/write_format.h"
 #include "depak/engine/reading/archive_input.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/report.h"
-#include "depak/engine/formats/write_format.h"
 #include "depak/result_codes.h"
 
 int CompressionLevelOf(const EngineRun &run) {

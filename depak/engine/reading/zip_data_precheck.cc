@@ -66,7 +66,8 @@ int CheckThreads(int wanted, size_t jobs, uint64_t bound) {
 void ZipDataPrecheck::Start() {
   archive *reader = input_.handle();
   // A stream has no directory to read ahead, nor offsets to read at.
-  if (input_.isStream() || wanted_ == 1 || (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP ||
+  if (input_.isStream() || wanted_ == 1 ||
+      (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP ||
       archive_filter_count(reader) != 1)
     return;
   FileStatus now;

@@ -14,7 +14,10 @@
 namespace {
 
 // Bytes that a text mode would change: a newline, a carriage return and ^Z.
-const std::string kBinaryBytes("line\nnext\r\n\x1a" "end", 15);
+const std::string kBinaryBytes(
+    "line\nnext\r\n\x1a"
+    "end",
+    15);
 
 // Puts fd in place of the standard stream target for the test's length.
 class StandardStreamSwap {

@@ -8,15 +8,15 @@
 #include <functional>
 
 #include "depak/engine/formats/entry_writer.h"
+#include "depak/engine/formats/write_format.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/report/library_problem.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/report.h"
+#include "depak/engine/report/temporary_notice.h"
 #include "depak/engine/system/file_io.h"
 #include "depak/engine/system/link_target.h"
 #include "depak/engine/system/standard_streams.h"
-#include "depak/engine/report/temporary_notice.h"
-#include "depak/engine/formats/write_format.h"
 #include "depak/result_codes.h"
 
 ReplacementArchive::~ReplacementArchive() {
@@ -74,8 +74,7 @@ bool ReplacementArchive::ToStandardOutput() {
   streamFd_ = DuplicateStandardOutput();
   if (streamFd_ < 0) return FailWith("cannot write archive", errno);
   // Standard output may be a file, which the files to add may hold.
-  if (StatusOfOpenFile(streamFd_, &streamStatus_) != 0 ||
-      streamStatus_.kind != FileKind::kRegular)
+  if (StatusOfOpenFile(streamFd_, &streamStatus_) != 0 || streamStatus_.kind != FileKind::kRegular)
     streamStatus_ = FileStatus();
   return true;
 }

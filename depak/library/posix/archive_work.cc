@@ -95,8 +95,8 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
   return result;
 }
 
-int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
-                             bool standardStreams, DePakReportProc report, void *context) {
+int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, bool standardStreams,
+                             DePakReportProc report, void *context) {
   ArchiveWork work;
   BeginArchiveWork(modes, &work);
   work.engineOptions.standardStreams = standardStreams ? 1 : 0;

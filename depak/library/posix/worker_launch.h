@@ -15,6 +15,6 @@ struct WorkerStart {
 };
 
 // Starts the worker with the caller's environment and standard error, and
-// standard input and output on /dev/null unless start asks for the caller's. Its pid, or -1 with the reason in
-// problem.
+// standard input and output on /dev/null unless start asks for the caller's. Its pid, or -1 with
+// the reason in problem.
 pid_t StartWorker(const WorkerStart *start, char *problem, size_t problemSize);

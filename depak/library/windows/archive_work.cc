@@ -122,8 +122,8 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
 }
 
 // The command line and the report are UTF-8 here, as the engine's own text.
-int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
-                             bool standardStreams, DePakReportProc report, void *context) {
+int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, bool standardStreams,
+                             DePakReportProc report, void *context) {
   StreamedReport streamed = {report, context};
   char problem[1024];
   const EngineEntries *engine = LoadEngine(problem, sizeof problem);
