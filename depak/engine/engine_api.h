@@ -29,6 +29,9 @@ struct DepakEngineOptions {
   // command's files where the system allows (see system/confinement.h); for a
   // process of its own only, never a caller's.
   int confine;
+  // What a bare -p on the command line stands for: the password the library
+  // asked for or took off the command line; null for none. Wiped by its owner.
+  const char *password;
   // 1: the archive "-" is the process's standard input (l, t, x, e) or
   // output (a), and x and e with "-o -" write the files' data to standard
   // output; 0: "-" is a name like any other. For depak's streamed call only.

@@ -190,8 +190,8 @@ bool ExtractCommand::WriteFile(archive_entry *entry, const std::string &outName,
     return false;
   }
   if (result == DataResult::kDamaged) {
-    ReportFailure(run_.report, run_.outcome, kDepakDamagedArchive, "damaged entry", outName,
-                  problem);
+    DataFailure failure = input_.FailureOfData();
+    ReportFailure(run_.report, run_.outcome, failure.result, failure.what, outName, problem);
     return false;
   }
   if (result == DataResult::kSinkFailed ||

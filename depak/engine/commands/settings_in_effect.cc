@@ -26,8 +26,10 @@ bool OverwritesExisting(const EngineRun &run) {
 }
 
 bool OpenArchiveToRead(const EngineRun &run, ArchiveInput *input) {
-  if (run.command.archiveIsStream) return input->OpenStandardInput(run.report, run.outcome);
-  return input->Open(run.command.archive, run.report, run.outcome);
+  const SecretText *password = &run.command.password;
+  if (run.command.archiveIsStream)
+    return input->OpenStandardInput(run.report, run.outcome, password);
+  return input->Open(run.command.archive, run.report, run.outcome, password);
 }
 
 const WriteFormat *WritableFormatOf(const EngineRun &run) {

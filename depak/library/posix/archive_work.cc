@@ -85,20 +85,22 @@ void PassOn(void *context, const char *text, size_t length, int problem) {
 
 }  // namespace
 
-int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
-                          uint16_t outputSize) {
+int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
+                          char *output, uint16_t outputSize) {
   ArchiveWork work;
   BeginArchiveWork(modes, &work);
+  work.engineOptions.password = password;
   int16_t result =
       RunCommandInWorker(commandLine, output, outputSize, &work.engineOptions, &work.limits);
   EndArchiveWork(&work);
   return result;
 }
 
-int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, bool standardStreams,
-                             DePakReportProc report, void *context) {
+int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
+                             bool standardStreams, DePakReportProc report, void *context) {
   ArchiveWork work;
   BeginArchiveWork(modes, &work);
+  work.engineOptions.password = password;
   work.engineOptions.standardStreams = standardStreams ? 1 : 0;
   ProgressBarDelay(&work.progressBar, kStreamedBarDelayMs);
   StreamedReport streamed = {&work.progressBar, report, context};

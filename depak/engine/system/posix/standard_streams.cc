@@ -9,8 +9,8 @@ namespace {
 // One write's most, as on Windows.
 const size_t kMostInOneWrite = 1u << 30;
 
-// Above the descriptors that the worker is handed (its channel and report).
-const int kLowestDuplicate = 5;
+// Never one of the three standard descriptors, should one of them be closed.
+const int kLowestDuplicate = 3;
 
 int Duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, kLowestDuplicate); }
 
