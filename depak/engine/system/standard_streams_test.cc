@@ -19,14 +19,18 @@ const std::string kBinaryBytes(
     "end",
     15);
 
-// Puts fd in place of the standard stream target for the test's length.
+// Puts fd in place of the standard stream target for the test's length;
+// what the test's own output holds in its buffers goes out first.
 class StandardStreamSwap {
  public:
   StandardStreamSwap(int fd, int target) : target_(target), saved_(dup(target)) {
     EXPECT_GE(saved_, 0);
-    EXPECT_EQ(dup2(fd, target), target);
+    fflush(nullptr);
+    // Windows' dup2 answers 0 for success, POSIX's the descriptor.
+    EXPECT_NE(dup2(fd, target), -1);
   }
   ~StandardStreamSwap() {
+    fflush(nullptr);
     dup2(saved_, target_);
     close(saved_);
   }
@@ -67,7 +71,8 @@ TEST(StandardStreamsTest, OutputTakesEveryByteUnchanged) {
     EXPECT_EQ(WriteEveryByte(duplicate, kBinaryBytes.data(), kBinaryBytes.size()), 0);
     EXPECT_EQ(close(duplicate), 0);
   }
-  std::string got(kBinaryBytes.size() + 8, '\0');
+  // The whole file: nothing more, nothing less.
+  std::string got(kBinaryBytes.size() + 64, '\0');
   ssize_t length = ReadFileAt(file.fd, &got[0], got.size(), 0);
   EXPECT_EQ(got.substr(0, length > 0 ? static_cast<size_t>(length) : 0), kBinaryBytes);
   DropReplacementFile(&file);
