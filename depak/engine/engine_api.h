@@ -28,6 +28,10 @@ struct DepakEngineOptions {
   // command's files where the system allows (see system/confinement.h); for a
   // process of its own only, never a caller's.
   int confine;
+  // The code page of names that an archive does not mark as UTF-8 and that
+  // are not valid UTF-8 (932, 437, ...); 0: the system's OEM code page on
+  // Windows, 932 elsewhere.
+  int nameCodePage;
 };
 
 // Runs one archive command line and leaves a report in output: at most

@@ -26,8 +26,8 @@
 
 namespace {
 
-const int kRunArguments = 8;
-const int kCheckArguments = 6;
+const int kRunArguments = 9;
+const int kCheckArguments = 7;
 
 // Temporaries that exist now, for the worker's own cleanup on exit().
 std::vector<std::string> g_temporaries;
@@ -121,6 +121,7 @@ int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
   options->overwriteByDefault = atoi(argv[4]);
   if (atoi(argv[5]) != 0) options->progress = TellProgress;
   unsigned long outputSize = strtoul(argv[6], nullptr, 10);
+  options->nameCodePage = atoi(argv[7]);
   char *output = outputSize <= UINT16_MAX ? MapReport(outputSize) : nullptr;
   if (!output) return kDepakInternalError;
   if (!engine) {
@@ -134,14 +135,15 @@ int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
     snprintf(output, outputSize + 1, "archive engine lacks its entry points\n");
     return kDepakEngineUnavailable;
   }
-  return run(argv[7], output, static_cast<uint16_t>(outputSize), options);
+  return run(argv[8], output, static_cast<uint16_t>(outputSize), options);
 }
 
 int16_t Check(void *engine, char **argv, DepakEngineOptions *options) {
   auto check =
       engine ? reinterpret_cast<DepakEngineCheckProc>(dlsym(engine, "DepakEngineCheck")) : nullptr;
   if (atoi(argv[3]) != 0) options->progress = TellProgress;
-  return check ? check(argv[5], static_cast<int16_t>(atoi(argv[4])), options) : 0;
+  options->nameCodePage = atoi(argv[5]);
+  return check ? check(argv[6], static_cast<int16_t>(atoi(argv[4])), options) : 0;
 }
 
 }  // namespace
@@ -164,7 +166,7 @@ int main(int argc, char **argv) {
   LimitMemory(argv[2]);
   void *engine = LoadEngine(argv[0]);
   atexit(OnEarlyExit);
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1};
+  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, 0};
   int16_t result = running ? Run(engine, argv, &options) : Check(engine, argv, &options);
   g_finished = true;
   SendResult(kResultMessage, result);

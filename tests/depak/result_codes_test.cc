@@ -124,7 +124,8 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
       {{"l", "empty-name.tar"}, kDepakRefusedPath, "refused entry with an empty name: entry 1"},
       {{"t", "undecodable.tar"},
        kDepakWarnings,
-       "warning: caf\xE9.txt (Pathname can't be converted from UTF-8 to current locale.)"},
+       "warning: caf%E9.txt (name neither UTF-8 nor in code page 932, its bytes from 0x80 up kept "
+       "as %XX)"},
   };
   for (const ResultCase &row : cases) {
     // A name that is not UTF-8 has no form in a Windows report.

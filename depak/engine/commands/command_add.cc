@@ -84,7 +84,7 @@ bool AddCommand::OpenOldArchive() {
   FileStatus info;
   if (StatusOfName(newArchive_.path(), &info) != 0 && errno == ENOENT) return true;
   hasOldArchive_ = true;
-  return oldArchive_.Open(newArchive_.path(), run_.report, run_.outcome);
+  return oldArchive_.Open(newArchive_.path(), NameCodePageOf(run_), run_.report, run_.outcome);
 }
 
 bool AddCommand::IsArchiveItself(const DiskItem &item) const {

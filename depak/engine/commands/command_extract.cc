@@ -325,7 +325,7 @@ std::string ExtractCommand::DestinationText() const {
 }
 
 void ExtractCommand::Run() {
-  if (!input_.Open(run_.command.archive, run_.report, run_.outcome)) return;
+  if (!input_.Open(run_.command.archive, NameCodePageOf(run_), run_.report, run_.outcome)) return;
   if (!tree_.Open(run_.command.destination)) {
     ReportFailure(run_.report, run_.outcome, IsDiskFull(errno) ? kDepakDiskFull : kDepakCannotWrite,
                   "cannot enter destination folder", DestinationText(), strerror(errno));

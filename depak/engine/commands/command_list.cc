@@ -11,6 +11,7 @@
 
 #include "depak/engine/reading/archive_input.h"
 #include "depak/engine/commands/commands.h"
+#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/names/entry_name.h"
 #include "depak/engine/report/listing_rows.h"
 #include "depak/engine/names/name_filter.h"
@@ -110,7 +111,7 @@ ListingRow PeopleRow(archive_entry *entry) {
 
 void RunList(const EngineRun &run) {
   ArchiveInput input;
-  if (!input.Open(run.command.archive, run.report, run.outcome)) return;
+  if (!input.Open(run.command.archive, NameCodePageOf(run), run.report, run.outcome)) return;
   run.progress->SetTotals(0, input.fileInfo().size);
   NameFilter filter(run.command.names);
   bool machine = run.command.machineListing;

@@ -2,6 +2,7 @@
 // format allows (checksums, sizes); damaged entries are named.
 #include "depak/engine/reading/archive_input.h"
 #include "depak/engine/commands/commands.h"
+#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/reading/data_check.h"
 #include "depak/engine/names/name_filter.h"
 #include "depak/engine/report/outcome.h"
@@ -11,7 +12,7 @@
 
 void RunTest(const EngineRun &run) {
   ArchiveInput input;
-  if (!input.Open(run.command.archive, run.report, run.outcome)) return;
+  if (!input.Open(run.command.archive, NameCodePageOf(run), run.report, run.outcome)) return;
   run.progress->SetTotals(0, input.fileInfo().size);
   NameFilter filter(run.command.names);
   Outcome damage;

@@ -55,7 +55,8 @@ void ArchiveInput::Close() {
   fd_ = -1;
 }
 
-bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcome) {
+bool ArchiveInput::Open(const std::string &path, unsigned nameCodePage, Report *report,
+                        Outcome *outcome) {
   path_ = path;
   // Opening a FIFO or a device must not wait for a writer: only a regular
   // file is read, whatever the name is.
@@ -72,6 +73,7 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
                               : strerror(error));
     return false;
   }
+  names_.Open(nameCodePage, fd_, info_.size);
   archive_ = archive_read_new();
   if (!archive_) {
     ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory");
@@ -145,7 +147,8 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
     retries = 0;
     ++headers_;
     DEPAK_TEST_FAULT_POINT();
-    const char *name = entry ? EntryPathname(entry) : nullptr;
+    bool readable = entry && names_.Read(archive_, entry, headers_ - 1, report, outcome);
+    const char *name = readable ? EntryPathname(entry) : nullptr;
     std::string which = "entry " + std::to_string(headers_);
     if (status == ARCHIVE_FAILED) {
       // This entry cannot be read; the ones after it may well be.
@@ -160,7 +163,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
           which, name ? "" : LibraryProblem(archive_));
       continue;
     }
-    if (status == ARCHIVE_WARN) {
+    if (status == ARCHIVE_WARN && !IsNameConversionProblem(LibraryProblem(archive_))) {
       ReportFailure(report, outcome, kDepakWarnings, "warning", name, LibraryProblem(archive_));
     }
     current_ = entry;

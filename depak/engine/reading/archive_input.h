@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "depak/engine/reading/stored_names.h"
 #include "depak/engine/system/file_status.h"
 
 struct archive;
@@ -32,10 +33,11 @@ class ArchiveInput {
   ArchiveInput(const ArchiveInput &) = delete;
   ArchiveInput &operator=(const ArchiveInput &) = delete;
 
-  // Opens the archive at path; false when it cannot be read, with the
+  // Opens the archive at path, whose names that are not UTF-8 are read in
+  // nameCodePage (reading/stored_names.h); false when it cannot be read, with the
   // failure reported and given to outcome (not found, cannot be opened or
   // not a regular file, unknown format or damaged).
-  bool Open(const std::string &path, Report *report, Outcome *outcome);
+  bool Open(const std::string &path, unsigned nameCodePage, Report *report, Outcome *outcome);
 
   // The next entry, or null at the end, when the archive cannot be read
   // further or when the work was interrupted (reported and given to
@@ -46,6 +48,8 @@ class ArchiveInput {
   //    reported once as a warning;
   //  - ARCHIVE_WARN is reported as "warning: NAME (what libarchive said)"
   //    and the entry is returned;
+  //  - the entry's names are set to the names as read, a name kept
+  //    escaped reported as a warning;
   //  - an entry whose name is empty (or only slashes) or cannot be read at
   //    all is refused and passed over;
   //  - ARCHIVE_FATAL ends the reading: out of memory, or a damaged archive.
@@ -73,6 +77,7 @@ class ArchiveInput {
   archive *handle() const { return archive_; }
   const std::string &path() const { return path_; }
   const FileStatus &fileInfo() const { return info_; }
+  StoredNames *names() { return &names_; }
   uint64_t position() const;  // bytes of the archive file read so far
 
  private:
@@ -83,6 +88,7 @@ class ArchiveInput {
   int fd_ = -1;
   std::string path_;
   FileStatus info_;
+  StoredNames names_;
   bool unusable_ = false;     // a fatal data error: nothing more can be read
   bool outOfMemory_ = false;  // the fatal error was a refused allocation
   uint64_t headers_ = 0;      // entries met so far, the refused ones too

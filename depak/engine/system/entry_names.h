@@ -15,9 +15,11 @@ const char *EntryPathname(archive_entry *entry);
 const char *EntrySymlink(archive_entry *entry);
 const char *EntryHardlink(archive_entry *entry);
 
-// Sets the entry's path or symbolic link target to a copy of name.
+// Sets the entry's path, symbolic link target or hard link target to a copy
+// of name.
 void SetEntryPathname(archive_entry *entry, const char *name);
 void SetEntrySymlink(archive_entry *entry, const char *target);
+void SetEntryHardlink(archive_entry *entry, const char *target);
 
 // Makes writer, whose format is archive_format, store names as UTF-8 where
 // the format lets it choose (zip's UTF-8 flag); false when libarchive

@@ -16,6 +16,10 @@ void SetEntrySymlink(archive_entry *entry, const char *target) {
   archive_entry_copy_symlink(entry, target);
 }
 
+void SetEntryHardlink(archive_entry *entry, const char *target) {
+  archive_entry_copy_hardlink(entry, target);
+}
+
 bool StoreNamesAsUtf8(archive *, int) { return true; }
 
 bool ReadNamesAsUtf8(archive *) { return true; }

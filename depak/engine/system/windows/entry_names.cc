@@ -55,6 +55,14 @@ void SetEntrySymlink(archive_entry *entry, const char *target) {
     archive_entry_set_symlink_utf8(entry, target);
 }
 
+void SetEntryHardlink(archive_entry *entry, const char *target) {
+  std::wstring wide;
+  if (WideFromUtf8(target, &wide))
+    archive_entry_copy_hardlink_w(entry, wide.c_str());
+  else
+    archive_entry_set_hardlink_utf8(entry, target);
+}
+
 bool StoreNamesAsUtf8(archive *writer, int archiveFormat) {
   if ((archiveFormat & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP) return true;
   return archive_write_set_format_option(writer, "zip", "hdrcharset", "UTF-8") == ARCHIVE_OK;
