@@ -25,7 +25,7 @@ struct Command {
   int threads = 0;              // -mt N: at most N threads (a, d, t); 0 for every usable core
   bool quiet = false;           // -q: the report names no entry done, only problems and the summary
   bool machineListing = false;  // -s: l lists one tab-separated entry per line
-  unsigned nameCodePage = 0;    // -cpN: the code page of names that are not UTF-8; 0 for the options'
+  unsigned nameCodePage = 0;    // -cpN: the code page of names not UTF-8; 0 for the options'
 };
 
 class Outcome;

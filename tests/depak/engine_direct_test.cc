@@ -198,7 +198,8 @@ void MoveFolderOfFirstTemporary(void *context, const char *path, int created) {
 // by that same path, even when a folder on the way moved in between.
 TEST_F(EngineDirectTest, ATemporarysEndIsAnnouncedByThePathItsCreationWas) {
   TemporaryNotices notices{dir_.path(), {}, {}};
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, MoveFolderOfFirstTemporary, &notices, 0, 0};
+  DepakEngineOptions options = {-1,       0, nullptr, nullptr, MoveFolderOfFirstTemporary,
+                                &notices, 0, 0};
   // The folder it made is gone from where it was, so its own look cannot be set at the end.
   EngineReply extracted = RunEngine(dir_.path(), "x many.zip -o out", &options);
   EXPECT_NE(std::string::npos, extracted.report.find("extracted: many/file-139.txt"))

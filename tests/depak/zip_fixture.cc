@@ -44,7 +44,8 @@ std::string BuildZip(const std::vector<ZipFixtureEntry> &entries,
     std::string packed = (entry.method == 8 ? RawDeflate(entry.data) : entry.data) + entry.trailing;
     uint32_t crc = static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef *>(entry.data.data()), entry.data.size()));
-    uint16_t flags = static_cast<uint16_t>((entry.descriptor ? 0x0008 : 0) | (entry.utf8 ? 0x0800 : 0));
+    uint16_t flags =
+        static_cast<uint16_t>((entry.descriptor ? 0x0008 : 0) | (entry.utf8 ? 0x0800 : 0));
     ZipFixtureLayout place = {};
     place.local = zip.size();
     place.compressedSize = packed.size();
@@ -84,7 +85,8 @@ std::string BuildZip(const std::vector<ZipFixtureEntry> &entries,
     Put(&central, 2, 0);
     Put(&central, 2, 0);
     // Unix keeps the mode in the upper half; DOS and Windows their attributes below.
-    Put(&central, 4, entry.system == 3 ? (folder ? 040755u : 0100644u) << 16 : (folder ? 0x10u : 0x20u));
+    Put(&central, 4,
+        entry.system == 3 ? (folder ? 040755u : 0100644u) << 16 : (folder ? 0x10u : 0x20u));
     Put(&central, 4, static_cast<uint32_t>(place.local));
     central += entry.name;
     places.push_back(place);

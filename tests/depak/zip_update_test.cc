@@ -11,6 +11,7 @@
 #include "depak/result_codes.h"
 #include "tests/depak/archive_fixtures.h"
 #include "tests/depak/depak_runner.h"
+#include "tests/depak/zip_fixture.h"
 #include "tests/support/folder_entries.h"
 
 namespace {
@@ -147,6 +148,57 @@ TEST_F(ZipUpdateTest, ADamagedEntryFailsTheUpdateAndLeavesTheArchive) {
       ASSERT_TRUE(ReadFile(dir_.Join("store/made.zip"), &now));
       EXPECT_TRUE(now == damaged);
       EXPECT_EQ(std::vector<std::string>{"made.zip"}, FolderEntries(dir_.Join("store")));
+    }
+  }
+}
+
+// A local header that says other than the central directory is never copied
+// as it is: the update either writes the zip anew, which every reader then
+// takes whole, or fails as damaged and leaves the archive as it was.
+TEST_F(ZipUpdateTest, ALocalHeaderThatDisagreesWithTheDirectoryIsNotCopied) {
+  const struct {
+    const char *what;
+    size_t field;
+    int size;
+    uint32_t value;
+  } rows[] = {
+      {"descriptor flag", kLocalFlags, 2, 0x0008},
+      {"method", kLocalMethod, 2, 0},
+      {"CRC", kLocalCrc, 4, 0x12345678},
+      {"compressed size", kLocalCompressedSize, 4, 3},
+      {"size", kLocalSize, 4, 99999},
+  };
+  for (const auto &row : rows) {
+    for (const char *command : {"a", "d"}) {
+      SCOPED_TRACE(std::string(row.what) + " " + command);
+      std::vector<ZipFixtureLayout> layout;
+      std::vector<ZipFixtureEntry> entries(3);
+      entries[0].name = "first.txt";
+      entries[0].data = MixedBytes(5000, 1);
+      entries[1].name = "second.txt";
+      entries[1].data = "second\n";
+      entries[1].method = 0;
+      entries[2].name = "third.txt";
+      entries[2].data = "third\n";
+      std::string zip = BuildZip(entries, &layout);
+      SetZipField(&zip, layout[1].local + row.field, row.size, row.value);
+      WriteFile(dir_.Join("odd.zip"), zip);
+      DePakResult update =
+          RunDePak(dir_, command == std::string("a")
+                             ? std::vector<std::string>{"a", "odd.zip", "new.txt"}
+                             : std::vector<std::string>{"d", "odd.zip", "third.txt"});
+      std::string now;
+      ASSERT_TRUE(ReadFile(dir_.Join("odd.zip"), &now));
+      if (update.exitStatus == kDepakDamagedArchive) {
+        EXPECT_TRUE(now == zip) << update.report;
+        continue;
+      }
+      ASSERT_EQ(kDepakOk, update.exitStatus) << update.report;
+      EXPECT_FALSE(now == zip);
+      ProcessResult tested = RunProcess({"/usr/bin/unzip", "-tq", dir_.Join("odd.zip")});
+      EXPECT_EQ(0, tested.exitStatus) << tested.standardOutput << tested.standardError;
+      DePakResult ours = RunDePak(dir_, {"t", "odd.zip"});
+      EXPECT_EQ(kDepakOk, ours.exitStatus) << ours.report;
     }
   }
 }

@@ -15,23 +15,23 @@
 #include <set>
 #include <utility>
 
-#include "depak/engine/reading/archive_input.h"
 #include "depak/engine/commands/commands.h"
-#include "depak/engine/names/entry_name.h"
+#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/extraction/extract_guard.h"
 #include "depak/engine/extraction/extract_tree.h"
 #include "depak/engine/extraction/extracted_item.h"
 #include "depak/engine/interruption.h"
+#include "depak/engine/names/entry_name.h"
 #include "depak/engine/names/name_filter.h"
+#include "depak/engine/reading/archive_input.h"
+#include "depak/engine/reading/zip_data_precheck.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
-#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/system/folder_walk.h"
 #include "depak/engine/system/item_placement.h"
-#include "depak/engine/reading/zip_data_precheck.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -145,9 +145,9 @@ void ExtractCommand::Placed(const FileStatus &status, const std::string &outName
   std::string &madeOf = flattenedFrom_[outName];
   if (replacedMadeHere && !madeOf.empty() && madeOf != name) {
     ++replaced_;
-    ReportFailure(run_.report, run_.outcome, kDepakWarnings, "warning", outName,
-                  "replaced the file of " + madeOf + " with " + name +
-                      ", which has the same last name");
+    ReportFailure(
+        run_.report, run_.outcome, kDepakWarnings, "warning", outName,
+        "replaced the file of " + madeOf + " with " + name + ", which has the same last name");
   }
   madeOf = name;
 }
@@ -376,9 +376,9 @@ void ExtractCommand::Run() {
   std::string keptHint =
       kept_ == 0 ? "" : " (kept " + std::to_string(kept_) + " existing; -y overwrites)";
   uint64_t filesLeft = extracted_ - replaced_;
-  std::string files = replaced_ == 0 ? ""
-                                     : " as " + std::to_string(filesLeft) +
-                                           (filesLeft == 1 ? " file" : " files");
+  std::string files =
+      replaced_ == 0 ? ""
+                     : " as " + std::to_string(filesLeft) + (filesLeft == 1 ? " file" : " files");
   run_.report->Line("extracted " + EntryCount(extracted_) + " to " +
                     EscapedName(DestinationText()) + files + keptHint);
 }

@@ -93,7 +93,9 @@ void ReadExtraFields(const char *extra, size_t extraSize, const char *record,
 
 }  // namespace
 
-bool BackslashSeparatesFolders(uint8_t system) { return system == 0 || system == 11 || system == 14; }
+bool BackslashSeparatesFolders(uint8_t system) {
+  return system == 0 || system == 11 || system == 14;
+}
 
 ZipNameOrigin ZipOriginOfRecord(const char *record, size_t recordSize) {
   ZipNameOrigin origin;
@@ -131,10 +133,9 @@ std::vector<ZipNameOrigin> ReadZipNameOrigins(int fd, uint64_t size) {
     origins.push_back(ZipOriginOfRecord(record, recordSize));
     at += recordSize;
   }
-  std::stable_sort(origins.begin(), origins.end(),
-                   [](const ZipNameOrigin &a, const ZipNameOrigin &b) {
-                     return a.localOffset < b.localOffset;
-                   });
+  std::stable_sort(
+      origins.begin(), origins.end(),
+      [](const ZipNameOrigin &a, const ZipNameOrigin &b) { return a.localOffset < b.localOffset; });
   return origins;
 }
 

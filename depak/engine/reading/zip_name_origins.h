@@ -1,7 +1,7 @@
 // What a zip's central directory says of each entry's name that libarchive
-// does not pass on: the bytes as stored and the system that made the entry (DOS and Windows separate folders with a backslash). Read
-// from the directory itself, which libarchive reads too: any zip whose
-// directory is found, zip64 and encrypted ones included.
+// does not pass on: the bytes as stored and the system that made the entry (DOS and Windows
+// separate folders with a backslash). Read from the directory itself, which libarchive reads too:
+// any zip whose directory is found, zip64 and encrypted ones included.
 #pragma once
 
 #include <stdint.h>
@@ -13,7 +13,7 @@ struct ZipNameOrigin {
   std::string name;         // the bytes of the name field
   std::string unicodePath;  // Info-ZIP's Unicode path field (0x7075) when it is the name's
   uint64_t localOffset = 0;
-  uint64_t size = 0;  // uncompressed, as the directory gives it
+  uint64_t size = 0;   // uncompressed, as the directory gives it
   uint8_t system = 0;  // the upper byte of "version made by"
 };
 

@@ -41,8 +41,8 @@ class RawZipCopy {
   bool Open(const std::string &path, const FileStatus &info, uint64_t bytesToAdd,
             uint64_t entriesToAdd);
   // names reads the entries' names as the old archive's reading did.
-  bool CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
-                   StoredNames *names, uint64_t *bytesDone);
+  bool CopyEntries(const std::function<bool(const std::string &name)> &leaveOut, StoredNames *names,
+                   uint64_t *bytesDone);
 
  private:
   // A kept entry's whole record in the old archive, and the check of its data.

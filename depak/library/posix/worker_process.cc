@@ -291,7 +291,7 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
   snprintf(codePage, sizeof codePage, "%d", options->nameCodePage);
   // Without /proc, progress messages are what the watchdog sees.
   bool progress = options->progress != nullptr || !ProcIoReadable();
-  const char *arguments[] = {kWorkerRun, memory, level,       overwrite, progress ? "1" : "0",
+  const char *arguments[] = {kWorkerRun, memory,   level,       overwrite, progress ? "1" : "0",
                              size,       codePage, commandLine, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
@@ -321,8 +321,8 @@ int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode,
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
   snprintf(modeText, sizeof modeText, "%d", mode);
   const char *progress = ProcIoReadable() ? "0" : "1";
-  const char *arguments[] = {kWorkerCheck, memory,      progress,
-                             modeText,     codePage, archiveName, nullptr};
+  const char *arguments[] = {kWorkerCheck, memory,      progress, modeText,
+                             codePage,     archiveName, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
   bool ran = RunWorker(arguments, -1, nullptr, limits, &watch, problem, sizeof problem);
