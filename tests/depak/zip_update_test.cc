@@ -203,6 +203,66 @@ TEST_F(ZipUpdateTest, ALocalHeaderThatDisagreesWithTheDirectoryIsNotCopied) {
   }
 }
 
+// The zip's own comment, as Python reads it.
+const char kZipComment[] = R"(
+import sys, zipfile
+sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).comment)
+)";
+
+// A zip's own comment is listed after the total, and a and d keep it, whether
+// they copy the entries byte for byte (with the new ones made in one thread
+// or several) or rewrite the zip (zip64).
+TEST_F(ZipUpdateTest, TheZipsOwnCommentIsListedAndKeptByEveryUpdate) {
+  const std::string comment = "made for the records\nsecond line";
+  std::vector<ZipFixtureEntry> entries(2);
+  entries[0].name = "first.txt";
+  entries[0].data = "first\n";
+  entries[1].name = "second.txt";
+  entries[1].data = MixedBytes(3000, 2);
+  const struct {
+    const char *what;
+    std::vector<std::string> update;
+    bool zip64;
+  } rows[] = {
+      {"a, one thread", {"a", "-mt1", "noted.zip", "new.txt"}, false},
+      {"a, threads", {"a", "-mt4", "noted.zip", "new.txt"}, false},
+      {"d", {"d", "noted.zip", "first.txt"}, false},
+      {"a, rewritten", {"a", "noted.zip", "new.txt"}, true},
+      {"d, rewritten", {"d", "noted.zip", "new.txt"}, true},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.zip64) {
+      unlink(dir_.Join("noted.zip").c_str());
+      Tool({"/bin/sh", "-c",
+            "zip -q noted.zip new.txt && printf piped | zip -q noted.zip - && printf '" + comment +
+                "' | zip -qz noted.zip"});
+    } else {
+      WriteFile(dir_.Join("noted.zip"), BuildZip(entries, nullptr, comment));
+    }
+    std::string expected =
+        Tool({"/usr/bin/python3", "-c", kZipComment, "noted.zip"}).standardOutput;
+    ASSERT_FALSE(expected.empty());
+    // The report shows line ends escaped.
+    std::string shown = "comment: ";
+    for (char c : expected) shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+    DePakResult listed = RunDePak(dir_, {"l", "noted.zip"});
+    EXPECT_EQ(kDepakOk, listed.exitStatus) << listed.report;
+    EXPECT_TRUE(
+        listed.report.size() > shown.size() &&
+        listed.report.compare(listed.report.size() - shown.size() - 1, shown.size(), shown) == 0)
+        << listed.report;
+    DePakResult machine = RunDePak(dir_, {"l", "-s", "noted.zip"});
+    EXPECT_EQ(std::string::npos, machine.report.find("comment")) << machine.report;
+
+    DePakResult update = RunDePak(dir_, row.update);
+    ASSERT_EQ(kDepakOk, update.exitStatus) << update.report;
+    EXPECT_EQ(expected, Tool({"/usr/bin/python3", "-c", kZipComment, "noted.zip"}).standardOutput);
+    Tool({"/usr/bin/unzip", "-tq", "noted.zip"});
+    EXPECT_TRUE(HasLine(RunDePak(dir_, {"l", "noted.zip"}).report, shown));
+  }
+}
+
 // A zip with zip64 records is not copied raw but rewritten entry by entry,
 // and still comes back whole.
 TEST_F(ZipUpdateTest, AZip64ArchiveIsRewrittenAndKeepsItsEntries) {

@@ -130,9 +130,12 @@ void RunList(const EngineRun &run) {
     run.progress->BytesAt(input.position());
     run.progress->EntryDone();
   }
-  if (!machine)
+  if (!machine) {
     rows.Write(
         run.report, bytes,
         EntryCount(entries) + ", archive " + std::to_string(input.fileInfo().size) + " bytes");
+    std::string comment = input.zipComment();
+    if (!comment.empty()) run.report->Line("comment", comment);
+  }
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
 }

@@ -214,3 +214,8 @@ DataResult ArchiveInput::SkipData(ProgressMeter *progress, std::string *problem)
 uint64_t ArchiveInput::position() const {
   return static_cast<uint64_t>(archive_filter_bytes(archive_, -1));
 }
+
+std::string ArchiveInput::zipComment() const {
+  bool zip = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+  return zip ? names_.zipComment() : std::string();
+}

@@ -78,6 +78,8 @@ class ArchiveInput {
   const std::string &path() const { return path_; }
   const FileStatus &fileInfo() const { return info_; }
   StoredNames *names() { return &names_; }
+  // A zip's own comment; empty for other formats, and before the first entry is read.
+  std::string zipComment() const;
   uint64_t position() const;  // bytes of the archive file read so far
 
  private:

@@ -23,7 +23,7 @@ bool IsNameConversionProblem(const std::string &problem) {
 void StoredNames::Open(unsigned codePage, int fd, uint64_t size) {
   if (!codePage_.Open(codePage)) codePage_.Open(DefaultNameCodePage());
   off_t at = lseek(fd, 0, SEEK_CUR);
-  zipOrigins_ = ReadZipNameOrigins(fd, size);
+  zipOrigins_ = ReadZipNameOrigins(fd, size, &zipComment_);
   // On Windows a read at an offset moves the descriptor that libarchive reads through.
   if (at >= 0) lseek(fd, at, SEEK_SET);
   for (size_t i = 0; i < zipOrigins_.size(); ++i)

@@ -39,10 +39,15 @@ class StoredNames {
   // record, the same name that Read gives the entry.
   std::string ZipRecordName(const std::string &record);
 
+  // The comment in the end record of a zip, found whatever format libarchive
+  // reads the file as.
+  const std::string &zipComment() const { return zipComment_; }
+
  private:
   const ZipNameOrigin *OriginOf(archive_entry *entry, const char *name, uint64_t index) const;
 
   CodePageText codePage_;
   std::vector<ZipNameOrigin> zipOrigins_;
   std::unordered_map<std::string, size_t> zipKeys_;  // ZipNameKey of each origin's name
+  std::string zipComment_;
 };

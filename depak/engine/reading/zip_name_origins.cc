@@ -27,7 +27,8 @@ bool ReadAt(int fd, uint64_t offset, size_t size, std::string *bytes) {
 
 // Where the directory lies and how many records it holds, from the end
 // record (and the zip64 end record when the end record points to one).
-bool FindDirectory(int fd, uint64_t size, uint64_t *start, uint64_t *length, uint64_t *count) {
+bool FindDirectory(int fd, uint64_t size, uint64_t *start, uint64_t *length, uint64_t *count,
+                   std::string *comment) {
   if (size < kZipEndSize) return false;
   size_t tailSize = size < kEndSearch ? static_cast<size_t>(size) : kEndSearch;
   std::string tail;
@@ -38,6 +39,9 @@ bool FindDirectory(int fd, uint64_t size, uint64_t *start, uint64_t *length, uin
   } while (end > 0 && ZipField32(&tail[end]) != kZipEndSignature);
   if (ZipField32(&tail[end]) != kZipEndSignature) return false;
   uint64_t endOffset = size - tailSize + end;
+  size_t commentSize = ZipField16(&tail[end + 20]);
+  if (end + kZipEndSize + commentSize <= tailSize)
+    comment->assign(&tail[end + kZipEndSize], commentSize);
   *count = ZipField16(&tail[end + 10]);
   *length = ZipField32(&tail[end + 12]);
   if (end >= 20 && ZipField32(&tail[end - 20]) == kZip64Locator) {
@@ -115,11 +119,12 @@ const std::string &StoredZipName(const ZipNameOrigin &origin) {
   return origin.unicodePath.empty() ? origin.name : origin.unicodePath;
 }
 
-std::vector<ZipNameOrigin> ReadZipNameOrigins(int fd, uint64_t size) {
+std::vector<ZipNameOrigin> ReadZipNameOrigins(int fd, uint64_t size, std::string *comment) {
   std::vector<ZipNameOrigin> origins;
   uint64_t start = 0, length = 0, count = 0;
   std::string directory;
-  if (!FindDirectory(fd, size, &start, &length, &count) ||
+  comment->clear();
+  if (!FindDirectory(fd, size, &start, &length, &count, comment) ||
       !ReadAt(fd, start, static_cast<size_t>(length), &directory))
     return origins;
   for (size_t at = 0; origins.size() < count;) {

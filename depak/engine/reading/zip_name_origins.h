@@ -27,8 +27,9 @@ ZipNameOrigin ZipOriginOfRecord(const char *record, size_t recordSize);
 
 // The entries of the zip in the file open on fd (size bytes long), in the
 // order of their local headers, which is the order libarchive reads them
-// in; empty when no directory is found or it is damaged.
-std::vector<ZipNameOrigin> ReadZipNameOrigins(int fd, uint64_t size);
+// in; empty when no directory is found or it is damaged. comment gets the
+// zip's own comment, from its end record.
+std::vector<ZipNameOrigin> ReadZipNameOrigins(int fd, uint64_t size, std::string *comment);
 
 // The bytes that stand for the entry's name: the Unicode path, else the name.
 const std::string &StoredZipName(const ZipNameOrigin &origin);

@@ -162,13 +162,18 @@ bool CopyOldEntries(ArchiveInput *input, ReplacementArchive *output, ZipRawOutpu
                     const WriteFormat &format, uint64_t bytesToAdd, uint64_t entriesToAdd,
                     const std::function<bool(const std::string &name)> &leaveOut,
                     const EngineRun &run, uint64_t *bytesDone) {
-  if (format.format == ARCHIVE_FORMAT_ZIP) {
-    RawZipCopy raw(run, rawOutput);
-    *bytesDone = 0;
-    if (raw.Open(output->path(), input->fileInfo(), bytesToAdd, entriesToAdd))
-      return raw.CopyEntries(leaveOut, input->names(), bytesDone);
+  bool zip = format.format == ARCHIVE_FORMAT_ZIP;
+  RawZipCopy raw(run, rawOutput);
+  *bytesDone = 0;
+  // The old zip's own comment stays with the new one. The raw copy has read
+  // the old zip's directory; an entry by entry copy has read its entries.
+  if (zip && raw.Open(output->path(), input->fileInfo(), bytesToAdd, entriesToAdd)) {
+    if (!raw.CopyEntries(leaveOut, input->names(), bytesDone)) return false;
+    rawOutput->KeepComment(input->names()->zipComment());
+    return true;
   }
   bool copied = CopyEntries(input, output, leaveOut, run);
   *bytesDone = input->position();
+  if (copied && zip) rawOutput->KeepComment(input->zipComment());
   return copied;
 }
