@@ -16,10 +16,6 @@
 #include "depak/engine/test_fault.h"
 #include "depak/result_codes.h"
 
-namespace {
-
-const size_t kReadBlockSize = 64 * 1024;
-
 void SupportReadFormats(archive *a) {
   archive_read_support_filter_all(a);
   archive_read_support_format_7zip(a);
@@ -35,6 +31,10 @@ void SupportReadFormats(archive *a) {
   archive_read_support_format_xar(a);
   archive_read_support_format_zip(a);
 }
+
+namespace {
+
+const size_t kReadBlockSize = 64 * 1024;
 
 // Only slashes, or nothing: no name at all. "." and "./" name the archive's
 // own top folder and stay.
@@ -73,7 +73,7 @@ bool ArchiveInput::Open(const std::string &path, unsigned nameCodePage, Report *
                               : strerror(error));
     return false;
   }
-  names_.Open(nameCodePage, fd_, info_.size);
+  names_.Open(nameCodePage, path, fd_, info_.size);
   archive_ = archive_read_new();
   if (!archive_) {
     ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory");

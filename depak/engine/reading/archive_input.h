@@ -26,6 +26,9 @@ using DataSink =
 // kInterrupted: a signal stopped the work (see interruption.h); nothing is reported yet.
 enum class DataResult { kRead, kDamaged, kSinkFailed, kInterrupted };
 
+// The formats and filters of every reading, on a new reader.
+void SupportReadFormats(archive *reader);
+
 class ArchiveInput {
  public:
   ArchiveInput() = default;

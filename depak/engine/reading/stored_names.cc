@@ -20,7 +20,8 @@ bool IsNameConversionProblem(const std::string &problem) {
   return false;
 }
 
-void StoredNames::Open(unsigned codePage, int fd, uint64_t size) {
+void StoredNames::Open(unsigned codePage, const std::string &path, int fd, uint64_t size) {
+  path_ = path;
   if (!codePage_.Open(codePage)) codePage_.Open(DefaultNameCodePage());
   off_t at = lseek(fd, 0, SEEK_CUR);
   zipOrigins_ = ReadZipNameOrigins(fd, size, &zipComment_);
@@ -55,8 +56,8 @@ bool StoredNames::Read(archive *reader, archive_entry *entry, uint64_t index, Re
   // libarchive's own name of a zip entry may have its backslashes made slashes
   // whatever system made it: the directory's bytes are the name.
   const ZipNameOrigin *origin = zip ? OriginOf(entry, given, index) : nullptr;
-  if (!given && !origin) return false;
   std::string bytes = origin ? StoredZipName(*origin) : stored;
+  if (!given && !origin && !rescue_.PathBytes(path_, index, &bytes)) return false;
   bool backslash = origin && BackslashSeparatesFolders(origin->system);
   std::string name;
   NameReading reading = ReadStoredName(bytes, &codePage_, backslash, &name);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "depak/engine/reading/name_rescue.h"
 #include "depak/engine/reading/zip_name_origins.h"
 #include "depak/engine/system/code_page.h"
 
@@ -26,8 +27,9 @@ class StoredNames {
  public:
   // Opens the code page (the default one when the system cannot convert
   // from codePage) and, for a zip, reads its directory from fd, which is
-  // left where it was.
-  void Open(unsigned codePage, int fd, uint64_t size);
+  // left where it was. path is the archive's, for a second reading of a
+  // name that libarchive cannot give (name_rescue.h).
+  void Open(unsigned codePage, const std::string &path, int fd, uint64_t size);
 
   // Sets the names of entry, the index-th header of reader, to the names as
   // read; a name kept escaped is reported as a warning. False when the
@@ -47,6 +49,8 @@ class StoredNames {
   const ZipNameOrigin *OriginOf(archive_entry *entry, const char *name, uint64_t index) const;
 
   CodePageText codePage_;
+  std::string path_;
+  NameRescue rescue_;
   std::vector<ZipNameOrigin> zipOrigins_;
   std::unordered_map<std::string, size_t> zipKeys_;  // ZipNameKey of each origin's name
   std::string zipComment_;

@@ -74,3 +74,21 @@ bool ReadNamesAsUtf8(archive *reader) {
       return false;
   return true;
 }
+
+bool ReadNamesAsBytes(archive *reader) {
+  for (const char *format : {"tar", "cpio"})
+    if (archive_read_set_format_option(reader, format, "hdrcharset", "ISO-8859-1") != ARCHIVE_OK)
+      return false;
+  return true;
+}
+
+bool EntryPathBytes(archive_entry *entry, std::string *bytes) {
+  const wchar_t *wide = archive_entry_pathname_w(entry);
+  if (!wide) return false;
+  bytes->clear();
+  for (; *wide; ++wide) {
+    if (static_cast<unsigned>(*wide) > 0xff) return false;
+    bytes->push_back(static_cast<char>(*wide));
+  }
+  return true;
+}
