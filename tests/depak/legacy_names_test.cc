@@ -87,6 +87,16 @@ TEST_F(LegacyNamesTest, ZipNamesAreReadInTheCodePageThatTheCommandOrTheSettingsC
   WriteLibrarySettings(dir_, "");
 }
 
+// Without a choice, names are read in 932 on Linux and in the OEM code page
+// on Windows, which is 932 on a Japanese system, where they were written.
+TEST_F(LegacyNamesTest, AJapaneseZipReadsWithoutAChoiceOnAJapaneseSystem) {
+  WriteZip("japanese.zip", {Entry(kOldCp932, "old\n", 0), Entry(kTableCp932, "table\n", 0)});
+  DePakResult extracted = RunDePak(dir_, {"x", "japanese.zip", "-o", "out"}, OnJapaneseSystem());
+  ASSERT_EQ(kDepakOk, extracted.exitStatus) << extracted.report;
+  EXPECT_EQ((FileTree{{"資料/", ""}, {kOldName, "old\n"}, {"日本/", ""}, {kTableName, "table\n"}}),
+            ReadTree(dir_.Join("out")));
+}
+
 TEST_F(LegacyNamesTest, AJapaneseZipExtractsUnderItsNamesAndPatternsAndDeleteSeeThem) {
   WriteZip("japanese.zip", {Entry(kOldCp932, "old\n", 0), Entry(kTableCp932, "table\n", 0)});
   DePakResult extracted = RunDePak(dir_, {"x", "japanese.zip", "-cp932", "-o", "all"});
