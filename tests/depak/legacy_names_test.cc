@@ -9,6 +9,7 @@
 #include "depak/result_codes.h"
 #include "tests/depak/archive_fixtures.h"
 #include "tests/depak/depak_runner.h"
+#include "tests/depak/zip_damages.h"
 #include "tests/depak/zip_fixture.h"
 
 namespace {
@@ -21,11 +22,10 @@ const char kTableName[] = "日本/表.bin";
 // CAFÉ.TXT in code page 437 (É is 0x90), which is no text in code page 932.
 const char kCafeCp437[] = "DOS\\CAF\x90.TXT";
 
-ZipFixtureEntry Entry(const std::string &name, const std::string &data, uint8_t system,
-                      bool utf8 = false) {
-  ZipFixtureEntry entry;
-  entry.name = name;
-  entry.data = data;
+// A deflated entry made on system, its name marked as UTF-8 or not.
+ZipFixtureEntry MadeOn(const std::string &name, const std::string &data, uint8_t system,
+                       bool utf8 = false) {
+  ZipFixtureEntry entry = Entry(name, data, 8, false);
   entry.system = system;
   entry.utf8 = utf8;
   return entry;
@@ -56,10 +56,10 @@ class LegacyNamesTest : public testing::Test {
 };
 
 TEST_F(LegacyNamesTest, ZipNamesAreReadInTheCodePageThatTheCommandOrTheSettingsChoose) {
-  WriteZip("japanese.zip", {Entry(kOldCp932, "old\n", 0), Entry(kTableCp932, "table\n", 0)});
-  WriteZip("dos.zip", {Entry(kCafeCp437, "cafe\n", 0)});
-  WriteZip("utf8.zip", {Entry("flag/日本.txt", "f\n", 3, true), Entry("bare/日本.txt", "b\n", 3),
-                        Entry("win\\日本.txt", "w\n", 11)});
+  WriteZip("japanese.zip", {MadeOn(kOldCp932, "old\n", 0), MadeOn(kTableCp932, "table\n", 0)});
+  WriteZip("dos.zip", {MadeOn(kCafeCp437, "cafe\n", 0)});
+  WriteZip("utf8.zip", {MadeOn("flag/日本.txt", "f\n", 3, true), MadeOn("bare/日本.txt", "b\n", 3),
+                        MadeOn("win\\日本.txt", "w\n", 11)});
   const struct {
     const char *archive;
     std::vector<std::string> switches;
@@ -90,7 +90,7 @@ TEST_F(LegacyNamesTest, ZipNamesAreReadInTheCodePageThatTheCommandOrTheSettingsC
 // Without a choice, names are read in 932 on Linux and in the OEM code page
 // on Windows, which is 932 on a Japanese system, where they were written.
 TEST_F(LegacyNamesTest, AJapaneseZipReadsWithoutAChoiceOnAJapaneseSystem) {
-  WriteZip("japanese.zip", {Entry(kOldCp932, "old\n", 0), Entry(kTableCp932, "table\n", 0)});
+  WriteZip("japanese.zip", {MadeOn(kOldCp932, "old\n", 0), MadeOn(kTableCp932, "table\n", 0)});
   DePakResult extracted = RunDePak(dir_, {"x", "japanese.zip", "-o", "out"}, OnJapaneseSystem());
   ASSERT_EQ(kDepakOk, extracted.exitStatus) << extracted.report;
   EXPECT_EQ((FileTree{{"資料/", ""}, {kOldName, "old\n"}, {"日本/", ""}, {kTableName, "table\n"}}),
@@ -98,7 +98,7 @@ TEST_F(LegacyNamesTest, AJapaneseZipReadsWithoutAChoiceOnAJapaneseSystem) {
 }
 
 TEST_F(LegacyNamesTest, AJapaneseZipExtractsUnderItsNamesAndPatternsAndDeleteSeeThem) {
-  WriteZip("japanese.zip", {Entry(kOldCp932, "old\n", 0), Entry(kTableCp932, "table\n", 0)});
+  WriteZip("japanese.zip", {MadeOn(kOldCp932, "old\n", 0), MadeOn(kTableCp932, "table\n", 0)});
   DePakResult extracted = RunDePak(dir_, {"x", "japanese.zip", "-cp932", "-o", "all"});
   ASSERT_EQ(kDepakOk, extracted.exitStatus) << extracted.report;
   EXPECT_TRUE(HasLine(extracted.report, std::string("extracted: ") + kOldName)) << extracted.report;
@@ -126,7 +126,7 @@ TEST_F(LegacyNamesTest, ABackslashSeparatesFoldersInZipEntriesMadeOnDosAndWindow
       {0, "dir/file.txt"}, {11, "dir/file.txt"}, {14, "dir/file.txt"}, {3, "dir\\\\file.txt"}};
   for (const auto &row : rows) {
     SCOPED_TRACE(static_cast<int>(row.system));
-    WriteZip("made.zip", {Entry("dir\\file.txt", "data\n", row.system)});
+    WriteZip("made.zip", {MadeOn("dir\\file.txt", "data\n", row.system)});
     DePakResult listed = RunDePak(dir_, {"l", "made.zip"});
     EXPECT_EQ(kDepakOk, listed.exitStatus) << listed.report;
     EXPECT_EQ(std::vector<std::string>{row.listed}, ListedNames(listed.report)) << listed.report;
@@ -138,7 +138,7 @@ TEST_F(LegacyNamesTest, ABackslashSeparatesFoldersInZipEntriesMadeOnDosAndWindow
 TEST_F(LegacyNamesTest, UpdatesOfAZipMadeOnWindowsMatchItsNamesAsRead) {
   ASSERT_EQ(0, mkdir(dir_.Join("dir").c_str(), 0755));
   WriteFile(dir_.Join("dir/file.txt"), "new\n");
-  WriteZip("windows.zip", {Entry("dir\\file.txt", "old\n", 11), Entry("keep.txt", "keep\n", 11)});
+  WriteZip("windows.zip", {MadeOn("dir\\file.txt", "old\n", 11), MadeOn("keep.txt", "keep\n", 11)});
   DePakResult added = RunDePak(dir_, {"a", "windows.zip", "dir/file.txt"});
   ASSERT_EQ(kDepakOk, added.exitStatus) << added.report;
   EXPECT_TRUE(HasLine(added.report, "replaced: dir/file.txt")) << added.report;
@@ -148,7 +148,7 @@ TEST_F(LegacyNamesTest, UpdatesOfAZipMadeOnWindowsMatchItsNamesAsRead) {
   ProcessResult tested = RunTool(dir_, {"/usr/bin/unzip", "-tq", "windows.zip"});
   EXPECT_EQ(0, tested.exitStatus) << tested.standardOutput;
 
-  WriteZip("windows.zip", {Entry("dir\\file.txt", "old\n", 11), Entry("keep.txt", "keep\n", 11)});
+  WriteZip("windows.zip", {MadeOn("dir\\file.txt", "old\n", 11), MadeOn("keep.txt", "keep\n", 11)});
   DePakResult deleted = RunDePak(dir_, {"d", "windows.zip", "dir/file.txt"});
   ASSERT_EQ(kDepakOk, deleted.exitStatus) << deleted.report;
   listed = RunDePak(dir_, {"l", "windows.zip"});
@@ -158,7 +158,7 @@ TEST_F(LegacyNamesTest, UpdatesOfAZipMadeOnWindowsMatchItsNamesAsRead) {
 // Bytes that are neither UTF-8 nor text in the code page: the name is kept
 // with those bytes as %XX, with a warning, and the entry is still extracted.
 TEST_F(LegacyNamesTest, ANameTheCodePageCannotReadIsKeptEscapedWithAWarning) {
-  WriteZip("unreadable.zip", {Entry("bad\xff\xfe.txt", "bad\n", 0)});
+  WriteZip("unreadable.zip", {MadeOn("bad\xff\xfe.txt", "bad\n", 0)});
   DePakResult extracted = RunDePak(dir_, {"x", "unreadable.zip", "-cp932", "-o", "out"});
   EXPECT_EQ(kDepakWarnings, extracted.exitStatus) << extracted.report;
   EXPECT_TRUE(HasLine(extracted.report,

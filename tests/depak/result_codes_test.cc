@@ -60,6 +60,15 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
       {{"a", "new.zip", "-mtx", "file.txt"},
        kDepakBadCommandLine,
        "unknown switch: -mtx (the thread count is a number, -mt1 to -mt1024)"},
+      {{"l", "good.zip", "-cp"}, kDepakBadCommandLine, "unknown switch: -cp"},
+      {{"l", "good.zip", "-cp12x"},
+       kDepakBadCommandLine,
+       "unknown switch: -cp12x (the code page is a number the system can convert from, such as "
+       "-cp932)"},
+      {{"t", "good.zip", "-cp99999"},
+       kDepakBadCommandLine,
+       "unknown code page: -cp99999 (the code page is a number the system can convert from, such "
+       "as -cp932)"},
       {{"d", "good.zip", "-mt", "2000", "x"},
        kDepakBadCommandLine,
        "unknown switch: -mt2000 (the thread count is a number, -mt1 to -mt1024)"},

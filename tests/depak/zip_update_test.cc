@@ -11,6 +11,7 @@
 #include "depak/result_codes.h"
 #include "tests/depak/archive_fixtures.h"
 #include "tests/depak/depak_runner.h"
+#include "tests/depak/zip_damages.h"
 #include "tests/depak/zip_fixture.h"
 #include "tests/support/folder_entries.h"
 
@@ -172,15 +173,10 @@ TEST_F(ZipUpdateTest, ALocalHeaderThatDisagreesWithTheDirectoryIsNotCopied) {
     for (const char *command : {"a", "d"}) {
       SCOPED_TRACE(std::string(row.what) + " " + command);
       std::vector<ZipFixtureLayout> layout;
-      std::vector<ZipFixtureEntry> entries(3);
-      entries[0].name = "first.txt";
-      entries[0].data = MixedBytes(5000, 1);
-      entries[1].name = "second.txt";
-      entries[1].data = "second\n";
-      entries[1].method = 0;
-      entries[2].name = "third.txt";
-      entries[2].data = "third\n";
-      std::string zip = BuildZip(entries, &layout);
+      std::string zip = BuildZip(
+          {Entry("first.txt", MixedBytes(5000, 1), 8, false),
+           Entry("second.txt", "second\n", 0, false), Entry("third.txt", "third\n", 8, false)},
+          &layout);
       SetZipField(&zip, layout[1].local + row.field, row.size, row.value);
       WriteFile(dir_.Join("odd.zip"), zip);
       DePakResult update =
@@ -214,11 +210,8 @@ sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).comment)
 // or several) or rewrite the zip (zip64).
 TEST_F(ZipUpdateTest, TheZipsOwnCommentIsListedAndKeptByEveryUpdate) {
   const std::string comment = "made for the records\nsecond line";
-  std::vector<ZipFixtureEntry> entries(2);
-  entries[0].name = "first.txt";
-  entries[0].data = "first\n";
-  entries[1].name = "second.txt";
-  entries[1].data = MixedBytes(3000, 2);
+  std::vector<ZipFixtureEntry> entries = {Entry("first.txt", "first\n", 8, false),
+                                          Entry("second.txt", MixedBytes(3000, 2), 8, false)};
   const struct {
     const char *what;
     std::vector<std::string> update;
