@@ -48,6 +48,12 @@ std::vector<std::string> ListedNames(const std::string &report) {
 
 class LegacyNamesTest : public testing::Test {
  protected:
+  // A run whose command line and report can carry Japanese names: under Wine,
+  // one on a Japanese system.
+  DePakResult RunInJapanese(const std::vector<std::string> &args) {
+    return RunDePak(dir_, args, OnJapaneseSystem());
+  }
+
   void WriteZip(const std::string &name, const std::vector<ZipFixtureEntry> &entries) {
     WriteFile(dir_.Join(name), BuildZip(entries));
   }
@@ -65,23 +71,29 @@ TEST_F(LegacyNamesTest, ZipNamesAreReadInTheCodePageThatTheCommandOrTheSettingsC
     std::vector<std::string> switches;
     std::string settings;
     std::vector<std::string> names;
+    int result;
   } rows[] = {
-      {"japanese.zip", {"-cp932"}, "", {kOldName, kTableName}},
-      {"japanese.zip", {}, "NameCodePage=932\n", {kOldName, kTableName}},
-      {"dos.zip", {"-cp437"}, "", {"DOS/CAFÉ.TXT"}},
-      {"dos.zip", {}, "NameCodePage=437\n", {"DOS/CAFÉ.TXT"}},
+      {"japanese.zip", {"-cp932"}, "", {kOldName, kTableName}, kDepakOk},
+      {"japanese.zip", {}, "NameCodePage=932\n", {kOldName, kTableName}, kDepakOk},
+      {"dos.zip", {"-cp437"}, "", {"DOS/CAFÉ.TXT"}, kDepakOk},
+      {"dos.zip", {}, "NameCodePage=437\n", {"DOS/CAFÉ.TXT"}, kDepakOk},
+      // Whatever the system's own code page, the setting's is used: 0x90 is no text in 932.
+      {"dos.zip", {}, "NameCodePage=932\n", {"DOS/CAF%90.TXT"}, kDepakWarnings},
       // The switch wins over the setting.
-      {"dos.zip", {"-cp437"}, "NameCodePage=932\n", {"DOS/CAFÉ.TXT"}},
+      {"dos.zip", {"-cp437"}, "NameCodePage=932\n", {"DOS/CAFÉ.TXT"}, kDepakOk},
+      {"dos.zip", {"-cp932"}, "NameCodePage=437\n", {"DOS/CAF%90.TXT"}, kDepakWarnings},
       // Valid UTF-8 is UTF-8, flag or not, whatever the code page.
-      {"utf8.zip", {"-cp437"}, "", {"flag/日本.txt", "bare/日本.txt", "win/日本.txt"}},
+      {"utf8.zip", {"-cp437"}, "", {"flag/日本.txt", "bare/日本.txt", "win/日本.txt"}, kDepakOk},
   };
   for (const auto &row : rows) {
     SCOPED_TRACE(std::string(row.archive) + " " + row.settings);
     WriteLibrarySettings(dir_, row.settings);
     std::vector<std::string> args = {"l", row.archive};
     args.insert(args.end(), row.switches.begin(), row.switches.end());
-    DePakResult listed = RunDePak(dir_, args);
-    EXPECT_EQ(kDepakOk, listed.exitStatus) << listed.report;
+    // Code page 932 has no É for the report.
+    bool western = std::string(row.archive) == "dos.zip";
+    DePakResult listed = western ? RunDePak(dir_, args) : RunInJapanese(args);
+    EXPECT_EQ(row.result, listed.exitStatus) << listed.report;
     EXPECT_EQ(row.names, ListedNames(listed.report)) << listed.report;
   }
   WriteLibrarySettings(dir_, "");
@@ -91,7 +103,7 @@ TEST_F(LegacyNamesTest, ZipNamesAreReadInTheCodePageThatTheCommandOrTheSettingsC
 // on Windows, which is 932 on a Japanese system, where they were written.
 TEST_F(LegacyNamesTest, AJapaneseZipReadsWithoutAChoiceOnAJapaneseSystem) {
   WriteZip("japanese.zip", {MadeOn(kOldCp932, "old\n", 0), MadeOn(kTableCp932, "table\n", 0)});
-  DePakResult extracted = RunDePak(dir_, {"x", "japanese.zip", "-o", "out"}, OnJapaneseSystem());
+  DePakResult extracted = RunInJapanese({"x", "japanese.zip", "-o", "out"});
   ASSERT_EQ(kDepakOk, extracted.exitStatus) << extracted.report;
   EXPECT_EQ((FileTree{{"資料/", ""}, {kOldName, "old\n"}, {"日本/", ""}, {kTableName, "table\n"}}),
             ReadTree(dir_.Join("out")));
@@ -99,20 +111,20 @@ TEST_F(LegacyNamesTest, AJapaneseZipReadsWithoutAChoiceOnAJapaneseSystem) {
 
 TEST_F(LegacyNamesTest, AJapaneseZipExtractsUnderItsNamesAndPatternsAndDeleteSeeThem) {
   WriteZip("japanese.zip", {MadeOn(kOldCp932, "old\n", 0), MadeOn(kTableCp932, "table\n", 0)});
-  DePakResult extracted = RunDePak(dir_, {"x", "japanese.zip", "-cp932", "-o", "all"});
+  DePakResult extracted = RunInJapanese({"x", "japanese.zip", "-cp932", "-o", "all"});
   ASSERT_EQ(kDepakOk, extracted.exitStatus) << extracted.report;
   EXPECT_TRUE(HasLine(extracted.report, std::string("extracted: ") + kOldName)) << extracted.report;
   EXPECT_EQ((FileTree{{"資料/", ""}, {kOldName, "old\n"}, {"日本/", ""}, {kTableName, "table\n"}}),
             ReadTree(dir_.Join("all")));
 
-  DePakResult chosen = RunDePak(dir_, {"x", "japanese.zip", "-cp932", "-o", "one", "日本/*"});
+  DePakResult chosen = RunInJapanese({"x", "japanese.zip", "-cp932", "-o", "one", "日本/*"});
   ASSERT_EQ(kDepakOk, chosen.exitStatus) << chosen.report;
   EXPECT_EQ((FileTree{{"日本/", ""}, {kTableName, "table\n"}}), ReadTree(dir_.Join("one")));
 
-  DePakResult deleted = RunDePak(dir_, {"d", "japanese.zip", "-cp932", kOldName});
+  DePakResult deleted = RunInJapanese({"d", "japanese.zip", "-cp932", kOldName});
   ASSERT_EQ(kDepakOk, deleted.exitStatus) << deleted.report;
   EXPECT_TRUE(HasLine(deleted.report, std::string("deleted: ") + kOldName)) << deleted.report;
-  DePakResult left = RunDePak(dir_, {"l", "japanese.zip", "-cp932"});
+  DePakResult left = RunInJapanese({"l", "japanese.zip", "-cp932"});
   EXPECT_EQ(std::vector<std::string>{kTableName}, ListedNames(left.report)) << left.report;
 }
 
@@ -176,7 +188,7 @@ TEST_F(LegacyNamesTest, TarAndCpioNamesAreReadInTheCodePage) {
   for (int format : {ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FORMAT_CPIO_POSIX}) {
     SCOPED_TRACE(format);
     WriteArchiveFixture(dir_.Join("old.tar"), format, entries);
-    DePakResult listed = RunDePak(dir_, {"l", "old.tar", "-cp932"});
+    DePakResult listed = RunInJapanese({"l", "old.tar", "-cp932"});
     EXPECT_EQ(kDepakOk, listed.exitStatus) << listed.report;
     // l shows the backslash doubled.
     EXPECT_EQ((std::vector<std::string>{"資料\\\\古い.txt", "plain/日本.txt"}),
