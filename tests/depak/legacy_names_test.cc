@@ -5,6 +5,7 @@
 #include <archive.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include "depak/result_codes.h"
 #include "tests/depak/archive_fixtures.h"
@@ -165,6 +166,18 @@ TEST_F(LegacyNamesTest, UpdatesOfAZipMadeOnWindowsMatchItsNamesAsRead) {
   ASSERT_EQ(kDepakOk, deleted.exitStatus) << deleted.report;
   listed = RunDePak(dir_, {"l", "windows.zip"});
   EXPECT_EQ(std::vector<std::string>{"keep.txt"}, ListedNames(listed.report)) << listed.report;
+
+  // -u compares with the old entry of the name as read: a file older than it is left out.
+  std::string zip =
+      BuildZip({MadeOn("dir\\file.txt", "old\n", 11), MadeOn("keep.txt", "keep\n", 11)});
+  WriteFile(dir_.Join("windows.zip"), zip);
+  struct timeval longAgo[2] = {{1262304000, 0}, {1262304000, 0}};  // 2010, before the entry's 2025
+  ASSERT_EQ(0, utimes(dir_.Join("dir/file.txt").c_str(), longAgo));
+  DePakResult updated = RunDePak(dir_, {"a", "-u", "windows.zip", "dir/file.txt"});
+  ASSERT_EQ(kDepakOk, updated.exitStatus) << updated.report;
+  std::string now;
+  ASSERT_TRUE(ReadFile(dir_.Join("windows.zip"), &now));
+  EXPECT_TRUE(now == zip) << updated.report;
 }
 
 // Bytes that are neither UTF-8 nor text in the code page: the name is kept

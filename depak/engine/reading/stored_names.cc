@@ -87,10 +87,13 @@ bool StoredNames::Read(archive *reader, archive_entry *entry, uint64_t index, Re
   return true;
 }
 
-std::string StoredNames::ZipRecordName(const std::string &record) {
+std::string ZipRecordNameAsRead(const std::string &record, CodePageText *codePage) {
   ZipNameOrigin origin = ZipOriginOfRecord(record.data(), record.size());
   std::string name;
-  ReadStoredName(StoredZipName(origin), &codePage_, BackslashSeparatesFolders(origin.system),
-                 &name);
+  ReadStoredName(StoredZipName(origin), codePage, BackslashSeparatesFolders(origin.system), &name);
   return name;
+}
+
+std::string StoredNames::ZipRecordName(const std::string &record) {
+  return ZipRecordNameAsRead(record, &codePage_);
 }

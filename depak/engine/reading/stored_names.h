@@ -23,6 +23,10 @@ class Report;
 // target to the locale: moot, since the names are read here.
 bool IsNameConversionProblem(const std::string &problem);
 
+// The name as read of the zip entry whose central directory record is
+// record, in codePage (which may be null: no code page).
+std::string ZipRecordNameAsRead(const std::string &record, CodePageText *codePage);
+
 class StoredNames {
  public:
   // Opens the code page (the default one when the system cannot convert
