@@ -130,9 +130,13 @@ void RunList(const EngineRun &run) {
     run.progress->BytesAt(input.position());
     run.progress->EntryDone();
   }
-  // A stream's size is known only as far as libarchive read it.
-  std::string archiveSize = input.isStream() ? "read from standard input"
-                                             : std::to_string(input.fileInfo().size) + " bytes";
-  if (!machine) rows.Write(run.report, bytes, EntryCount(entries) + ", archive " + archiveSize);
+  if (!machine) {
+    // A stream's size is known only as far as libarchive read it.
+    std::string archiveSize = input.isStream() ? "read from standard input"
+                                               : std::to_string(input.fileInfo().size) + " bytes";
+    rows.Write(run.report, bytes, EntryCount(entries) + ", archive " + archiveSize);
+    std::string comment = input.zipComment();
+    if (!comment.empty()) run.report->Line("comment", comment);
+  }
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
 }

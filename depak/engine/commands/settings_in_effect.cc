@@ -5,6 +5,7 @@
 #include "depak/engine/reading/archive_input.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/report.h"
+#include "depak/engine/system/code_page.h"
 #include "depak/result_codes.h"
 
 int CompressionLevelOf(const EngineRun &run) {
@@ -25,11 +26,18 @@ bool OverwritesExisting(const EngineRun &run) {
   return run.options.overwriteByDefault == 1;
 }
 
+unsigned NameCodePageOf(const EngineRun &run) {
+  if (run.command.nameCodePage != 0) return run.command.nameCodePage;
+  int chosen = run.options.nameCodePage;
+  return chosen > 0 && chosen <= 65535 ? static_cast<unsigned>(chosen) : DefaultNameCodePage();
+}
+
 bool OpenArchiveToRead(const EngineRun &run, ArchiveInput *input) {
   const SecretText *password = &run.command.password;
+  unsigned codePage = NameCodePageOf(run);
   if (run.command.archiveIsStream)
-    return input->OpenStandardInput(run.report, run.outcome, password);
-  return input->Open(run.command.archive, run.report, run.outcome, password);
+    return input->OpenStandardInput(codePage, run.report, run.outcome, password);
+  return input->Open(run.command.archive, codePage, run.report, run.outcome, password);
 }
 
 const WriteFormat *WritableFormatOf(const EngineRun &run) {

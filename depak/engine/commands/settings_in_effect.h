@@ -9,6 +9,8 @@ struct WriteFormat;
 
 int CompressionLevelOf(const EngineRun &run);  // -1 for the format's default
 bool OverwritesExisting(const EngineRun &run);
+// The code page that names which are not UTF-8 are read in.
+unsigned NameCodePageOf(const EngineRun &run);
 
 // Opens the archive that l, t, x and e read: the named file, or standard
 // input for an archive that is a stream. False when it cannot be read (reported).

@@ -48,6 +48,7 @@ void BeginArchiveWork(const WorkModes *modes, const EngineEntries *engine, Archi
   engineOptions->temporary = nullptr;
   engineOptions->temporaryContext = nullptr;
   engineOptions->confine = 0;
+  engineOptions->nameCodePage = static_cast<int>(options.nameCodePage);
   engineOptions->standardStreams = 0;
   work->windowStarted =
       modes->cursorMode != 0 &&
