@@ -48,6 +48,8 @@ const WriteFormat *WriteFormatFor(const std::string &archiveName) {
   return nullptr;
 }
 
+bool IsTarFormat(const WriteFormat &format) { return format.format == kPax; }
+
 std::string WritableSuffixesHint() {
   std::string hint = "the name must end in";
   for (const WriteFormat &format : kWriteFormats)

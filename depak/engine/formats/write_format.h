@@ -18,6 +18,10 @@ struct WriteFormat {
 // .tar.bz2 or .tbz2, .tar.xz or .txz, .tar.zst or .tzst; null for any other.
 const WriteFormat *WriteFormatFor(const std::string &archiveName);
 
+// True for the tar formats, the ones written start to end in one go: a
+// zip's or a 7z's writer goes back to its start.
+bool IsTarFormat(const WriteFormat &format);
+
 // "the name must end in .zip, .7z, ...": the suffixes that can be written.
 std::string WritableSuffixesHint();
 

@@ -65,7 +65,9 @@ int CheckThreads(int wanted, size_t jobs, uint64_t bound) {
 
 void ZipDataPrecheck::Start() {
   archive *reader = input_.handle();
-  if (wanted_ == 1 || (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP ||
+  // A stream has no directory to read ahead, nor offsets to read at.
+  if (input_.isStream() || wanted_ == 1 ||
+      (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP ||
       archive_filter_count(reader) != 1)
     return;
   FileStatus now;

@@ -8,19 +8,21 @@
 #include <functional>
 
 #include "depak/engine/formats/entry_writer.h"
+#include "depak/engine/formats/write_format.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/report/library_problem.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/report.h"
+#include "depak/engine/report/temporary_notice.h"
 #include "depak/engine/system/file_io.h"
 #include "depak/engine/system/link_target.h"
-#include "depak/engine/report/temporary_notice.h"
-#include "depak/engine/formats/write_format.h"
+#include "depak/engine/system/standard_streams.h"
 #include "depak/result_codes.h"
 
 ReplacementArchive::~ReplacementArchive() {
   discarding_ = true;
   if (writer_) archive_write_free(writer_);
+  if (streamFd_ >= 0) close(streamFd_);
   if (DropReplacementFile(&file_)) TemporaryEnded(file_.name);
 }
 
@@ -67,6 +69,16 @@ bool ReplacementArchive::Lock(const std::string &archiveName) {
   return FailWith("cannot write archive", error);
 }
 
+bool ReplacementArchive::ToStandardOutput() {
+  path_ = "-";
+  streamFd_ = DuplicateStandardOutput();
+  if (streamFd_ < 0) return FailWith("cannot write archive", errno);
+  // Standard output may be a file, which the files to add may hold.
+  if (StatusOfOpenFile(streamFd_, &streamStatus_) != 0 || streamStatus_.kind != FileKind::kRegular)
+    streamStatus_ = FileStatus();
+  return true;
+}
+
 bool ReplacementArchive::AppendInPlace(const FileStatus &old,
                                        const std::function<bool(const std::string &name)> &isNew) {
   return append_.Open(path_, old, isNew);
@@ -75,7 +87,7 @@ bool ReplacementArchive::AppendInPlace(const FileStatus &old,
 bool ReplacementArchive::Create(const WriteFormat &format, int level, int threads,
                                 const FileStatus *old, const SecretText *password) {
   format_ = &format;
-  if (!append_.IsOpen()) {
+  if (!append_.IsOpen() && streamFd_ < 0) {
     int error = CreateReplacementFile(path_, old, &file_);
     if (error != 0) return FailWith("cannot write archive", error);
     if (!file_.unnamed) TemporaryCreated(file_.name);
@@ -125,18 +137,8 @@ void ReplacementArchive::PutInFile(const void *data, size_t size) {
     if (!discarding_ && writeError_ == 0) writeError_ = append_.Write(data, size);
     return;
   }
-  const char *bytes = static_cast<const char *>(data);
-  size_t left = size;
-  while (!discarding_ && writeError_ == 0 && left > 0) {
-    ssize_t put = write(file_.fd, bytes, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      writeError_ = put < 0 ? errno : EIO;
-    } else {
-      bytes += put;
-      left -= static_cast<size_t>(put);
-    }
-  }
+  if (!discarding_ && writeError_ == 0)
+    writeError_ = WriteEveryByte(streamFd_ >= 0 ? streamFd_ : file_.fd, data, size);
 }
 
 bool ReplacementArchive::WriteHeader(archive_entry *entry, std::string *problem) {
@@ -162,7 +164,8 @@ bool ReplacementArchive::WriteRaw(const void *data, size_t size, std::string *pr
 }
 
 bool ReplacementArchive::IsOwnFile(const FileStatus &status) const {
-  return (file_.fd >= 0 && SameFile(status, file_.status)) || lock_.IsLockFile(status);
+  return (file_.fd >= 0 && SameFile(status, file_.status)) || lock_.IsLockFile(status) ||
+         (streamStatus_.kind == FileKind::kRegular && SameFile(status, streamStatus_));
 }
 
 bool ReplacementArchive::Publish() {
@@ -186,6 +189,12 @@ bool ReplacementArchive::Commit() {
   }
   if (!compressed) return Fail("cannot write archive", "out of memory while compressing");
   if (append_.IsOpen()) return CommitInPlace();
+  // A stream is complete once written: nothing to flush or rename.
+  if (streamFd_ >= 0) {
+    int fd = streamFd_;
+    streamFd_ = -1;
+    return close(fd) == 0 || FailWith("cannot write archive", errno);
+  }
   if (finisher_ && !finisher_(file_.fd, &problem)) return Fail("cannot write archive", problem);
   if (SetFinalAccess(&file_) != 0) return FailWith("cannot keep the mode of archive", errno);
   if (SyncFile(file_.fd) != 0) return FailWith("cannot write archive", errno);

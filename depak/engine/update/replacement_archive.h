@@ -43,6 +43,12 @@ class ReplacementArchive {
   // The file that the update replaces: the archive's name, its links followed.
   const std::string &path() const { return path_; }
 
+  // In place of Lock, for an archive that is a stream: it is written
+  // straight to standard output (named "-"), with no lock, no old archive
+  // and no new file; what a failure leaves there is incomplete. False when
+  // standard output is not open (reported).
+  bool ToStandardOutput();
+
   // For a plain tar whose every name isNew accepts: the new entries are to
   // go in place where the archive at path() ends (tar_append.h), the next
   // Create then writing there. False (nothing changed) when the archive is
@@ -103,6 +109,8 @@ class ReplacementArchive {
   std::unique_ptr<ParallelGzip> gzip_;  // between the writer and the file, for a threaded tar.gz
   archive *writer_ = nullptr;
   ReplacementFile file_;
+  int streamFd_ = -1;  // standard output's, for a stream
+  FileStatus streamStatus_;
   TarAppend append_;  // when the update appends in place; restored before the lock goes
   const WriteFormat *format_ = nullptr;
   // Raw bytes are gathered into blocks: entries made in threads are mostly a
