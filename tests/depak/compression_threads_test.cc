@@ -29,11 +29,24 @@ TEST(ThreadBudgetTest, CpuQuotaIsRoundedUpToWholeCores) {
   for (const auto &c : cases) EXPECT_EQ(c.cores, CoresOfCpuQuota(c.cpuMax)) << c.cpuMax;
 }
 
-TEST(ThreadBudgetTest, MemoryBoundIsAQuarterOfWhatIsAvailableAtMostTheCap) {
-  EXPECT_EQ(kCompressionMemoryCap,
-            CompressionMemoryBound(16384 * kMegabyte, kCompressionMemoryCap));
-  EXPECT_EQ(256 * kMegabyte, CompressionMemoryBound(1024 * kMegabyte, kCompressionMemoryCap));
-  EXPECT_EQ(0u, CompressionMemoryBound(0, kCompressionMemoryCap));
+// A quarter of the least of the machine's memory, its cgroup's limit and
+// the address-space limit, where each is set.
+TEST(ThreadBudgetTest, MemoryBoundIsAQuarterOfTheLowestLimitSet) {
+  const uint64_t g = 1024 * kMegabyte;
+  const struct {
+    const char *what;
+    MemoryLimits limits;
+    uint64_t bound;
+  } cases[] = {
+      {"the machine alone", {16 * g, 0, 0}, 4 * g},
+      {"a cgroup below the machine", {16 * g, 2 * g, 0}, g / 2},
+      {"a cgroup above the machine", {2 * g, 16 * g, 0}, g / 2},
+      {"the worker's address space", {16 * g, 8 * g, g}, g / 4},
+      {"address space above the cgroup", {16 * g, g, 4 * g}, g / 4},
+      {"no machine figure, a cgroup", {0, 2 * g, 0}, g / 2},
+      {"nothing known", {0, 0, 0}, 0},
+  };
+  for (const auto &c : cases) EXPECT_EQ(c.bound, CompressionMemoryBound(c.limits)) << c.what;
 }
 
 TEST(ThreadBudgetTest, ThreadsStopWhereTheNextOneWouldNotFit) {
@@ -45,7 +58,10 @@ TEST(ThreadBudgetTest, ThreadsStopWhereTheNextOneWouldNotFit) {
 
 TEST(ThreadBudgetTest, TheProcessHasCoresAndMemory) {
   EXPECT_GE(UsableCores(), 1);
-  EXPECT_GT(AvailableMemory(), 0u);
+  MemoryLimits limits = MemoryLimitsHere();
+  EXPECT_GT(limits.physical, 0u);
+  EXPECT_GT(CompressionMemoryBoundHere(), 0u);
+  EXPECT_LE(CompressionMemoryBoundHere(), limits.physical / 4);
 }
 
 // A small bound cuts xz's threads to what liblzma says fits; zstd, gzip and
@@ -83,7 +99,7 @@ TEST(CompressionThreadsTest, ASmallBoundLimitsTheThreadsToWhatFits) {
 
 TEST(CompressionThreadsTest, FormatsWithoutThreadsGetOne) {
   for (const char *name : {"a.7z", "a.tar", "a.tar.bz2"}) {
-    EXPECT_EQ(1, CompressionThreads(*WriteFormatFor(name), -1, 15, kCompressionMemoryCap)) << name;
+    EXPECT_EQ(1, CompressionThreads(*WriteFormatFor(name), -1, 15, 512 * kMegabyte)) << name;
     EXPECT_EQ(0u, CompressionMemory(*WriteFormatFor(name), -1, 4)) << name;
   }
 }

@@ -72,6 +72,5 @@ int CompressionThreads(const WriteFormat &format, int level, int wanted, uint64_
 
 int CompressionThreadsHere(const WriteFormat &format, int level, int wanted) {
   if (wanted <= 0) wanted = UsableCores();
-  return CompressionThreads(format, level, wanted,
-                            CompressionMemoryBound(AvailableMemory(), kCompressionMemoryCap));
+  return CompressionThreads(format, level, wanted, CompressionMemoryBoundHere());
 }
