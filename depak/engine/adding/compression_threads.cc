@@ -12,15 +12,8 @@
 
 namespace {
 
-// libarchive's levels where none is given.
+// libarchive's level where none is given.
 const int kXzDefaultLevel = 6;
-const int kZstdDefaultLevel = 3;
-
-// The level that SetUpWriter gives the filter for our level.
-int FilterLevel(const WriteFormat &format, int level, int defaultLevel) {
-  if (level < 0) return defaultLevel;
-  return level == 0 ? format.lowestLevel : level;
-}
 
 // liblzma's own figure for its threaded encoder, as libarchive sets it up.
 uint64_t XzMemory(int level, int threads) {

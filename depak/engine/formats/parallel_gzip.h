@@ -11,30 +11,27 @@
 #include <zlib.h>
 
 #include <deque>
-#include <functional>
 #include <memory>
 #include <vector>
 
+#include "depak/engine/formats/stream_compressor.h"
 #include "depak/engine/threads/signal_free_threads.h"
 #include "depak/engine/threads/thread_sync.h"
 
 // The memory that ParallelGzip takes with threads threads.
 uint64_t ParallelGzipMemory(int threads);
 
-class ParallelGzip {
+class ParallelGzip : public StreamCompressor {
  public:
-  using Sink = std::function<void(const void *data, size_t size)>;
-
   // level: zlib's 0 to 9, or -1 for its default; the output goes to sink.
   ParallelGzip(int level, int threads, Sink sink);
-  ~ParallelGzip();  // stops the threads; what was not finished is dropped
+  ~ParallelGzip() override;  // stops the threads
   ParallelGzip(const ParallelGzip &) = delete;
   ParallelGzip &operator=(const ParallelGzip &) = delete;
 
-  void Write(const void *data, size_t size);
-  // Deflates the rest and writes the trailer; false when deflate failed
-  // (for want of memory) for any block, and then the output is unusable.
-  bool Finish();
+  void Write(const void *data, size_t size) override;
+  // Deflates the rest and writes the trailer.
+  bool Finish() override;
 
  private:
   struct Block {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <new>
 
 #include "depak/engine/formats/entry_writer.h"
 #include "depak/engine/interruption.h"
@@ -88,10 +89,13 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, int thread
                   problem);
     return false;
   }
-  if (UsesParallelGzip(format, threads))
-    gzip_.reset(
-        new ParallelGzip(level < 0 ? Z_DEFAULT_COMPRESSION : level, threads,
-                         [this](const void *data, size_t size) { WriteToFile(data, size); }));
+  try {
+    compressor_ = NewOwnCompressor(format, level, threads, [this](const void *data, size_t size) {
+      WriteToFile(data, size);
+    });
+  } catch (const std::bad_alloc &) {
+    return FailWith("cannot write archive", ENOMEM);
+  }
   // As for any regular file: the last block is not padded out.
   archive_write_set_bytes_in_last_block(writer_, 1);
   if (archive_write_open2(writer_, this, nullptr, Output, nullptr, nullptr) != ARCHIVE_OK)
@@ -102,8 +106,8 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, int thread
 ssize_t ReplacementArchive::Output(archive *, void *self, const void *data, size_t size) {
   ReplacementArchive *update = static_cast<ReplacementArchive *>(self);
   if (update->discarding_ || update->writeError_ != 0) return static_cast<ssize_t>(size);
-  if (update->gzip_)
-    update->gzip_->Write(data, size);
+  if (update->compressor_)
+    update->compressor_->Write(data, size);
   else
     update->WriteToFile(data, size);
   return static_cast<ssize_t>(size);
@@ -177,7 +181,7 @@ bool ReplacementArchive::Commit() {
   std::string problem;
   FlushRawBlock();
   int closed = archive_write_close(writer_);
-  bool compressed = closed != ARCHIVE_OK || !gzip_ || gzip_->Finish();
+  bool compressed = closed != ARCHIVE_OK || !compressor_ || compressor_->Finish();
   if (WriteFailed(&problem)) return Fail("cannot write archive", problem);
   if (closed != ARCHIVE_OK) {
     // A format that spools to a file of its own (7z) meets a full disk there.

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "depak/engine/update/archive_lock.h"
-#include "depak/engine/formats/parallel_gzip.h"
+#include "depak/engine/formats/stream_compressor.h"
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/system/replacement_file.h"
 #include "depak/engine/update/tar_append.h"
@@ -97,7 +97,8 @@ class ReplacementArchive {
   ArchiveLock lock_;
   std::string path_;
   std::function<bool(int fd, std::string *problem)> finisher_;
-  std::unique_ptr<ParallelGzip> gzip_;  // between the writer and the file, for a threaded tar.gz
+  // Between the writer and the file, for a threaded tar.gz and for tar.zst.
+  std::unique_ptr<StreamCompressor> compressor_;
   archive *writer_ = nullptr;
   ReplacementFile file_;
   TarAppend append_;  // when the update appends in place; restored before the lock goes
