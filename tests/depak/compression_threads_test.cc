@@ -71,11 +71,15 @@ TEST(CompressionThreadsTest, ASmallBoundLimitsTheThreadsToWhatFits) {
   const WriteFormat &zstd = *WriteFormatFor("a.tar.zst");
   const WriteFormat &gzip = *WriteFormatFor("a.tar.gz");
   const WriteFormat &zip = *WriteFormatFor("a.zip");
+  const WriteFormat &sevenZip = *WriteFormatFor("a.7z");
   const uint64_t bound = 400 * kMegabyte;
-  for (const WriteFormat *format : {&xz, &zstd, &gzip, &zip}) {
+  for (const WriteFormat *format : {&xz, &zstd, &gzip, &zip, &sevenZip}) {
     SCOPED_TRACE(format->suffix);
     int threads = CompressionThreads(*format, -1, 15, bound);
-    EXPECT_LE(CompressionMemory(*format, -1, threads), bound);
+    // One thread runs even where it does not fit.
+    if (threads > 1) {
+      EXPECT_LE(CompressionMemory(*format, -1, threads), bound);
+    }
     if (threads < 15) {
       EXPECT_GT(CompressionMemory(*format, -1, threads + 1), bound);
     }
@@ -95,10 +99,16 @@ TEST(CompressionThreadsTest, ASmallBoundLimitsTheThreadsToWhatFits) {
   EXPECT_EQ(4, CompressionThreads(zstd, 1, 4, bound));
   // A lower level needs less: more threads within the same bound.
   EXPECT_GT(CompressionThreads(xz, 1, 15, bound), xzThreads);
+  // 7z's default level has a 32 MB dictionary: about 450 MB a thread with its
+  // blocks, so one thread here; its fastest level fits every thread. Storing
+  // takes one.
+  EXPECT_EQ(1, CompressionThreads(sevenZip, -1, 15, bound));
+  EXPECT_EQ(15, CompressionThreads(sevenZip, 1, 15, bound));
+  EXPECT_EQ(1, CompressionThreads(sevenZip, 0, 15, bound));
 }
 
 TEST(CompressionThreadsTest, FormatsWithoutThreadsGetOne) {
-  for (const char *name : {"a.7z", "a.tar", "a.tar.bz2"}) {
+  for (const char *name : {"a.tar", "a.tar.bz2"}) {
     EXPECT_EQ(1, CompressionThreads(*WriteFormatFor(name), -1, 15, 512 * kMegabyte)) << name;
     EXPECT_EQ(0u, CompressionMemory(*WriteFormatFor(name), -1, 4)) << name;
   }

@@ -6,6 +6,7 @@
 #include <zstd.h>
 
 #include "depak/engine/formats/parallel_gzip.h"
+#include "depak/engine/formats/sevenzip/sevenzip_writer.h"
 #include "depak/engine/adding/parallel_zip_entries.h"
 #include "depak/engine/threads/thread_budget.h"
 #include "depak/engine/formats/write_format.h"
@@ -45,6 +46,7 @@ uint64_t ZstdMemory(int level, int threads) {
 
 uint64_t CompressionMemory(const WriteFormat &format, int level, int threads) {
   if (format.format == ARCHIVE_FORMAT_ZIP) return ParallelZipMemory(threads);
+  if (format.format == ARCHIVE_FORMAT_7ZIP) return SevenZipMemory(level, threads);
   switch (format.filter) {
     case ARCHIVE_FILTER_XZ:
       return XzMemory(FilterLevel(format, level, kXzDefaultLevel), threads);

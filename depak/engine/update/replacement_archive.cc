@@ -81,6 +81,16 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, int thread
     if (error != 0) return FailWith("cannot write archive", error);
     if (!file_.unnamed) TemporaryCreated(file_.name);
   }
+  if (format.format == ARCHIVE_FORMAT_7ZIP) {
+    try {
+      sevenZip_.reset(new SevenZipWriter(level, threads, [this](const void *data, size_t size) {
+        WriteToFile(data, size);
+      }));
+    } catch (const std::bad_alloc &) {
+      return FailWith("cannot write archive", ENOMEM);
+    }
+    return true;
+  }
   writer_ = archive_write_new();
   if (!writer_) return FailWith("cannot write archive", ENOMEM);
   std::string problem;
@@ -144,12 +154,14 @@ void ReplacementArchive::PutInFile(const void *data, size_t size) {
 }
 
 bool ReplacementArchive::WriteHeader(archive_entry *entry, std::string *problem) {
-  bool written = WriteEntryHeader(writer_, *format_, entry, problem);
+  bool written = sevenZip_ ? sevenZip_->Header(entry, problem)
+                           : WriteEntryHeader(writer_, *format_, entry, problem);
   return !WriteFailed(problem) && written;
 }
 
 bool ReplacementArchive::WriteData(const void *data, size_t size, std::string *problem) {
-  bool written = WriteEntryData(writer_, data, size, problem);
+  bool written = sevenZip_ ? sevenZip_->Data(data, size, problem)
+                           : WriteEntryData(writer_, data, size, problem);
   return !WriteFailed(problem) && written;
 }
 
@@ -177,18 +189,36 @@ bool ReplacementArchive::Publish() {
   return true;
 }
 
+bool ReplacementArchive::FinishWriting(std::string *problem) {
+  if (sevenZip_) {
+    std::string signature;
+    bool finished = sevenZip_->Finish(&signature, problem);
+    if (WriteFailed(problem)) return false;
+    if (!finished) return false;
+    ssize_t put = WriteFileAt(file_.fd, signature.data(), signature.size(), 0);
+    if (put == static_cast<ssize_t>(signature.size())) return true;
+    int error = put < 0 ? errno : EIO;
+    if (IsDiskFull(error)) outcome_->Fail(kDepakDiskFull);
+    *problem = strerror(error);
+    return false;
+  }
+  int closed = archive_write_close(writer_);
+  bool compressed = closed != ARCHIVE_OK || !compressor_ || compressor_->Finish();
+  if (WriteFailed(problem)) return false;
+  if (closed != ARCHIVE_OK) {
+    // libarchive tells a full disk by its errno alone.
+    if (IsDiskFull(archive_errno(writer_))) outcome_->Fail(kDepakDiskFull);
+    *problem = LibraryProblem(writer_);
+    return false;
+  }
+  if (!compressed) *problem = "out of memory while compressing";
+  return compressed;
+}
+
 bool ReplacementArchive::Commit() {
   std::string problem;
   FlushRawBlock();
-  int closed = archive_write_close(writer_);
-  bool compressed = closed != ARCHIVE_OK || !compressor_ || compressor_->Finish();
-  if (WriteFailed(&problem)) return Fail("cannot write archive", problem);
-  if (closed != ARCHIVE_OK) {
-    // A format that spools to a file of its own (7z) meets a full disk there.
-    if (IsDiskFull(archive_errno(writer_))) outcome_->Fail(kDepakDiskFull);
-    return Fail("cannot write archive", LibraryProblem(writer_));
-  }
-  if (!compressed) return Fail("cannot write archive", "out of memory while compressing");
+  if (!FinishWriting(&problem)) return Fail("cannot write archive", problem);
   if (append_.IsOpen()) return CommitInPlace();
   if (finisher_ && !finisher_(file_.fd, &problem)) return Fail("cannot write archive", problem);
   if (SetFinalAccess(&file_) != 0) return FailWith("cannot keep the mode of archive", errno);

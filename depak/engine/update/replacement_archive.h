@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "depak/engine/update/archive_lock.h"
+#include "depak/engine/formats/sevenzip/sevenzip_writer.h"
 #include "depak/engine/formats/stream_compressor.h"
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/system/replacement_file.h"
@@ -85,6 +86,8 @@ class ReplacementArchive {
   void WriteToFile(const void *data, size_t size);
   void FlushRawBlock();
   void PutInFile(const void *data, size_t size);
+  // Ends what the writer (libarchive's or our 7z writer) makes; false with the reason in problem.
+  bool FinishWriting(std::string *problem);
   bool Publish();
   bool CommitInPlace();
   // True when a write failed; problem says why, and a full disk is given to the outcome.
@@ -99,6 +102,7 @@ class ReplacementArchive {
   std::function<bool(int fd, std::string *problem)> finisher_;
   // Between the writer and the file, for a threaded tar.gz and for tar.zst.
   std::unique_ptr<StreamCompressor> compressor_;
+  std::unique_ptr<SevenZipWriter> sevenZip_;  // for a 7z, in place of libarchive's writer
   archive *writer_ = nullptr;
   ReplacementFile file_;
   TarAppend append_;  // when the update appends in place; restored before the lock goes

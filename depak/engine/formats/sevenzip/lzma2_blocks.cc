@@ -1,0 +1,215 @@
+#include "depak/engine/formats/sevenzip/lzma2_blocks.h"
+
+#include <new>
+
+namespace {
+
+const int kDefaultLevel = 5;
+// A block is this many dictionaries long (at least kLeastBlock): fewer cost
+// size at each restart, more leave cores idle on a few hundred MB.
+const size_t kDictionariesPerBlock = 2;
+const size_t kLeastBlock = 1 << 20;
+const size_t kStreamOutput = 1 << 16;
+
+// 7-Zip's dictionary for each level, 1 to 9.
+const uint32_t kDictionaries[] = {1u << 18, 1u << 20, 1u << 22, 1u << 24, 1u << 25,
+                                  1u << 26, 1u << 27, 1u << 27, 1u << 28};
+
+size_t BlockSize(const lzma_options_lzma &options) {
+  size_t size = kDictionariesPerBlock * options.dict_size;
+  return size < kLeastBlock ? kLeastBlock : size;
+}
+
+}  // namespace
+
+bool Lzma2OptionsForLevel(int level, lzma_options_lzma *options) {
+  if (level < 1 || level > 9) level = kDefaultLevel;
+  if (lzma_lzma_preset(options, static_cast<uint32_t>(level))) return false;
+  options->dict_size = kDictionaries[level - 1];
+  // The fast levels search a hash chain, the others a binary tree, 32 bytes
+  // long below level 7 and 64 from there.
+  bool fast = level < 5;
+  options->mode = fast ? LZMA_MODE_FAST : LZMA_MODE_NORMAL;
+  options->mf = fast ? LZMA_MF_HC4 : LZMA_MF_BT4;
+  options->nice_len = level < 7 ? 32 : 64;
+  options->depth = 0;
+  return true;
+}
+
+uint64_t Lzma2BlocksMemory(int level, int threads) {
+  lzma_options_lzma options;
+  if (!Lzma2OptionsForLevel(level, &options)) return UINT64_MAX;
+  lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  uint64_t encoder = lzma_raw_encoder_memusage(filters);
+  // One thread holds back a dictionary of input until it knows the data is no shorter.
+  if (threads <= 1) return encoder + options.dict_size;
+  // Each thread's encoder with its block's input and output, and the block
+  // being filled and one finished ahead of its turn.
+  uint64_t block = BlockSize(options);
+  return static_cast<uint64_t>(threads) * (encoder + 2 * block) + 4 * block;
+}
+
+Lzma2Blocks::Lzma2Blocks(const lzma_options_lzma &options, int threads, Sink sink)
+    : options_(options),
+      sink_(std::move(sink)),
+      threaded_(threads > 1),
+      blockSize_(threaded_ ? BlockSize(options) : options.dict_size),
+      maxPending_(static_cast<size_t>(threads) + 1) {
+  if (!threaded_) return;
+  current_.reserve(blockSize_);
+  threads_.Start(threads, [this] { Work(); });
+}
+
+lzma_options_lzma Lzma2Blocks::OptionsFor(uint64_t size) const {
+  lzma_options_lzma options = options_;
+  if (size < options.dict_size)
+    options.dict_size = size < LZMA_DICT_SIZE_MIN ? LZMA_DICT_SIZE_MIN : static_cast<uint32_t>(size);
+  return options;
+}
+
+void Lzma2Blocks::StartStream(uint64_t size) {
+  lzma_options_lzma options = OptionsFor(size);
+  lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  streamStarted_ = true;
+  dictionarySize_ = options.dict_size;
+  streamOutput_.resize(kStreamOutput);
+  failed_ = lzma_raw_encoder(&stream_, filters) != LZMA_OK;
+  std::vector<uint8_t> held;
+  held.swap(current_);
+  Stream(held.data(), held.size(), LZMA_RUN);
+}
+
+Lzma2Blocks::~Lzma2Blocks() {
+  {
+    std::lock_guard<Mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  workReady_.notify_all();
+  threads_.Join();
+  lzma_end(&stream_);
+}
+
+void Lzma2Blocks::Stream(const uint8_t *data, size_t size, lzma_action action) {
+  stream_.next_in = data;
+  stream_.avail_in = size;
+  while (!failed_) {
+    stream_.next_out = streamOutput_.data();
+    stream_.avail_out = streamOutput_.size();
+    lzma_ret status = lzma_code(&stream_, action);
+    size_t made = streamOutput_.size() - stream_.avail_out;
+    failed_ = status != LZMA_OK && status != LZMA_STREAM_END;
+    if (!failed_ && made > 0) sink_(streamOutput_.data(), made);
+    if (status == LZMA_STREAM_END || (action == LZMA_RUN && stream_.avail_in == 0)) return;
+  }
+}
+
+bool Lzma2Blocks::Compress(lzma_stream *stream, Block *block) const {
+  size_t size = block->input.size();
+  lzma_options_lzma options = OptionsFor(size);
+  lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  block->dictionarySize = options.dict_size;
+  if (lzma_raw_encoder(stream, filters) != LZMA_OK) return false;
+  // Incompressible chunks are stored with 3 bytes of header in 64 KB.
+  block->output.resize(size + size / 1024 + 1024);
+  stream->next_in = block->input.data();
+  stream->avail_in = size;
+  size_t used = 0;
+  while (true) {
+    if (used == block->output.size()) block->output.resize(block->output.size() * 2);
+    stream->next_out = block->output.data() + used;
+    stream->avail_out = block->output.size() - used;
+    lzma_ret status = lzma_code(stream, LZMA_FINISH);
+    used = block->output.size() - stream->avail_out;
+    if (status == LZMA_STREAM_END) break;
+    if (status != LZMA_OK) return false;
+  }
+  block->output.resize(used);
+  std::vector<uint8_t>().swap(block->input);
+  // A raw LZMA2 stream ends with its end marker, a zero byte.
+  return used > 0 && block->output.back() == 0;
+}
+
+void Lzma2Blocks::Work() {
+  lzma_stream stream = LZMA_STREAM_INIT;
+  std::unique_lock<Mutex> lock(mutex_);
+  while (true) {
+    workReady_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (stopping_) break;
+    std::shared_ptr<Block> block = queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    bool compressed = false;
+    try {
+      compressed = Compress(&stream, block.get());
+    } catch (const std::bad_alloc &) {
+    }
+    lock.lock();
+    block->failed = !compressed;
+    block->done = true;
+    blockDone_.notify_all();
+  }
+  lock.unlock();
+  lzma_end(&stream);
+}
+
+void Lzma2Blocks::Write(const void *data, size_t size) {
+  const uint8_t *bytes = static_cast<const uint8_t *>(data);
+  if (streamStarted_) return Stream(bytes, size, LZMA_RUN);
+  while (size > 0) {
+    size_t room = blockSize_ - current_.size();
+    size_t part = size < room ? size : room;
+    current_.insert(current_.end(), bytes, bytes + part);
+    bytes += part;
+    size -= part;
+    if (current_.size() < blockSize_) continue;
+    if (!threaded_) {
+      StartStream(blockSize_);
+      return Stream(bytes, size, LZMA_RUN);
+    }
+    Submit();
+    WriteOut(maxPending_, false);
+  }
+}
+
+void Lzma2Blocks::Submit() {
+  auto block = std::make_shared<Block>();
+  block->input.swap(current_);
+  {
+    std::lock_guard<Mutex> lock(mutex_);
+    pending_.push_back(block);
+    queue_.push_back(block);
+  }
+  workReady_.notify_one();
+  current_.reserve(blockSize_);
+}
+
+void Lzma2Blocks::WriteOut(size_t keep, bool last) {
+  while (true) {
+    std::shared_ptr<Block> block;
+    {
+      std::unique_lock<Mutex> lock(mutex_);
+      if (pending_.empty()) return;
+      if (pending_.size() > keep)
+        blockDone_.wait(lock, [&] { return pending_.front()->done; });
+      else if (!pending_.front()->done)
+        return;
+      block = pending_.front();
+      pending_.pop_front();
+    }
+    failed_ = failed_ || block->failed;
+    if (block->dictionarySize > dictionarySize_) dictionarySize_ = block->dictionarySize;
+    bool final = last && pending_.empty();
+    if (!failed_) sink_(block->output.data(), block->output.size() - (final ? 0 : 1));
+  }
+}
+
+bool Lzma2Blocks::Finish() {
+  if (!threaded_) {
+    if (!streamStarted_) StartStream(current_.size());
+    Stream(nullptr, 0, LZMA_FINISH);
+    return !failed_;
+  }
+  Submit();
+  WriteOut(0, true);
+  return !failed_;
+}

@@ -1,0 +1,90 @@
+// The LZMA2 stream of a 7z folder. With one thread it is one stream from
+// liblzma's raw encoder. With several, the input is cut into blocks of a few
+// dictionaries, each compressed on its own by a thread and so starting with a
+// chunk that resets the dictionary and the state; with their end markers
+// dropped (but the last) the blocks join into one LZMA2 stream that every
+// LZMA2 decoder reads, as multi-threaded LZMA2 encoders make it. Where the
+// data (or a block) is shorter than the dictionary, the dictionary shrinks to
+// it, as 7-Zip's does, which spares the memory of a large one for a small
+// archive. The output leaves in order, always from the caller's thread.
+#pragma once
+
+#include <lzma.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "depak/engine/formats/stream_compressor.h"
+#include "depak/engine/threads/signal_free_threads.h"
+#include "depak/engine/threads/thread_sync.h"
+
+// liblzma's LZMA2 options for our level (1 to 9; -1 for the default, 5), as
+// 7-Zip sets its levels: false when liblzma has no preset to start from.
+bool Lzma2OptionsForLevel(int level, lzma_options_lzma *options);
+
+// The memory that Lzma2Blocks takes at level with threads threads.
+uint64_t Lzma2BlocksMemory(int level, int threads);
+
+class Lzma2Blocks : public StreamCompressor {
+ public:
+  Lzma2Blocks(const lzma_options_lzma &options, int threads, Sink sink);
+  ~Lzma2Blocks() override;  // stops the threads
+  Lzma2Blocks(const Lzma2Blocks &) = delete;
+  Lzma2Blocks &operator=(const Lzma2Blocks &) = delete;
+
+  void Write(const void *data, size_t size) override;
+  bool Finish() override;
+
+  // The largest dictionary that the stream uses, for the folder's properties
+  // (after Finish).
+  uint32_t dictionarySize() const { return dictionarySize_; }
+
+ private:
+  struct Block {
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> output;
+    uint32_t dictionarySize = 0;
+    bool done = false;
+    bool failed = false;
+  };
+
+  // Options for data of size bytes: the dictionary no larger than the data.
+  lzma_options_lzma OptionsFor(uint64_t size) const;
+  // Starts the one-thread encoder for data of size bytes (or more), and
+  // gives it what was held back until then.
+  void StartStream(uint64_t size);
+  // Runs the one-thread encoder over data until it is taken (with finish, to the end).
+  void Stream(const uint8_t *data, size_t size, lzma_action action);
+  void Work();
+  bool Compress(lzma_stream *stream, Block *block) const;
+  // Queues the block being filled for the threads.
+  void Submit();
+  // Hands finished blocks to the sink in order, dropping each one's end
+  // marker; with keep, until no more than keep are left unwritten.
+  void WriteOut(size_t keep, bool last);
+
+  lzma_options_lzma options_;
+  Sink sink_;
+  bool failed_ = false;
+  uint32_t dictionarySize_ = 0;
+  // One thread: the stream, started once a dictionary's worth of input (or
+  // all of it) has come, and its output buffer.
+  lzma_stream stream_ = LZMA_STREAM_INIT;
+  bool streamStarted_ = false;
+  std::vector<uint8_t> streamOutput_;
+  // Several: the blocks.
+  bool threaded_;
+  size_t blockSize_;
+  size_t maxPending_;
+  std::vector<uint8_t> current_;
+  Mutex mutex_;
+  Condition workReady_;
+  Condition blockDone_;
+  std::deque<std::shared_ptr<Block>> pending_;  // submitted, not yet written, in order
+  std::deque<std::shared_ptr<Block>> queue_;    // submitted, not yet taken by a thread
+  bool stopping_ = false;
+  SignalFreeThreads threads_;
+};
