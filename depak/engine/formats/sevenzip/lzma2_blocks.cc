@@ -15,6 +15,16 @@ const size_t kStreamOutput = 1 << 16;
 const uint32_t kDictionaries[] = {1u << 18, 1u << 20, 1u << 22, 1u << 24, 1u << 25,
                                   1u << 26, 1u << 27, 1u << 27, 1u << 28};
 
+// A thread's encoder, ended with the thread.
+struct Encoder {
+  Encoder() = default;
+  ~Encoder() { lzma_end(&stream); }
+  Encoder(const Encoder &) = delete;
+  Encoder &operator=(const Encoder &) = delete;
+
+  lzma_stream stream = LZMA_STREAM_INIT;
+};
+
 size_t BlockSize(const lzma_options_lzma &options) {
   size_t size = kDictionariesPerBlock * options.dict_size;
   return size < kLeastBlock ? kLeastBlock : size;
@@ -57,18 +67,23 @@ Lzma2Blocks::Lzma2Blocks(const lzma_options_lzma &options, int threads, Sink sin
       maxPending_(static_cast<size_t>(threads) + 1) {
   if (!threaded_) return;
   current_.reserve(blockSize_);
-  threads_.Start(threads, [this] { Work(); });
+  blocks_.reset(new OrderedBlocks<Block>(threads, [this]() -> OrderedBlocks<Block>::Worker {
+    auto stream = std::make_shared<Encoder>();
+    lzma_options_lzma blockOptions = options_;
+    return [stream, blockOptions](Block *block) {
+      return Compress(blockOptions, &stream->stream, block);
+    };
+  }));
 }
 
-lzma_options_lzma Lzma2Blocks::OptionsFor(uint64_t size) const {
-  lzma_options_lzma options = options_;
+lzma_options_lzma Lzma2Blocks::OptionsFor(lzma_options_lzma options, uint64_t size) {
   if (size < options.dict_size)
     options.dict_size = size < LZMA_DICT_SIZE_MIN ? LZMA_DICT_SIZE_MIN : static_cast<uint32_t>(size);
   return options;
 }
 
 void Lzma2Blocks::StartStream(uint64_t size) {
-  lzma_options_lzma options = OptionsFor(size);
+  lzma_options_lzma options = OptionsFor(options_, size);
   lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
   streamStarted_ = true;
   dictionarySize_ = options.dict_size;
@@ -80,12 +95,7 @@ void Lzma2Blocks::StartStream(uint64_t size) {
 }
 
 Lzma2Blocks::~Lzma2Blocks() {
-  {
-    std::lock_guard<Mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  workReady_.notify_all();
-  threads_.Join();
+  blocks_.reset();
   lzma_end(&stream_);
 }
 
@@ -103,9 +113,10 @@ void Lzma2Blocks::Stream(const uint8_t *data, size_t size, lzma_action action) {
   }
 }
 
-bool Lzma2Blocks::Compress(lzma_stream *stream, Block *block) const {
+bool Lzma2Blocks::Compress(const lzma_options_lzma &blockOptions, lzma_stream *stream,
+                           Block *block) {
   size_t size = block->input.size();
-  lzma_options_lzma options = OptionsFor(size);
+  lzma_options_lzma options = OptionsFor(blockOptions, size);
   lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
   block->dictionarySize = options.dict_size;
   if (lzma_raw_encoder(stream, filters) != LZMA_OK) return false;
@@ -129,29 +140,6 @@ bool Lzma2Blocks::Compress(lzma_stream *stream, Block *block) const {
   return used > 0 && block->output.back() == 0;
 }
 
-void Lzma2Blocks::Work() {
-  lzma_stream stream = LZMA_STREAM_INIT;
-  std::unique_lock<Mutex> lock(mutex_);
-  while (true) {
-    workReady_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-    if (stopping_) break;
-    std::shared_ptr<Block> block = queue_.front();
-    queue_.pop_front();
-    lock.unlock();
-    bool compressed = false;
-    try {
-      compressed = Compress(&stream, block.get());
-    } catch (const std::bad_alloc &) {
-    }
-    lock.lock();
-    block->failed = !compressed;
-    block->done = true;
-    blockDone_.notify_all();
-  }
-  lock.unlock();
-  lzma_end(&stream);
-}
-
 void Lzma2Blocks::Write(const void *data, size_t size) {
   const uint8_t *bytes = static_cast<const uint8_t *>(data);
   if (streamStarted_) return Stream(bytes, size, LZMA_RUN);
@@ -172,35 +160,19 @@ void Lzma2Blocks::Write(const void *data, size_t size) {
 }
 
 void Lzma2Blocks::Submit() {
-  auto block = std::make_shared<Block>();
+  std::unique_ptr<Block> block(new Block);
   block->input.swap(current_);
-  {
-    std::lock_guard<Mutex> lock(mutex_);
-    pending_.push_back(block);
-    queue_.push_back(block);
-  }
-  workReady_.notify_one();
+  blocks_->Submit(std::move(block));
   current_.reserve(blockSize_);
 }
 
 void Lzma2Blocks::WriteOut(size_t keep, bool last) {
-  while (true) {
-    std::shared_ptr<Block> block;
-    {
-      std::unique_lock<Mutex> lock(mutex_);
-      if (pending_.empty()) return;
-      if (pending_.size() > keep)
-        blockDone_.wait(lock, [&] { return pending_.front()->done; });
-      else if (!pending_.front()->done)
-        return;
-      block = pending_.front();
-      pending_.pop_front();
-    }
-    failed_ = failed_ || block->failed;
+  blocks_->Take(keep, [&](Block *block, bool failed) {
+    failed_ = failed_ || failed;
     if (block->dictionarySize > dictionarySize_) dictionarySize_ = block->dictionarySize;
-    bool final = last && pending_.empty();
+    bool final = last && blocks_->untaken() == 0;
     if (!failed_) sink_(block->output.data(), block->output.size() - (final ? 0 : 1));
-  }
+  });
 }
 
 bool Lzma2Blocks::Finish() {

@@ -13,13 +13,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include "depak/engine/formats/stream_compressor.h"
-#include "depak/engine/threads/signal_free_threads.h"
-#include "depak/engine/threads/thread_sync.h"
+#include "depak/engine/threads/ordered_blocks.h"
 
 // liblzma's LZMA2 options for our level (1 to 9; -1 for the default, 5), as
 // 7-Zip sets its levels: false when liblzma has no preset to start from.
@@ -47,19 +45,17 @@ class Lzma2Blocks : public StreamCompressor {
     std::vector<uint8_t> input;
     std::vector<uint8_t> output;
     uint32_t dictionarySize = 0;
-    bool done = false;
-    bool failed = false;
   };
 
-  // Options for data of size bytes: the dictionary no larger than the data.
-  lzma_options_lzma OptionsFor(uint64_t size) const;
+  // options for data of size bytes: the dictionary no larger than the data.
+  static lzma_options_lzma OptionsFor(lzma_options_lzma options, uint64_t size);
   // Starts the one-thread encoder for data of size bytes (or more), and
   // gives it what was held back until then.
   void StartStream(uint64_t size);
   // Runs the one-thread encoder over data until it is taken (with finish, to the end).
   void Stream(const uint8_t *data, size_t size, lzma_action action);
-  void Work();
-  bool Compress(lzma_stream *stream, Block *block) const;
+  // Compresses block on its own, ended by an end marker.
+  static bool Compress(const lzma_options_lzma &options, lzma_stream *stream, Block *block);
   // Queues the block being filled for the threads.
   void Submit();
   // Hands finished blocks to the sink in order, dropping each one's end
@@ -80,11 +76,5 @@ class Lzma2Blocks : public StreamCompressor {
   size_t blockSize_;
   size_t maxPending_;
   std::vector<uint8_t> current_;
-  Mutex mutex_;
-  Condition workReady_;
-  Condition blockDone_;
-  std::deque<std::shared_ptr<Block>> pending_;  // submitted, not yet written, in order
-  std::deque<std::shared_ptr<Block>> queue_;    // submitted, not yet taken by a thread
-  bool stopping_ = false;
-  SignalFreeThreads threads_;
+  std::unique_ptr<OrderedBlocks<Block>> blocks_;
 };
