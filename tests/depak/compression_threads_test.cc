@@ -99,7 +99,7 @@ TEST(CompressionThreadsTest, ASmallBoundLimitsTheThreadsToWhatFits) {
   EXPECT_EQ(4, CompressionThreads(zstd, 1, 4, bound));
   // A lower level needs less: more threads within the same bound.
   EXPECT_GT(CompressionThreads(xz, 1, 15, bound), xzThreads);
-  // 7z's default level has a 32 MB dictionary: about 450 MB a thread with its
+  // 7z's default level has a 32 MB dictionary: about 430 MB a thread with its
   // blocks, so one thread here; its fastest level fits every thread. Storing
   // takes one.
   EXPECT_EQ(1, CompressionThreads(sevenZip, -1, 15, bound));

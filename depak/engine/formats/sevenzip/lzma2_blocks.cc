@@ -5,9 +5,12 @@
 namespace {
 
 const int kDefaultLevel = 5;
-// A block is this many dictionaries long (at least kLeastBlock): fewer cost
-// size at each restart, more leave cores idle on a few hundred MB.
-const size_t kDictionariesPerBlock = 2;
+// A block is this many dictionaries long (at least kLeastBlock): a shorter
+// block would shrink the dictionary that its data can use; a longer one
+// leaves cores idle on a few hundred MB, and the worker's watchdog sees no
+// output while the last blocks are compressed (two dictionaries a block at
+// level 5 took over a minute here on a loaded machine).
+const size_t kDictionariesPerBlock = 1;
 const size_t kLeastBlock = 1 << 20;
 const size_t kStreamOutput = 1 << 16;
 

@@ -1,6 +1,6 @@
 // The LZMA2 stream of a 7z folder. With one thread it is one stream from
-// liblzma's raw encoder. With several, the input is cut into blocks of a few
-// dictionaries, each compressed on its own by a thread and so starting with a
+// liblzma's raw encoder. With several, the input is cut into blocks of one
+// dictionary, each compressed on its own by a thread and so starting with a
 // chunk that resets the dictionary and the state; with their end markers
 // dropped (but the last) the blocks join into one LZMA2 stream that every
 // LZMA2 decoder reads, as multi-threaded LZMA2 encoders make it. Where the
