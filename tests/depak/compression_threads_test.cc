@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "depak/engine/formats/parallel_gzip.h"
+#include "depak/engine/formats/sevenzip/lzma2_blocks.h"
 #include "depak/engine/system/posix/cgroup_limits.h"
 #include "depak/engine/threads/thread_budget.h"
 #include "depak/engine/formats/write_format.h"
@@ -208,6 +209,69 @@ TEST(ParallelGzipTest, DroppedHalfWayStopsCleanly) {
     beforeDrop = written;
   }
   EXPECT_EQ(beforeDrop, written);
+}
+
+// What liblzma's raw LZMA2 decoder makes of stream with a dictionary of
+// dictionarySize; false when it finds no end or anything after it.
+bool DecodeLzma2(const std::string &stream, uint32_t dictionarySize, std::string *out) {
+  lzma_options_lzma options;
+  lzma_lzma_preset(&options, 1);
+  options.dict_size = dictionarySize;
+  lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream decoder = LZMA_STREAM_INIT;
+  if (lzma_raw_decoder(&decoder, filters) != LZMA_OK) return false;
+  decoder.next_in = reinterpret_cast<const uint8_t *>(stream.data());
+  decoder.avail_in = stream.size();
+  std::vector<uint8_t> buffer(1 << 16);
+  lzma_ret status = LZMA_OK;
+  while (status == LZMA_OK) {
+    decoder.next_out = buffer.data();
+    decoder.avail_out = buffer.size();
+    status = lzma_code(&decoder, LZMA_FINISH);
+    out->append(reinterpret_cast<char *>(buffer.data()), buffer.size() - decoder.avail_out);
+  }
+  bool whole = status == LZMA_STREAM_END && decoder.avail_in == 0;
+  lzma_end(&decoder);
+  return whole;
+}
+
+// One LZMA2 stream whatever the threads: blocks (1 MB at level 1) joined
+// with their end markers dropped read back as one stream, as does one
+// thread's; a short input shrinks the dictionary to its size.
+TEST(Lzma2BlocksTest, MakesOneStreamThatLiblzmaReadsBack) {
+  const struct {
+    const char *what;
+    std::string input;
+    int threads;
+    size_t chunk;
+  } cases[] = {
+      {"one thread, many chunks", MixedBytes(3 * 1024 * 1024 + 5, 8), 1, 10000},
+      {"blocks, odd chunks", MixedBytes(5 * 1024 * 1024 + 17, 9), 4, 70001},
+      {"exactly two blocks", Repeating(2 * 1024 * 1024), 3, 1024 * 1024},
+      {"less than a block", MixedBytes(1000, 10), 4, 7},
+      {"one byte", "x", 2, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    lzma_options_lzma options;
+    ASSERT_TRUE(Lzma2OptionsForLevel(1, &options));
+    std::string stream;
+    uint32_t dictionary = 0;
+    {
+      Lzma2Blocks compressor(options, c.threads, [&](const void *data, size_t size) {
+        stream.append(static_cast<const char *>(data), size);
+      });
+      for (size_t at = 0; at < c.input.size(); at += c.chunk)
+        compressor.Write(c.input.data() + at, std::min(c.chunk, c.input.size() - at));
+      ASSERT_TRUE(compressor.Finish());
+      dictionary = compressor.dictionarySize();
+    }
+    EXPECT_EQ(c.input.size() < (256u << 10) ? std::max<uint32_t>(4096, c.input.size()) : 256u << 10,
+              dictionary);
+    std::string out;
+    ASSERT_TRUE(DecodeLzma2(stream, dictionary, &out));
+    EXPECT_TRUE(out == c.input);
+  }
 }
 
 }  // namespace

@@ -69,6 +69,18 @@ class OrderedBlocks {
   // Blocks submitted and not yet taken (for the caller's thread alone).
   size_t untaken() const { return pending_.size(); }
 
+  // The first block not yet taken, which may still be in a thread's hands,
+  // or null (for the caller's thread alone).
+  Block *front() const { return pending_.empty() ? nullptr : pending_.front()->block.get(); }
+
+  // Waits until the first block not yet taken is done, for no longer than
+  // milliseconds; false when it is not.
+  bool WaitForFront(long milliseconds) {
+    std::unique_lock<Mutex> lock(mutex_);
+    return blockDone_.wait_for_milliseconds(
+        lock, milliseconds, [&] { return pending_.empty() || pending_.front()->done; });
+  }
+
  private:
   struct Entry {
     std::unique_ptr<Block> block;

@@ -13,6 +13,10 @@ const int kDefaultLevel = 5;
 const size_t kDictionariesPerBlock = 1;
 const size_t kLeastBlock = 1 << 20;
 const size_t kStreamOutput = 1 << 16;
+// A thread gives its block's encoder this much input at a time, and the
+// caller's thread looks this often for what it has made.
+const size_t kPiece = 1 << 20;
+const long kOutputWaitMs = 500;
 
 // 7-Zip's dictionary for each level, 1 to 9.
 const uint32_t kDictionaries[] = {1u << 18, 1u << 20, 1u << 22, 1u << 24, 1u << 25,
@@ -123,24 +127,31 @@ bool Lzma2Blocks::Compress(const lzma_options_lzma &blockOptions, lzma_stream *s
   lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
   block->dictionarySize = options.dict_size;
   if (lzma_raw_encoder(stream, filters) != LZMA_OK) return false;
-  // Incompressible chunks are stored with 3 bytes of header in 64 KB.
+  // Incompressible chunks are stored with 3 bytes of header in 64 KB: the
+  // output never outgrows this.
   block->output.resize(size + size / 1024 + 1024);
-  stream->next_in = block->input.data();
-  stream->avail_in = size;
-  size_t used = 0;
+  stream->next_out = block->output.data();
+  stream->avail_out = block->output.size();
+  // The input goes in by pieces, so that the output made shows as it comes.
+  size_t given = 0;
   while (true) {
-    if (used == block->output.size()) block->output.resize(block->output.size() * 2);
-    stream->next_out = block->output.data() + used;
-    stream->avail_out = block->output.size() - used;
-    lzma_ret status = lzma_code(stream, LZMA_FINISH);
-    used = block->output.size() - stream->avail_out;
+    size_t piece = size - given < kPiece ? size - given : kPiece;
+    stream->next_in = block->input.data() + given;
+    stream->avail_in = piece;
+    lzma_action action = given + piece == size ? LZMA_FINISH : LZMA_RUN;
+    lzma_ret status = LZMA_OK;
+    while (status == LZMA_OK && (stream->avail_in > 0 || action == LZMA_FINISH) &&
+           stream->avail_out > 0)
+      status = lzma_code(stream, action);
+    given += piece - stream->avail_in;
+    block->made.store(block->output.size() - stream->avail_out, std::memory_order_release);
     if (status == LZMA_STREAM_END) break;
-    if (status != LZMA_OK) return false;
+    if (status != LZMA_OK || stream->avail_out == 0) return false;
   }
-  block->output.resize(used);
   std::vector<uint8_t>().swap(block->input);
   // A raw LZMA2 stream ends with its end marker, a zero byte.
-  return used > 0 && block->output.back() == 0;
+  size_t made = block->made.load(std::memory_order_relaxed);
+  return made > 0 && block->output[made - 1] == 0;
 }
 
 void Lzma2Blocks::Write(const void *data, size_t size) {
@@ -169,13 +180,28 @@ void Lzma2Blocks::Submit() {
   current_.reserve(blockSize_);
 }
 
+void Lzma2Blocks::WriteMade(Block *block, size_t end) {
+  if (!failed_ && end > block->written)
+    sink_(block->output.data() + block->written, end - block->written);
+  block->written = end > block->written ? end : block->written;
+}
+
 void Lzma2Blocks::WriteOut(size_t keep, bool last) {
-  blocks_->Take(keep, [&](Block *block, bool failed) {
-    failed_ = failed_ || failed;
-    if (block->dictionarySize > dictionarySize_) dictionarySize_ = block->dictionarySize;
-    bool final = last && blocks_->untaken() == 0;
-    if (!failed_) sink_(block->output.data(), block->output.size() - (final ? 0 : 1));
-  });
+  while (true) {
+    blocks_->Take(blocks_->untaken(), [&](Block *block, bool failed) {
+      failed_ = failed_ || failed;
+      if (block->dictionarySize > dictionarySize_) dictionarySize_ = block->dictionarySize;
+      bool final = last && blocks_->untaken() == 0;
+      size_t made = block->made.load(std::memory_order_acquire);
+      WriteMade(block, made - (final || made == 0 ? 0 : 1));
+    });
+    if (blocks_->untaken() <= keep) return;
+    // The last byte made so far is held back: it may be the end marker.
+    Block *front = blocks_->front();
+    size_t made = front->made.load(std::memory_order_acquire);
+    if (made > 1) WriteMade(front, made - 1);
+    blocks_->WaitForFront(kOutputWaitMs);
+  }
 }
 
 bool Lzma2Blocks::Finish() {

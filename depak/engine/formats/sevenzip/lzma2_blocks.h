@@ -13,6 +13,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -43,7 +44,11 @@ class Lzma2Blocks : public StreamCompressor {
  private:
   struct Block {
     std::vector<uint8_t> input;
+    // Made whole before the thread starts, so that the caller's thread can
+    // write out what is made while the rest is being compressed.
     std::vector<uint8_t> output;
+    std::atomic<size_t> made{0};  // bytes of output made so far
+    size_t written = 0;           // of them, handed to the sink (the caller's thread's)
     uint32_t dictionarySize = 0;
   };
 
@@ -59,8 +64,12 @@ class Lzma2Blocks : public StreamCompressor {
   // Queues the block being filled for the threads.
   void Submit();
   // Hands finished blocks to the sink in order, dropping each one's end
-  // marker; with keep, until no more than keep are left unwritten.
+  // marker; with keep, until no more than keep are left unwritten. While it
+  // waits for the first, what that block has made so far goes out, so that
+  // the output never stops for as long as a block takes.
   void WriteOut(size_t keep, bool last);
+  // Hands the sink block's output from what was written up to end.
+  void WriteMade(Block *block, size_t end);
 
   lzma_options_lzma options_;
   Sink sink_;
