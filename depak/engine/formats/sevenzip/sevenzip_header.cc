@@ -21,8 +21,6 @@ enum : uint8_t {
   kEmptyStream = 0x0E,
   kEmptyFile = 0x0F,
   kName = 0x11,
-  kCTime = 0x12,
-  kATime = 0x13,
   kMTime = 0x14,
   kAttributes = 0x15,
 };
@@ -156,8 +154,6 @@ void PutFiles(std::string *out, const std::vector<SevenZipItem> &items) {
   std::string names(1, '\0');  // not external
   for (const SevenZipItem &item : items) names += item.utf16Name + std::string(2, '\0');
   PutProperty(out, kName, names);
-  PutTimes(out, items, kCTime, &SevenZipItem::ctime);
-  PutTimes(out, items, kATime, &SevenZipItem::atime);
   PutTimes(out, items, kMTime, &SevenZipItem::mtime);
   std::string attributes(1, 1);  // all defined
   attributes.push_back(0);       // not external

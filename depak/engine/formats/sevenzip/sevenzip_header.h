@@ -1,7 +1,7 @@
 // The header of a 7z archive as the 7z format describes it: one folder (a
 // single coder, LZMA2 or Copy) whose unpacked stream holds the data of every
 // item with data in order, the items' sizes and CRCs, their names in
-// UTF-16LE, times, attributes, and which of them are empty files or
+// UTF-16LE, modification times, attributes, and which of them are empty files or
 // folders; and the signature header at the file's start that points to it.
 #pragma once
 
@@ -22,7 +22,7 @@ struct SevenZipItem {
   uint32_t crc = 0;
   bool folder = false;
   uint32_t attributes = 0;
-  SevenZipTime mtime, atime, ctime;
+  SevenZipTime mtime;
 };
 
 struct SevenZipFolder {

@@ -108,12 +108,10 @@ bool SevenZipWriter::Header(archive_entry *entry, std::string *problem) {
   unsigned type = archive_entry_filetype(entry);
   item.folder = type == AE_IFDIR;
   item.attributes = Attributes(archive_entry_mode(entry), item.folder);
+  // The modification time alone, as 7-Zip stores by default: the other two
+  // cost 16 bytes a file of header, which is not compressed.
   item.mtime = FileTime(archive_entry_mtime_is_set(entry), archive_entry_mtime(entry),
                         archive_entry_mtime_nsec(entry));
-  item.atime = FileTime(archive_entry_atime_is_set(entry), archive_entry_atime(entry),
-                        archive_entry_atime_nsec(entry));
-  item.ctime = FileTime(archive_entry_ctime_is_set(entry), archive_entry_ctime(entry),
-                        archive_entry_ctime_nsec(entry));
   items_.push_back(item);
   takesData_ = type == AE_IFREG;
   const char *target = type == AE_IFLNK ? EntrySymlink(entry) : nullptr;
