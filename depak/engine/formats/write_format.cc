@@ -8,6 +8,7 @@
 #include "depak/engine/formats/zstd_frames.h"
 #include "depak/engine/report/library_problem.h"
 #include "depak/engine/system/entry_names.h"
+#include "depak/engine/system/secret_text.h"
 
 namespace {
 
@@ -76,8 +77,10 @@ std::unique_ptr<StreamCompressor> NewOwnCompressor(const WriteFormat &format, in
       new ParallelGzip(level < 0 ? Z_DEFAULT_COMPRESSION : level, threads, std::move(sink)));
 }
 
+bool CanEncrypt(const WriteFormat &format) { return format.format == ARCHIVE_FORMAT_ZIP; }
+
 bool SetUpWriter(archive *writer, const WriteFormat &format, int level, int threads,
-                 std::string *problem) {
+                 std::string *problem, const SecretText *password) {
   bool own = UsesOwnCompressor(format, threads);
   bool ready =
       archive_write_set_format(writer, format.format) == ARCHIVE_OK &&
@@ -89,6 +92,11 @@ bool SetUpWriter(archive *writer, const WriteFormat &format, int level, int thre
     std::string option = std::string(format.levelModule) + ":threads=" + std::to_string(threads);
     ready = archive_write_set_options(writer, option.c_str()) == ARCHIVE_OK;
   }
+  // libarchive keeps a copy of the password, which it wipes when freed.
+  if (ready && password && !password->empty())
+    ready = CanEncrypt(format) &&
+            archive_write_set_options(writer, "zip:encryption=aes256") == ARCHIVE_OK &&
+            archive_write_set_passphrase(writer, password->c_str()) == ARCHIVE_OK;
   if (!ready) *problem = LibraryProblem(writer);
   return ready;
 }

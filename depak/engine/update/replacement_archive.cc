@@ -74,7 +74,7 @@ bool ReplacementArchive::AppendInPlace(const FileStatus &old,
 }
 
 bool ReplacementArchive::Create(const WriteFormat &format, int level, int threads,
-                                const FileStatus *old) {
+                                const FileStatus *old, const SecretText *password) {
   format_ = &format;
   if (!append_.IsOpen()) {
     int error = CreateReplacementFile(path_, old, &file_);
@@ -82,6 +82,12 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, int thread
     if (!file_.unnamed) TemporaryCreated(file_.name);
   }
   if (format.format == ARCHIVE_FORMAT_7ZIP) {
+    // Our 7z writer does not encrypt: never an archive open to all in place of a locked one.
+    if (password && !password->empty()) {
+      ReportFailure(report_, outcome_, kDepakCannotWrite, "cannot set up archive format for",
+                    path_, "7z is written without encryption");
+      return false;
+    }
     try {
       sevenZip_.reset(new SevenZipWriter(level, threads, [this](const void *data, size_t size) {
         WriteToFile(data, size);
@@ -94,7 +100,7 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, int thread
   writer_ = archive_write_new();
   if (!writer_) return FailWith("cannot write archive", ENOMEM);
   std::string problem;
-  if (!SetUpWriter(writer_, format, level, threads, &problem)) {
+  if (!SetUpWriter(writer_, format, level, threads, &problem, password)) {
     ReportFailure(report_, outcome_, kDepakCannotWrite, "cannot set up archive format for", path_,
                   problem);
     return false;
