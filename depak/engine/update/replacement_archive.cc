@@ -14,6 +14,7 @@
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/report.h"
 #include "depak/engine/system/file_io.h"
+#include "depak/engine/system/secret_text.h"
 #include "depak/engine/system/link_target.h"
 #include "depak/engine/report/temporary_notice.h"
 #include "depak/engine/formats/write_format.h"
