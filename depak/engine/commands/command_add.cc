@@ -294,7 +294,7 @@ void AddCommand::UseParallelZipIfItPays(int level, int threads) {
   // A kept old archive's raw copy was begun only if the whole fits in 32-bit offsets.
   if (hasOldArchive_ ? !rawZip_.begun() : !FitsRawZip(plan_.bytes, plan_.toWrite)) return;
   if (!rawZip_.begun()) rawZip_.Begin();
-  uint64_t bound = CompressionMemoryBound(AvailableMemory(), kCompressionMemoryCap);
+  uint64_t bound = CompressionMemoryBoundHere();
   parallelZip_.reset(new ParallelZipEntries(
       &rawZip_, format_, level, threads, bound - ParallelZipMemory(threads), run_, &bytesDone_,
       [this](void *tag) {
