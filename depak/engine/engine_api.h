@@ -32,6 +32,14 @@ struct DepakEngineOptions {
   // What a bare -p on the command line stands for: the password the library
   // asked for or took off the command line; null for none. Wiped by its owner.
   const char *password;
+  // The code page of names that an archive does not mark as UTF-8 and that
+  // are not valid UTF-8 (932, 437, ...); 0: the system's OEM code page on
+  // Windows, 932 elsewhere.
+  int nameCodePage;
+  // 1: the archive "-" is the process's standard input (l, t, x, e) or
+  // output (a), and x and e with "-o -" write the files' data to standard
+  // output; 0: "-" is a name like any other. For depak's streamed call only.
+  int standardStreams;
 };
 
 // One line of the report as soon as it is made, with its newline; problem is

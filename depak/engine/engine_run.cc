@@ -10,19 +10,21 @@
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
+#include "depak/engine/system/code_page.h"
 #include "depak/engine/system/thread_locale.h"
 #include "depak/engine/report/temporary_notice.h"
 #include "depak/result_codes.h"
 
 namespace {
 
-const DepakEngineOptions kDefaultOptions = {-1, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
+const DepakEngineOptions kDefaultOptions = {-1,      0, nullptr, nullptr, nullptr,
+                                            nullptr, 0, nullptr, 0,       0};
 
 void RunCommand(const char *commandLine, const DepakEngineOptions &options, Report *report,
                 Outcome *outcome) {
   Command command;
-  int16_t parsed =
-      ParseCommandLine(commandLine ? commandLine : "", options.password, &command, report);
+  int16_t parsed = ParseCommandLine(commandLine ? commandLine : "", options.password,
+                                    options.standardStreams != 0, &command, report);
   if (parsed != kDepakOk) {
     outcome->Fail(parsed);
     return;
@@ -46,7 +48,10 @@ void RunCommand(const char *commandLine, const DepakEngineOptions &options, Repo
       break;
     case 'x':
     case 'e':
-      RunExtract(run);
+      if (command.dataToOutput)
+        RunExtractToOutput(run);
+      else
+        RunExtract(run);
       break;
   }
 }
@@ -95,7 +100,10 @@ int16_t CheckEngineArchive(const char *archiveName, int16_t mode,
     const DepakEngineOptions &chosen = options ? *options : kDefaultOptions;
     if (chosen.confine) ConfineToReading(archiveName);
     ProgressMeter progress(chosen);
-    return CheckArchive(archiveName, mode, &progress);
+    unsigned codePage = chosen.nameCodePage > 0 && chosen.nameCodePage <= 65535
+                            ? static_cast<unsigned>(chosen.nameCodePage)
+                            : DefaultNameCodePage();
+    return CheckArchive(archiveName, mode, codePage, &progress);
   } catch (...) {
     return 0;
   }

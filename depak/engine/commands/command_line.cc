@@ -7,12 +7,14 @@
 #include "depak/engine/commands/password_switch.h"
 #include "depak/engine/report/report.h"
 #include "depak/engine/system/caller_names.h"
+#include "depak/engine/system/code_page.h"
 #include "depak/result_codes.h"
 
 namespace {
 
 const char kCommandLetters[] = "axeltd";
 const int kMostThreads = 1024;
+const char kFormatHint[] = "for an archive on standard output: -ttar, -ttar.gz, -ttar.bz2, ...";
 
 bool IsExtraction(char letter) { return letter == 'x' || letter == 'e'; }
 bool IsRewrite(char letter) { return letter == 'a' || letter == 'd'; }
@@ -64,6 +66,18 @@ int16_t ReadThreadCount(std::string count, const std::vector<CommandWord> &words
   return kDepakOk;
 }
 
+// -cpN: the code page of names that are not UTF-8, one the system can convert from.
+int16_t ReadCodePage(const std::string &number, Command *command, Report *report) {
+  const char *hint = "the code page is a number the system can convert from, such as -cp932";
+  if (number.empty() || number.size() > 5 || number.find_first_not_of("0123456789") != number.npos)
+    return BadLine(report, "unknown switch", "-cp" + number, hint);
+  unsigned codePage = static_cast<unsigned>(std::stoul(number));
+  CodePageText text;
+  if (!text.Open(codePage)) return BadLine(report, "unknown code page", "-cp" + number, hint);
+  command->nameCodePage = codePage;
+  return kDepakOk;
+}
+
 int16_t AddListFile(const std::string &path, std::vector<CommandName> *names, Report *report);
 
 // -xPATTERN, -x PATTERN or -x@LISTFILE: what the command leaves out.
@@ -98,10 +112,18 @@ int16_t ReadAddChoice(const std::string &word, Command *command, Report *report)
 }
 
 // Reads one switch; next is the word after it, for switches that take one.
+// -tSUFFIX exists only where the caller offers its standard streams.
 int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &words, size_t *next,
-                   const char *givenPassword, Command *command, Report *report) {
+                   const char *givenPassword, bool streams, Command *command, Report *report) {
   char name = word.size() > 1 ? word[1] : '\0';
   std::string value = word.substr(word.size() > 1 ? 2 : 1);
+  if (streams && name == 't') {
+    if (command->letter != 'a')
+      return BadLine(report, "switch does not apply to this command", word);
+    if (value.empty()) return BadLine(report, "missing format after switch", word, kFormatHint);
+    command->streamFormat = value;
+    return kDepakOk;
+  }
   // The password itself is never repeated in the report.
   if (!SwitchApplies(name, value, command->letter))
     return BadLine(report, "switch does not apply to this command", name == 'p' ? "-p" : word);
@@ -121,6 +143,8 @@ int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &word
     command->compressionLevel = value[0] - '0';
   } else if (name == 'm') {
     return BadLine(report, "unknown switch", word, "the level is one digit, -m0 to -m9");
+  } else if (name == 'c' && value.size() > 1 && value[0] == 'p') {
+    return ReadCodePage(value.substr(1), command, report);
   } else if (name == 'q' && value.empty()) {
     command->quiet = true;
   } else if (name == 's' && value.empty()) {
@@ -163,6 +187,20 @@ int16_t ReadLetter(const std::vector<CommandWord> &words, Command *command, Repo
   return kDepakOk;
 }
 
+// "-" as the archive, and as x's and e's folder, where the caller offers
+// its standard streams. A stream cannot be updated.
+int16_t TakeStandardStreams(Command *command, Report *report) {
+  command->archiveIsStream = command->archive == "-";
+  command->dataToOutput = IsExtraction(command->letter) && command->destination == "-";
+  if (command->archiveIsStream && command->letter == 'd')
+    return BadLine(report, "cannot delete from a stream", command->archive,
+                   "d needs an archive file");
+  if (!command->streamFormat.empty() && !command->archiveIsStream)
+    return BadLine(report, "switch does not apply to this command", "-t" + command->streamFormat,
+                   kFormatHint);
+  return kDepakOk;
+}
+
 int16_t CheckNames(Command *command, Report *report) {
   if (command->archive.empty()) {
     report->Line("missing archive name");
@@ -177,7 +215,7 @@ int16_t CheckNames(Command *command, Report *report) {
 }
 
 int16_t ReadWords(const std::vector<CommandWord> &words, const char *givenPassword,
-                  Command *command, Report *report) {
+                  bool standardStreams, Command *command, Report *report) {
   int16_t result = ReadLetter(words, command, report);
   std::vector<CommandName> names;
   bool switchesEnded = false;
@@ -186,7 +224,7 @@ int16_t ReadWords(const std::vector<CommandWord> &words, const char *givenPasswo
     if (!word.quoted && !switchesEnded && word.text == "--") {
       switchesEnded = true;
     } else if (!word.quoted && !switchesEnded && word.text[0] == '-') {
-      result = ReadSwitch(word.text, words, &next, givenPassword, command, report);
+      result = ReadSwitch(word.text, words, &next, givenPassword, standardStreams, command, report);
     } else if (!word.quoted && word.text[0] == '@') {
       result = AddListFile(word.text.substr(1), &names, report);
     } else {
@@ -201,7 +239,9 @@ int16_t ReadWords(const std::vector<CommandWord> &words, const char *givenPasswo
     command->archive = names[0].text;
     command->names.assign(names.begin() + 1, names.end());
   }
-  return CheckNames(command, report);
+  result = CheckNames(command, report);
+  if (result != kDepakOk || !standardStreams) return result;
+  return TakeStandardStreams(command, report);
 }
 
 // The words are gone with the parse; a password among them goes wiped.
@@ -212,14 +252,14 @@ void WipeWords(std::vector<CommandWord> *words) {
 
 }  // namespace
 
-int16_t ParseCommandLine(const char *line, const char *givenPassword, Command *command,
-                         Report *report) {
+int16_t ParseCommandLine(const char *line, const char *givenPassword, bool standardStreams,
+                         Command *command, Report *report) {
   std::vector<CommandWord> words;
   if (!SplitCommandWords(line, &words)) {
     report->Line("unterminated quote in the command line");
     return kDepakBadCommandLine;
   }
-  int16_t result = ReadWords(words, givenPassword, command, report);
+  int16_t result = ReadWords(words, givenPassword, standardStreams, command, report);
   WipeWords(&words);
   return result;
 }

@@ -14,12 +14,9 @@
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/input_file.h"
 #include "depak/engine/system/secret_text.h"
+#include "depak/engine/system/standard_streams.h"
 #include "depak/engine/test_fault.h"
 #include "depak/result_codes.h"
-
-namespace {
-
-const size_t kReadBlockSize = 64 * 1024;
 
 void SupportReadFormats(archive *a) {
   archive_read_support_filter_all(a);
@@ -36,6 +33,10 @@ void SupportReadFormats(archive *a) {
   archive_read_support_format_xar(a);
   archive_read_support_format_zip(a);
 }
+
+namespace {
+
+const size_t kReadBlockSize = 64 * 1024;
 
 // Only slashes, or nothing: no name at all. "." and "./" name the archive's
 // own top folder and stay.
@@ -66,14 +67,26 @@ void ArchiveInput::Close() {
   fd_ = -1;
 }
 
-bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcome,
-                        const SecretText *password) {
+bool ArchiveInput::Open(const std::string &path, unsigned nameCodePage, Report *report,
+                        Outcome *outcome, const SecretText *password) {
+  return OpenFrom(path, false, nameCodePage, report, outcome, password);
+}
+
+bool ArchiveInput::OpenStandardInput(unsigned nameCodePage, Report *report, Outcome *outcome,
+                                     const SecretText *password) {
+  return OpenFrom("-", true, nameCodePage, report, outcome, password);
+}
+
+bool ArchiveInput::OpenFrom(const std::string &path, bool stream, unsigned nameCodePage,
+                            Report *report, Outcome *outcome, const SecretText *password) {
   path_ = path;
+  stream_ = stream;
   // Opening a FIFO or a device must not wait for a writer: only a regular
-  // file is read, whatever the name is.
-  fd_ = OpenInputFile(path, InputUse::kArchive, &info_);
+  // file is read, whatever the name is. Standard input is whatever the
+  // caller made it: the size stays unknown (0).
+  fd_ = stream ? DuplicateStandardInput() : OpenInputFile(path, InputUse::kArchive, &info_);
   int error = fd_ < 0 ? errno : 0;
-  if (error == 0 && info_.kind != FileKind::kRegular)
+  if (error == 0 && !stream && info_.kind != FileKind::kRegular)
     error = info_.kind == FileKind::kFolder ? EISDIR : -1;
   if (error != 0) {
     bool missing = error == ENOENT || error == ENOTDIR;
@@ -84,6 +97,7 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
                               : strerror(error));
     return false;
   }
+  names_.Open(nameCodePage, path, fd_, info_.size);
   archive_ = archive_read_new();
   if (!archive_) {
     ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory");
@@ -173,7 +187,8 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
     retries = 0;
     ++headers_;
     DEPAK_TEST_FAULT_POINT();
-    const char *name = entry ? EntryPathname(entry) : nullptr;
+    bool readable = entry && names_.Read(archive_, entry, headers_ - 1, report, outcome);
+    const char *name = readable ? EntryPathname(entry) : nullptr;
     std::string which = "entry " + std::to_string(headers_);
     if (status == ARCHIVE_FAILED) {
       // This entry cannot be read; the ones after it may well be.
@@ -188,7 +203,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
           which, name ? "" : LibraryProblem(archive_));
       continue;
     }
-    if (status == ARCHIVE_WARN) {
+    if (status == ARCHIVE_WARN && !IsNameConversionProblem(LibraryProblem(archive_))) {
       ReportFailure(report, outcome, kDepakWarnings, "warning", name, LibraryProblem(archive_));
     }
     current_ = entry;
@@ -251,4 +266,9 @@ DataResult ArchiveInput::SkipData(ProgressMeter *progress, std::string *problem)
 
 uint64_t ArchiveInput::position() const {
   return static_cast<uint64_t>(archive_filter_bytes(archive_, -1));
+}
+
+std::string ArchiveInput::zipComment() const {
+  bool zip = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+  return zip ? names_.zipComment() : std::string();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "depak/engine/reading/stored_names.h"
 #include "depak/engine/system/file_status.h"
 
 struct archive;
@@ -26,6 +27,9 @@ using DataSink =
 // kInterrupted: a signal stopped the work (see interruption.h); nothing is reported yet.
 enum class DataResult { kRead, kDamaged, kSinkFailed, kInterrupted };
 
+// The formats and filters of every reading, on a new reader.
+void SupportReadFormats(archive *reader);
+
 // What data that could not be read stands for: damage, or an encrypted
 // entry that the password given (or none) does not open.
 struct DataFailure {
@@ -41,12 +45,19 @@ class ArchiveInput {
   ArchiveInput(const ArchiveInput &) = delete;
   ArchiveInput &operator=(const ArchiveInput &) = delete;
 
-  // Opens the archive at path; false when it cannot be read, with the
+  // Opens the archive at path, whose names that are not UTF-8 are read in
+  // nameCodePage (reading/stored_names.h); false when it cannot be read, with the
   // failure reported and given to outcome (not found, cannot be opened or
   // not a regular file, unknown format or damaged). password, when not empty, opens
   // encrypted entries; libarchive keeps a copy, which it wipes when freed.
-  bool Open(const std::string &path, Report *report, Outcome *outcome,
+  bool Open(const std::string &path, unsigned nameCodePage, Report *report, Outcome *outcome,
             const SecretText *password = nullptr);
+
+  // Opens the archive that comes on standard input, named "-" in the
+  // report: read once from the start, never at an offset (a zip by
+  // libarchive's reader of streams), with the same failures as Open.
+  bool OpenStandardInput(unsigned nameCodePage, Report *report, Outcome *outcome,
+                         const SecretText *password = nullptr);
 
   // The next entry, or null at the end, when the archive cannot be read
   // further or when the work was interrupted (reported and given to
@@ -57,6 +68,8 @@ class ArchiveInput {
   //    reported once as a warning;
   //  - ARCHIVE_WARN is reported as "warning: NAME (what libarchive said)"
   //    and the entry is returned;
+  //  - the entry's names are set to the names as read, a name kept
+  //    escaped reported as a warning;
   //  - an entry whose name is empty (or only slashes) or cannot be read at
   //    all is refused and passed over;
   //  - ARCHIVE_FATAL ends the reading: out of memory, a damaged archive, or
@@ -92,9 +105,15 @@ class ArchiveInput {
   archive *handle() const { return archive_; }
   const std::string &path() const { return path_; }
   const FileStatus &fileInfo() const { return info_; }
+  StoredNames *names() { return &names_; }
+  // A zip's own comment; empty for other formats, and before the first entry is read.
+  std::string zipComment() const;
   uint64_t position() const;  // bytes of the archive file read so far
+  bool isStream() const { return stream_; }  // from standard input: no file to open again
 
  private:
+  bool OpenFrom(const std::string &path, bool stream, unsigned nameCodePage, Report *report,
+                Outcome *outcome, const SecretText *password);
   void FatalError(Report *report, Outcome *outcome);
 
   archive *archive_ = nullptr;
@@ -102,6 +121,8 @@ class ArchiveInput {
   int fd_ = -1;
   std::string path_;
   FileStatus info_;
+  StoredNames names_;
+  bool stream_ = false;
   bool unusable_ = false;     // a fatal data error: nothing more can be read
   bool outOfMemory_ = false;  // the fatal error was a refused allocation
   bool hasPassword_ = false;

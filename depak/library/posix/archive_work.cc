@@ -49,6 +49,8 @@ void BeginArchiveWork(const WorkModes *modes, ArchiveWork *work) {
   work->engineOptions.temporary = nullptr;
   work->engineOptions.temporaryContext = nullptr;
   work->engineOptions.confine = 0;
+  work->engineOptions.nameCodePage = static_cast<int>(options.nameCodePage);
+  work->engineOptions.standardStreams = 0;
   work->limits.memoryBytes = MemoryLimitBytes(&options);
   work->limits.stallSeconds = options.watchdogSeconds;
   bool drawProgress = modes->cursorMode != 0 && isatty(STDERR_FILENO);
@@ -96,10 +98,11 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const
 }
 
 int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
-                             DePakReportProc report, void *context) {
+                             bool standardStreams, DePakReportProc report, void *context) {
   ArchiveWork work;
   BeginArchiveWork(modes, &work);
   work.engineOptions.password = password;
+  work.engineOptions.standardStreams = standardStreams ? 1 : 0;
   ProgressBarDelay(&work.progressBar, kStreamedBarDelayMs);
   StreamedReport streamed = {&work.progressBar, report, context};
   ReportSink sink = {PassOn, &streamed};
@@ -111,7 +114,7 @@ int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, co
 int16_t CheckArchive(const WorkModes *modes, const char *archiveName, int16_t mode) {
   ArchiveWork work;
   BeginArchiveWork(modes, &work);
-  int16_t readable = CheckArchiveInWorker(archiveName, mode, &work.limits);
+  int16_t readable = CheckArchiveInWorker(archiveName, mode, &work.engineOptions, &work.limits);
   EndArchiveWork(&work);
   return readable ? 1 : 0;
 }

@@ -198,6 +198,7 @@ int PasswordPipe(const char *password) {
 bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOptions *options,
                const ReportSink *sink, const WorkerLimits *limits, WorkerWatch *watch,
                char *problem, size_t problemSize) {
+  bool standardStreams = options && options->standardStreams == 1;
   int channel[2];
   if (pipe2(channel, O_CLOEXEC) != 0) {
     snprintf(problem, problemSize, "cannot start the archive worker: %s", strerror(errno));
@@ -211,7 +212,8 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
     snprintf(problem, problemSize, "cannot start the archive worker: %s", strerror(errno));
     return false;
   }
-  WorkerStart start = {arguments, writeEnd, reportFd, limits->memoryBytes, passwordFd};
+  WorkerStart start = {arguments,           writeEnd,   reportFd,
+                       limits->memoryBytes, passwordFd, standardStreams};
   SignalForwarding forwarding;
   BeginSignalForwarding(&forwarding);
   memset(watch, 0, sizeof *watch);
@@ -255,17 +257,18 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
                      "cannot start the archive worker: no memory for its report");
     return kDepakOutOfMemory;
   }
-  char memory[24], level[8], overwrite[8], size[8];
+  char memory[24], level[8], overwrite[8], size[8], codePage[8];
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
   snprintf(level, sizeof level, "%d", options->compressionLevel);
   snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
   FormatNumber(size, sizeof size, outputSize);
+  snprintf(codePage, sizeof codePage, "%d", options->nameCodePage);
   // Without /proc, progress messages are what the watchdog sees; a worker
   // that holds a password is not dumpable, and its /proc entries are then
   // closed to the caller as well.
   bool progress = options->progress != nullptr || !ProcIoReadable() || options->password;
-  const char *arguments[] = {kWorkerRun,           memory, level,       overwrite,
-                             progress ? "1" : "0", size,   commandLine, nullptr};
+  const char *arguments[] = {kWorkerRun, memory,   level,       overwrite, progress ? "1" : "0",
+                             size,       codePage, commandLine, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
   if (!RunWorker(arguments, reportFd, options, nullptr, limits, &watch, problem, sizeof problem)) {
@@ -300,13 +303,21 @@ void SinkLine(const ReportSink *sink, bool lineOpen, const char *line) {
 
 int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
                               const DepakEngineOptions *options, const WorkerLimits *limits) {
-  char memory[24], level[8], overwrite[8];
+  char memory[24], level[8], overwrite[8], codePage[8];
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
   snprintf(level, sizeof level, "%d", options->compressionLevel);
   snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
+  snprintf(codePage, sizeof codePage, "%d", options->nameCodePage);
   bool progress = options->progress != nullptr || !ProcIoReadable() || options->password;
-  const char *arguments[] = {kWorkerStream,        memory,      level,  overwrite,
-                             progress ? "1" : "0", commandLine, nullptr};
+  const char *arguments[] = {kWorkerStream,
+                             memory,
+                             level,
+                             overwrite,
+                             progress ? "1" : "0",
+                             codePage,
+                             options->standardStreams == 1 ? "1" : "0",
+                             commandLine,
+                             nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
   if (!RunWorker(arguments, -1, options, sink, limits, &watch, problem, sizeof problem)) {
@@ -320,12 +331,15 @@ int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
   return result;
 }
 
-int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits) {
-  char memory[24], modeText[8];
+int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode,
+                             const DepakEngineOptions *options, const WorkerLimits *limits) {
+  char memory[24], modeText[8], codePage[8];
+  snprintf(codePage, sizeof codePage, "%d", options->nameCodePage);
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
   snprintf(modeText, sizeof modeText, "%d", mode);
   const char *progress = ProcIoReadable() ? "0" : "1";
-  const char *arguments[] = {kWorkerCheck, memory, progress, modeText, archiveName, nullptr};
+  const char *arguments[] = {kWorkerCheck, memory,      progress, modeText,
+                             codePage,     archiveName, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
   bool ran = RunWorker(arguments, -1, nullptr, nullptr, limits, &watch, problem, sizeof problem);

@@ -53,6 +53,8 @@ void BeginArchiveWork(const WorkModes *modes, ArchiveWork *work) {
   engineOptions->temporary = nullptr;
   engineOptions->temporaryContext = nullptr;
   engineOptions->confine = 0;
+  engineOptions->nameCodePage = static_cast<int>(options.nameCodePage);
+  engineOptions->standardStreams = 0;
   work->limits.memoryBytes = MemoryLimitBytes(&options);
   work->limits.stallSeconds = options.watchdogSeconds;
   work->limits.lowPriority = modes->backgroundMode != 0;
@@ -127,11 +129,13 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const
 
 // The command line and the report are UTF-8 here, as the engine's own text.
 int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
-                             DePakReportProc report, void *context) {
+                             bool standardStreams, DePakReportProc report, void *context) {
   StreamedReport streamed = {report, context};
   ArchiveWork work;
   BeginArchiveWork(modes, &work);
   work.engineOptions.password = password;
+  // The worker gets the caller's standard input and output for this call only.
+  work.engineOptions.standardStreams = standardStreams ? 1 : 0;
   int16_t result =
       StreamCommandInWorker(commandLine, PassOn, &streamed, &work.engineOptions, &work.limits);
   EndArchiveWork(&work);
@@ -143,7 +147,7 @@ int16_t CheckArchive(const WorkModes *modes, const char *archiveName, int16_t mo
   if (!name) return 0;
   ArchiveWork work;
   BeginArchiveWork(modes, &work);
-  int16_t readable = CheckArchiveInWorker(name, mode, &work.limits);
+  int16_t readable = CheckArchiveInWorker(name, mode, &work.engineOptions, &work.limits);
   EndArchiveWork(&work);
   free(name);
   return readable == 1 ? 1 : 0;

@@ -236,7 +236,9 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
                            options->progress != nullptr || !IoCountersKept(),
                            0,
                            limits->lowPriority,
-                           options->password};
+                           options->password,
+                           options->nameCodePage,
+                           false};
   WorkerWatch watch;
   char problem[1024];
   if (!RunWorker(&request, options, limits, &watch, output, outputSize, problem, sizeof problem)) {
@@ -271,7 +273,9 @@ int16_t StreamCommandInWorker(const char *commandLine, DepakReportProc report, v
                            options->progress != nullptr || !IoCountersKept(),
                            0,
                            limits->lowPriority,
-                           options->password};
+                           options->password,
+                           options->nameCodePage,
+                           options->standardStreams == 1};
   WorkerWatch watch;
   char problem[1024];
   if (!RunWorker(&request, options, limits, &watch, nullptr, 0, problem, sizeof problem, report,
@@ -286,9 +290,11 @@ int16_t StreamCommandInWorker(const char *commandLine, DepakReportProc report, v
   return result;
 }
 
-int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits) {
-  WorkerRequest request = {WorkerTask::kCheck,  archiveName, 0, 0, 0, !IoCountersKept(), mode,
-                           limits->lowPriority, nullptr};
+int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode,
+                             const DepakEngineOptions *options, const WorkerLimits *limits) {
+  WorkerRequest request = {WorkerTask::kCheck,   archiveName, 0,      0, 0, !IoCountersKept(),
+                           mode,                 limits->lowPriority, nullptr,
+                           options->nameCodePage, false};
   WorkerWatch watch;
   char problem[1024];
   bool ran = RunWorker(&request, nullptr, limits, &watch, nullptr, 0, problem, sizeof problem);

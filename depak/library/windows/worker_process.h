@@ -32,19 +32,22 @@ struct WorkerLimits {
 
 // DePak's command (UTF-8): the report (UTF-8) lands in output
 // (outputSize + 1 bytes) as the engine wrote it. options gives the level,
-// the overwrite default and the progress callback.
+// the overwrite default, the code page of names and the progress callback.
 int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outputSize,
                            const DepakEngineOptions *options, const WorkerLimits *limits);
 
 // DePakStream's command (UTF-8): as RunCommandInWorker, with the report
 // streamed to report(context, ...) piece by piece as the worker sends it,
-// the library's own last line included.
+// the library's own last line included. options->standardStreams gives the
+// worker the caller's standard input and output.
 int16_t StreamCommandInWorker(const char *commandLine, DepakReportProc report, void *context,
                               const DepakEngineOptions *options, const WorkerLimits *limits);
 
 // DePakCheckArchive's check of archiveName (UTF-8): 1 for a readable
-// archive, else 0 (also when the worker did not finish).
-int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits);
+// archive, else 0 (also when the worker did not finish). options gives the
+// code page of names.
+int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode,
+                             const DepakEngineOptions *options, const WorkerLimits *limits);
 
 // Asks the work that runs now to stop (Cancel of the progress window).
 void RequestWorkerStop(void);

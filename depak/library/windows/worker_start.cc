@@ -13,7 +13,7 @@ namespace {
 
 // Longer than any path the system gives, \\?\ paths included.
 const DWORD kMostPathUnits = 32768;
-const size_t kMostInheritedHandles = 4;
+const size_t kMostInheritedHandles = 6;
 
 // The full path of depak-worker.exe beside the module that holds this code
 // (DEPAK.DLL): never one found through the search path.
@@ -143,6 +143,27 @@ HANDLE PasswordPipe(const char *password, SECURITY_ATTRIBUTES *inherit) {
   return nullptr;
 }
 
+// Inheritable copies of the caller's standard input and output, for a
+// streamed command that works on them; null for a stream the caller lacks.
+struct StandardCopies {
+  HANDLE input = nullptr;
+  HANDLE output = nullptr;
+  ~StandardCopies() {
+    if (input) CloseHandle(input);
+    if (output) CloseHandle(output);
+  }
+};
+
+HANDLE InheritableCopy(DWORD which) {
+  HANDLE own = GetStdHandle(which);
+  HANDLE copy = nullptr;
+  if (!own || own == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
+                       DUPLICATE_SAME_ACCESS))
+    return nullptr;
+  return copy;
+}
+
 std::wstring CommandLineOf(const std::wstring &path, const WorkerRequest *request, size_t textSize,
                            HANDLE channel, HANDLE mapping, HANDLE stop, HANDLE password) {
   char arguments[256];
@@ -153,19 +174,20 @@ std::wstring CommandLineOf(const std::wstring &path, const WorkerRequest *reques
       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(password))};
   switch (request->task) {
     case WorkerTask::kRun:
-      snprintf(arguments, sizeof arguments, "%s %d %d %d %u %zu %llu %llu %llu %llu", kWorkerRun,
+      snprintf(arguments, sizeof arguments, "%s %d %d %d %u %d %zu %llu %llu %llu %llu", kWorkerRun,
                request->compressionLevel, request->overwriteByDefault, request->progress ? 1 : 0,
-               static_cast<unsigned>(request->outputSize), textSize, handles[0], handles[1],
-               handles[2], handles[3]);
-      break;
-    case WorkerTask::kCheck:
-      snprintf(arguments, sizeof arguments, "%s %d %d %zu %llu %llu %llu %llu", kWorkerCheck,
-               request->progress ? 1 : 0, static_cast<int>(request->checkMode), textSize,
+               static_cast<unsigned>(request->outputSize), request->nameCodePage, textSize,
                handles[0], handles[1], handles[2], handles[3]);
       break;
+    case WorkerTask::kCheck:
+      snprintf(arguments, sizeof arguments, "%s %d %d %d %zu %llu %llu %llu %llu", kWorkerCheck,
+               request->progress ? 1 : 0, static_cast<int>(request->checkMode),
+               request->nameCodePage, textSize, handles[0], handles[1], handles[2], handles[3]);
+      break;
     case WorkerTask::kStream:
-      snprintf(arguments, sizeof arguments, "%s %d %d %d %zu %llu %llu %llu %llu", kWorkerStream,
-               request->compressionLevel, request->overwriteByDefault, request->progress ? 1 : 0,
+      snprintf(arguments, sizeof arguments, "%s %d %d %d %d %d %zu %llu %llu %llu %llu",
+               kWorkerStream, request->compressionLevel, request->overwriteByDefault,
+               request->progress ? 1 : 0, request->nameCodePage, request->standardStreams ? 1 : 0,
                textSize, handles[0], handles[1], handles[2], handles[3]);
       break;
   }
@@ -226,6 +248,13 @@ bool StartWorker(const WorkerRequest *request, uint64_t memoryBytes, StartedWork
   attributes.inherited[attributes.inheritedCount++] = worker->mapping;
   attributes.inherited[attributes.inheritedCount++] = worker->stop;
   if (password) attributes.inherited[attributes.inheritedCount++] = password;
+  StandardCopies standard;
+  if (request->standardStreams) {
+    standard.input = InheritableCopy(STD_INPUT_HANDLE);
+    standard.output = InheritableCopy(STD_OUTPUT_HANDLE);
+    if (standard.input) attributes.inherited[attributes.inheritedCount++] = standard.input;
+    if (standard.output) attributes.inherited[attributes.inheritedCount++] = standard.output;
+  }
   if (!worker->job || !token || !MakeAttributes(&attributes)) {
     bool noJob = !worker->job;
     if (token) CloseHandle(token);
@@ -239,6 +268,13 @@ bool StartWorker(const WorkerRequest *request, uint64_t memoryBytes, StartedWork
   STARTUPINFOEXW startup = {};
   startup.StartupInfo.cb = sizeof startup;
   startup.lpAttributeList = attributes.list;
+  // Otherwise the worker's standard handles are none of the caller's.
+  if (request->standardStreams) {
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = standard.input;
+    startup.StartupInfo.hStdOutput = standard.output;
+    startup.StartupInfo.hStdError = nullptr;
+  }
   DWORD flags =
       CREATE_SUSPENDED | DETACHED_PROCESS | EXTENDED_STARTUPINFO_PRESENT |
       CREATE_BREAKAWAY_FROM_JOB |

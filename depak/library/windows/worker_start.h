@@ -20,6 +20,8 @@ struct WorkerRequest {
   int16_t checkMode;
   bool lowPriority;
   const char *password;  // the bare -p's, or null
+  int nameCodePage;      // the options' code page of names not UTF-8
+  bool standardStreams;  // stream: the caller's standard input and output become the worker's
 };
 
 struct StartedWorker {

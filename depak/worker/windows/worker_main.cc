@@ -156,9 +156,10 @@ int16_t Run(HMODULE engine, char **argv, DepakEngineOptions *options) {
   options->overwriteByDefault = atoi(argv[3]);
   if (atoi(argv[4]) != 0) options->progress = TellProgress;
   unsigned long outputSize = strtoul(argv[5], nullptr, 10);
-  unsigned long commandSize = strtoul(argv[6], nullptr, 10);
+  options->nameCodePage = atoi(argv[6]);
+  unsigned long commandSize = strtoul(argv[7], nullptr, 10);
   char *command = outputSize <= UINT16_MAX && commandSize <= kMostPathUnits * 4
-                      ? MapShared(HandleArgument(argv[8]), commandSize, outputSize)
+                      ? MapShared(HandleArgument(argv[9]), commandSize, outputSize)
                       : nullptr;
   if (!command) return kDepakInternalError;
   char *output = command + commandSize + 1;
@@ -184,9 +185,12 @@ int16_t Stream(HMODULE engine, char **argv, DepakEngineOptions *options) {
   options->compressionLevel = atoi(argv[2]);
   options->overwriteByDefault = atoi(argv[3]);
   if (atoi(argv[4]) != 0) options->progress = TellProgress;
-  unsigned long commandSize = strtoul(argv[5], nullptr, 10);
+  options->nameCodePage = atoi(argv[5]);
+  // The library gave this worker the caller's standard input and output.
+  options->standardStreams = atoi(argv[6]) == 1;
+  unsigned long commandSize = strtoul(argv[7], nullptr, 10);
   char *command = commandSize <= kMostPathUnits * 4
-                      ? MapShared(HandleArgument(argv[7]), commandSize, 0)
+                      ? MapShared(HandleArgument(argv[9]), commandSize, 0)
                       : nullptr;
   if (!command) return kDepakInternalError;
   auto stream = EngineEntry<DepakEngineStreamProc>(engine, "DepakEngineStream");
@@ -208,9 +212,10 @@ int16_t Stream(HMODULE engine, char **argv, DepakEngineOptions *options) {
 
 int16_t Check(HMODULE engine, char **argv, DepakEngineOptions *options) {
   if (atoi(argv[2]) != 0) options->progress = TellProgress;
-  unsigned long nameSize = strtoul(argv[4], nullptr, 10);
+  options->nameCodePage = atoi(argv[4]);
+  unsigned long nameSize = strtoul(argv[5], nullptr, 10);
   char *name =
-      nameSize <= kMostPathUnits * 4 ? MapShared(HandleArgument(argv[6]), nameSize, 0) : nullptr;
+      nameSize <= kMostPathUnits * 4 ? MapShared(HandleArgument(argv[7]), nameSize, 0) : nullptr;
   auto check = EngineEntry<DepakEngineCheckProc>(engine, "DepakEngineCheck");
   return check && name ? check(name, static_cast<int16_t>(atoi(argv[3])), options) : 0;
 }
@@ -237,7 +242,7 @@ int main(int argc, char **argv) {
   if (stopper) CloseHandle(stopper);
   g_passwordPipe = HandleArgument(argv[argc - 1]);
   atexit(OnEarlyExit);
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr};
+  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr, 0, 0};
   int16_t result = running     ? Run(engine, argv, &options)
                    : streaming ? Stream(engine, argv, &options)
                                : Check(engine, argv, &options);
