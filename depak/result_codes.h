@@ -25,3 +25,4 @@ const int16_t kDepakArchiveBusy = 16;        // another process kept the archive
 const int16_t kDepakWorkFailed = 17;   // the worker process crashed or was ended inside the work
 const int16_t kDepakWorkStalled = 18;  // the worker made no progress for the watchdog's time
 const int16_t kDepakWarnings = 19;     // done, but libarchive warned about entries (see the report)
+const int16_t kDepakNeedsProgram = 20;  // the archive needs an outside program that is not installed

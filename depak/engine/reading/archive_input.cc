@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "depak/engine/interruption.h"
+#include "depak/engine/reading/missing_program.h"
 #include "depak/engine/report/library_problem.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
@@ -18,21 +19,22 @@
 
 namespace {
 
-const size_t kReadBlockSize = 64 * 1024;
-
+// In the order of libarchive's own "all formats": tar bids before iso9660,
+// whose read-ahead on a short file would leave libarchive at its end, so
+// that a tar cut inside a header would read as one that ends cleanly.
 void SupportReadFormats(archive *a) {
   archive_read_support_filter_all(a);
-  archive_read_support_format_7zip(a);
   archive_read_support_format_ar(a);
-  archive_read_support_format_cab(a);
   archive_read_support_format_cpio(a);
-  archive_read_support_format_iso9660(a);
   archive_read_support_format_lha(a);
+  archive_read_support_format_tar(a);
+  archive_read_support_format_xar(a);
+  archive_read_support_format_warc(a);
+  archive_read_support_format_7zip(a);
+  archive_read_support_format_cab(a);
   archive_read_support_format_rar(a);
   archive_read_support_format_rar5(a);
-  archive_read_support_format_tar(a);
-  archive_read_support_format_warc(a);
-  archive_read_support_format_xar(a);
+  archive_read_support_format_iso9660(a);
   archive_read_support_format_zip(a);
 }
 
@@ -51,6 +53,7 @@ void ArchiveInput::Close() {
   if (archive_) archive_read_free(archive_);
   archive_ = nullptr;
   current_ = nullptr;
+  file_.reset();
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
 }
@@ -83,14 +86,21 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
                   LibraryProblem(archive_));
     return false;
   }
-  if (archive_read_open_fd(archive_, fd_, kReadBlockSize) == ARCHIVE_OK) return true;
+  file_.reset(new ArchiveFileReader(fd_, info_.size));
+  if (file_->OpenIn(archive_) == ARCHIVE_OK) return true;
   // A format error (libarchive's internal ARCHIVE_ERRNO_FILE_FORMAT, which
   // is EILSEQ here) with no format chosen means the bytes are no archive at
-  // all (too many filters is one such case); anything else is a damaged one.
+  // all (too many filters is one such case). Any other failure, a
+  // compressed stream cut short among them, is a damaged archive.
+  std::string program = MissingProgram(archive_);
+  bool notArchive = archive_format(archive_) == 0 && archive_errno(archive_) == EILSEQ;
   if (archive_errno(archive_) == ENOMEM) {
     ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory while opening", path,
                   LibraryProblem(archive_));
-  } else if (archive_format(archive_) == 0) {
+  } else if (!program.empty()) {
+    ReportFailure(report, outcome, kDepakNeedsProgram, "cannot read archive", path,
+                  "needs the program " + program + ", which is not installed");
+  } else if (notArchive) {
     ReportFailure(report, outcome, kDepakUnknownFormat, "not an archive", path);
   } else {
     ReportFailure(report, outcome, kDepakDamagedArchive, "damaged archive", path,
@@ -120,8 +130,17 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
   while (!StopsForInterruption(report, outcome)) {
     archive_entry *entry = nullptr;
     uint64_t before = position();
+    // libarchive takes a set errno for a failure of its own (its name
+    // conversion ends the process on a stale ENOMEM).
+    errno = 0;
     int status = archive_read_next_header(archive_, &entry);
-    if (status == ARCHIVE_EOF) return nullptr;
+    if (status == ARCHIVE_EOF) {
+      std::string problem;
+      if (file_->CheckRest(&problem)) return nullptr;
+      ReportFailure(report, outcome, kDepakDamagedArchive, "damaged archive", path_, problem);
+      unusable_ = true;
+      return nullptr;
+    }
     if (status == ARCHIVE_FATAL) {
       FatalError(report, outcome);
       return nullptr;
@@ -209,5 +228,5 @@ DataResult ArchiveInput::SkipData(ProgressMeter *progress, std::string *problem)
 }
 
 uint64_t ArchiveInput::position() const {
-  return static_cast<uint64_t>(archive_filter_bytes(archive_, -1));
+  return file_ ? file_->position() : 0;
 }

@@ -7,8 +7,10 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "depak/engine/reading/archive_file_reader.h"
 #include "depak/engine/system/file_status.h"
 
 struct archive;
@@ -34,7 +36,8 @@ class ArchiveInput {
 
   // Opens the archive at path; false when it cannot be read, with the
   // failure reported and given to outcome (not found, cannot be opened or
-  // not a regular file, unknown format or damaged).
+  // not a regular file, unknown format, damaged (a compressed stream cut
+  // short among them) or needing an outside program that is not installed).
   bool Open(const std::string &path, Report *report, Outcome *outcome);
 
   // The next entry, or null at the end, when the archive cannot be read
@@ -48,7 +51,9 @@ class ArchiveInput {
   //    and the entry is returned;
   //  - an entry whose name is empty (or only slashes) or cannot be read at
   //    all is refused and passed over;
-  //  - ARCHIVE_FATAL ends the reading: out of memory, or a damaged archive.
+  //  - ARCHIVE_FATAL ends the reading: out of memory, or a damaged archive;
+  //  - at libarchive's end, the rest of a gzip stream is read so that every
+  //    member's CRC32 and length are checked: a mismatch is a damaged archive.
   // Warnings give kDepakWarnings, refused names kDepakRefusedPath.
   archive_entry *Next(Report *report, Outcome *outcome);
 
@@ -80,6 +85,7 @@ class ArchiveInput {
 
   archive *archive_ = nullptr;
   archive_entry *current_ = nullptr;
+  std::unique_ptr<ArchiveFileReader> file_;
   int fd_ = -1;
   std::string path_;
   FileStatus info_;
