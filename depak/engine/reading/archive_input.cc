@@ -93,7 +93,8 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
   // all (too many filters is one such case). Any other failure, a
   // compressed stream cut short among them, is a damaged archive.
   std::string program = MissingProgram(archive_);
-  bool notArchive = archive_format(archive_) == 0 && archive_errno(archive_) == EILSEQ;
+  bool notArchive =
+      archive_format(archive_) == 0 && archive_errno(archive_) == EILSEQ && !file_->failed();
   if (archive_errno(archive_) == ENOMEM) {
     ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory while opening", path,
                   LibraryProblem(archive_));
