@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "depak/engine/interruption.h"
+#include "depak/engine/names/entry_name.h"
 #include "depak/engine/reading/missing_program.h"
 #include "depak/engine/report/library_problem.h"
 #include "depak/engine/report/outcome.h"
@@ -43,6 +44,14 @@ void SupportReadFormats(archive *a) {
 bool IsEmptyName(const char *name) {
   while (*name == '/') ++name;
   return *name == '\0';
+}
+
+// ar's own tables (GNU's "/" of symbols and "//" of long names, BSD's
+// "__.SYMDEF"): parts of the format, not members.
+bool IsArTable(archive *a, const char *name) {
+  if ((archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_AR) return false;
+  return strcmp(name, "/") == 0 || strcmp(name, "//") == 0 || strcmp(name, "__.SYMDEF") == 0 ||
+         strcmp(name, "__.SYMDEF SORTED") == 0;
 }
 
 }  // namespace
@@ -173,11 +182,18 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
                     LibraryProblem(archive_));
       continue;
     }
+    if (name && IsArTable(archive_, name)) continue;
     if (!name || IsEmptyName(name)) {
       ReportFailure(
           report, outcome, kDepakRefusedPath,
           name ? "refused entry with an empty name" : "refused entry whose name cannot be read",
           which, name ? "" : LibraryProblem(archive_));
+      continue;
+    }
+    // "." names the top folder itself: only a folder may have that name.
+    if (CleanEntryName(name).empty() && archive_entry_filetype(entry) != AE_IFDIR) {
+      ReportFailure(report, outcome, kDepakRefusedPath,
+                    "refused entry that is not a folder but names the top folder", name);
       continue;
     }
     if (status == ARCHIVE_WARN) {

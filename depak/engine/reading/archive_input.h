@@ -50,7 +50,8 @@ class ArchiveInput {
   //  - ARCHIVE_WARN is reported as "warning: NAME (what libarchive said)"
   //    and the entry is returned;
   //  - an entry whose name is empty (or only slashes) or cannot be read at
-  //    all is refused and passed over;
+  //    all is refused and passed over, and so is one named "." that is not
+  //    a folder; ar's tables of symbols and long names are passed over unsaid;
   //  - ARCHIVE_FATAL ends the reading: out of memory, or a damaged archive;
   //  - at libarchive's end, the rest of a gzip stream is read so that every
   //    member's CRC32 and length are checked: a mismatch is a damaged archive.
