@@ -10,6 +10,7 @@
 
 #include "depak/engine/command.h"
 #include "depak/engine/adding/disk_tree.h"
+#include "depak/engine/adding/hard_links.h"
 #include "depak/engine/names/entry_name.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/report/outcome.h"
@@ -180,8 +181,8 @@ bool ReadFileData(int file, uint64_t size, std::vector<char> *buffer,
   return true;
 }
 
-AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vector<char> *buffer,
-                      uint64_t *bytesDone, const EngineRun &run) {
+AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, HardLinks *links,
+                      std::vector<char> *buffer, uint64_t *bytesDone, const EngineRun &run) {
   if (StopsForInterruption(run.report, run.outcome)) return AddResult::kFailed;
   run.progress->StartEntry(item.entryName.c_str());
   PreparedItem prepared;
@@ -192,6 +193,11 @@ AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vec
   if (result != AddResult::kAdded) {
     if (result == AddResult::kFailed) ReportAddProblem(problem, item.diskPath, run);
     return result;
+  }
+  if (links->LinkToEarlierName(prepared.entry.get())) {
+    // The data went with the file's first name.
+    prepared.file.Reset(-1);
+    prepared.size = 0;
   }
   std::string written;
   if (!output->WriteHeader(prepared.entry.get(), &written)) {
