@@ -1,6 +1,7 @@
 // What a tree's files share on the disk goes into a tar as such: the names of
 // one file as hard links, a file's holes as a sparse entry; other readers see
 // them so, and our extraction makes them again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +105,59 @@ TEST_F(LinksAndHolesTest, DeletingTheNameThatCarriesTheDataKeepsItForTheLinks) {
     EXPECT_EQ(0u, left.count(carrier));
     ASSERT_EQ(0, unlink(dir_.Join(archive).c_str()));
   }
+}
+
+// 16 MiB with 8 KB of data, at the start and half way: a disk image's shape.
+std::string MakeSparseFile(const std::string &path) {
+  std::string content(16u << 20, '\0');
+  const std::string data = MixedBytes(4096, 5);
+  content.replace(0, data.size(), data);
+  content.replace(8u << 20, data.size(), data);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(4096, pwrite(fd, data.data(), data.size(), 0));
+  EXPECT_EQ(4096, pwrite(fd, data.data(), data.size(), 8u << 20));
+  EXPECT_EQ(0, ftruncate(fd, static_cast<off_t>(content.size())));
+  close(fd);
+  return content;
+}
+
+// What the file takes on the disk.
+off_t AllocatedBytes(const std::string &path) { return StatusOf(path).st_blocks * 512; }
+
+TEST_F(LinksAndHolesTest, AFileWithHolesIsASparseEntryInATarAndExtractsWithItsHoles) {
+  const std::string content = MakeSparseFile(dir_.Join("image.bin"));
+  ASSERT_LT(AllocatedBytes(dir_.Join("image.bin")), 1 << 20) << "no holes here to start from";
+  for (const char *archive : {"s.tar", "s.tar.gz", "s.zip"}) {
+    SCOPED_TRACE(archive);
+    bool tar = std::string(archive).find(".tar") != std::string::npos;
+    DePakResult made = RunDePak(dir_, {"a", archive, "image.bin"});
+    ASSERT_EQ(kDepakOk, made.exitStatus) << made.report;
+    if (tar) {
+      EXPECT_LT(StatusOf(dir_.Join(archive)).st_size, 1 << 20);
+      EXPECT_EQ("image.bin sparse - 16777216\n", Members(archive));
+      // GNU tar reads the same bytes back.
+      std::string gnu = std::string("gnu-") + archive;
+      ASSERT_EQ(0, mkdir(dir_.Join(gnu).c_str(), 0755));
+      RunTool(dir_, {"/usr/bin/tar", "-xf", archive, "-C", gnu});
+      std::string theirs;
+      ASSERT_TRUE(ReadFile(dir_.Join(gnu + "/image.bin"), &theirs));
+      EXPECT_TRUE(theirs == content);
+    }
+    std::string out = std::string("out-") + archive;
+    DePakResult extracted = RunDePak(dir_, {"x", archive, "-o", out});
+    ASSERT_EQ(kDepakOk, extracted.exitStatus) << extracted.report;
+    std::string ours;
+    ASSERT_TRUE(ReadFile(dir_.Join(out + "/image.bin"), &ours));
+    EXPECT_TRUE(ours == content);
+    if (tar) {
+      EXPECT_LT(AllocatedBytes(dir_.Join(out + "/image.bin")), 1 << 20);
+    }
+  }
+  // A rewrite keeps the holes.
+  WriteFile(dir_.Join("more.txt"), "more\n");
+  ASSERT_EQ(kDepakOk, RunDePak(dir_, {"a", "s.tar.gz", "more.txt"}).exitStatus);
+  EXPECT_NE(std::string::npos, Members("s.tar.gz").find("image.bin sparse - 16777216\n"));
 }
 
 }  // namespace

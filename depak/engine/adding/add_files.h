@@ -11,7 +11,7 @@
 #include "depak/engine/command.h"
 #include "depak/engine/system/scoped_fd.h"
 
-class HardLinks;
+class DiskShapes;
 class ReplacementArchive;
 struct archive_entry;
 struct DiskItem;
@@ -78,8 +78,8 @@ bool ReadFileData(int file, uint64_t size, std::vector<char> *buffer,
 
 // Writes the entry for item to output, data included, read in fixed-size
 // blocks; a later name of a file already written goes in as a hard link to
-// it where links makes one. Skips and failures are as for PrepareDiskItem
-// and ReadFileData (reported, given to outcome); kFailed also when the work
-// was interrupted.
-AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, HardLinks *links,
+// it, and a file with holes as a sparse entry, where shapes makes them.
+// Skips and failures are as for PrepareDiskItem and ReadFileData (reported,
+// given to outcome); kFailed also when the work was interrupted.
+AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, DiskShapes *shapes,
                       std::vector<char> *buffer, uint64_t *bytesDone, const EngineRun &run);

@@ -25,7 +25,7 @@
 #include "depak/engine/threads/thread_budget.h"
 #include "depak/engine/adding/walked_items.h"
 #include "depak/engine/formats/write_format.h"
-#include "depak/engine/adding/hard_links.h"
+#include "depak/engine/adding/disk_shapes.h"
 #include "depak/engine/update/zip_raw_output.h"
 #include "depak/engine/update/zip_update.h"
 #include "depak/result_codes.h"
@@ -55,7 +55,7 @@ struct AddPlan {
 class AddCommand {
  public:
   AddCommand(const EngineRun &run, const WriteFormat &format)
-      : run_(run), format_(format), newArchive_(run.report, run.outcome), links_(format.format) {}
+      : run_(run), format_(format), newArchive_(run.report, run.outcome), shapes_(format.format) {}
   void Run();
 
  private:
@@ -75,7 +75,7 @@ class AddCommand {
   ArchiveInput oldArchive_;
   bool hasOldArchive_ = false;
   AddPlan plan_;
-  HardLinks links_;  // the names of one file met in this command
+  DiskShapes shapes_;  // the names of one file met in this command, holes
   ZipRawOutput rawZip_{&newArchive_};
   std::unique_ptr<ParallelZipEntries> parallelZip_;  // when new zip entries are made in threads
   uint64_t newEntriesWritten_ = 0;
@@ -163,7 +163,7 @@ bool AddCommand::WriteWalkedItem(const DiskItem &item, std::vector<char> *buffer
     planned->second.written = true;
     return parallelZip_->Add(item, &*planned);
   }
-  AddResult added = AddDiskItem(&newArchive_, item, &links_, buffer, &bytesDone_, run_);
+  AddResult added = AddDiskItem(&newArchive_, item, &shapes_, buffer, &bytesDone_, run_);
   if (added != AddResult::kAdded) return added == AddResult::kSkipped;
   planned->second.written = true;
   EntryWritten(item.entryName, &planned->second);
