@@ -7,6 +7,8 @@
 //   loop    an endless loop that reads and writes nothing
 //   memory  memory taken without bound; once refused, exit(1) with
 //           "Out of memory", as libarchive does
+//   enomem  leaves errno at ENOMEM, as a refused allocation that
+//           libarchive got past does, then goes on
 //   escape  tries to create the file DEPAK_TEST_ESCAPE names, then goes on
 //   slow    makes the file that DEPAK_TEST_STARTED names, then waits for a
 //           request to stop (interruption.h), as long work would
