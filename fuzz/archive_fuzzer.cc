@@ -38,12 +38,12 @@ const rlim_t kFileSizeLimit = 1 << 20;
 // lock, the engine's own fault) cannot come from the bytes.
 const std::initializer_list<int16_t> kReadingResults = {
     kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat, kDepakOutOfMemory,
-    kDepakInterrupted, kDepakRefusedPath,    kDepakWarnings};
+    kDepakInterrupted, kDepakRefusedPath,    kDepakWarnings,      kDepakNeedsProgram};
 const std::initializer_list<int16_t> kExtractingResults = {
     kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat,
     kDepakRefusedPath, kDepakCannotWrite,    kDepakNotOverwritten,
     kDepakOutOfMemory, kDepakDiskFull,       kDepakInterrupted,
-    kDepakWarnings};
+    kDepakWarnings,    kDepakNeedsProgram};
 
 // The engine refuses device nodes itself, and the fuzzer checks that nothing
 // but files, folders and links is made. Should that ever break as root, a
@@ -181,6 +181,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzRequire((listed == kDepakUnknownFormat) == (tested == kDepakUnknownFormat) &&
                   (listed == kDepakUnknownFormat) == (extracted == kDepakUnknownFormat),
               "listing, test and extraction agree on whether the bytes are an archive");
+  FuzzRequire((listed == kDepakNeedsProgram) == (tested == kDepakNeedsProgram) &&
+                  (listed == kDepakNeedsProgram) == (extracted == kDepakNeedsProgram),
+              "listing, test and extraction agree on whether a program is missing");
   bool special = false;
   FuzzRequire(RemoveTree(sandbox.destination, &special), "the destination can be removed");
   FuzzRequire(!special, "extraction makes only files, folders and links");
