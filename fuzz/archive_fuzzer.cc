@@ -1,6 +1,7 @@
 // Any bytes as an archive, through the engine in this process: listed,
 // tested, checked, extracted with paths into a fresh destination and then
-// extracted again without paths over what the first extraction left. After
+// extracted again without paths over what the first extraction left; then a
+// copy of it has entries deleted and a file added. After
 // each call nothing outside the destination has changed, the report is one
 // line per line, and the result is one that the command can give for an
 // archive's content. Each call may write files of at most 1 MiB.
@@ -44,6 +45,19 @@ const std::initializer_list<int16_t> kExtractingResults = {
     kDepakRefusedPath, kDepakCannotWrite,    kDepakNotOverwritten,
     kDepakOutOfMemory, kDepakDiskFull,       kDepakInterrupted,
     kDepakWarnings,    kDepakNeedsProgram};
+
+// Results of a or d on an archive of any content: what reading it gives, and
+// what writing its entries anew can (a name too long for the format, a file
+// over the fuzzer's size limit), and for d no entry that matched.
+const std::initializer_list<int16_t> kUpdatingResults = {
+    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat, kDepakRefusedPath,
+    kDepakCannotWrite, kDepakNothingMatched, kDepakOutOfMemory,   kDepakDiskFull,
+    kDepakInterrupted, kDepakWarnings,       kDepakNeedsProgram};
+
+// What the updates write: an input's last byte picks the format, its first
+// the pattern of the delete.
+const char *const kUpdateSuffixes[] = {".tar", ".zip", ".7z", ".tar.gz"};
+const char *const kDeletePatterns[] = {"*", "*.txt", "docs", "?*/*"};
 
 // The engine refuses device nodes itself, and the fuzzer checks that nothing
 // but files, folders and links is made. Should that ever break as root, a
@@ -152,6 +166,30 @@ int16_t ReadsToTheEnd(int16_t result) {
   return result == kDepakOk || result == kDepakWarnings || result == kDepakRefusedPath ? 1 : 0;
 }
 
+// d and then a on a copy of the input, written in the destination (which the
+// look at the sandbox leaves out): nothing outside it changes, and an a that
+// answers success leaves an archive that tests whole.
+void RunUpdates(const Sandbox &sandbox, const SandboxState &before, const uint8_t *data,
+                size_t size) {
+  FuzzRequire(mkdir(sandbox.destination.c_str(), 0755) == 0, "the destination can be made");
+  const size_t kinds = sizeof kUpdateSuffixes / sizeof kUpdateSuffixes[0];
+  const size_t patterns = sizeof kDeletePatterns / sizeof kDeletePatterns[0];
+  std::string copy = sandbox.destination + "/update" + kUpdateSuffixes[data[size - 1] % kinds];
+  FILE *file = fopen(copy.c_str(), "wb");
+  FuzzRequire(file && fwrite(data, 1, size, file) == size && fclose(file) == 0,
+              "the copy to update can be written");
+  const std::string archive = Quoted(copy);
+  RunChecked(sandbox, &before, "d " + archive + " '" + kDeletePatterns[data[0] % patterns] + "'",
+             kUpdatingResults);
+  int16_t added =
+      RunChecked(sandbox, &before, "a " + archive + " " + Quoted(sandbox.archive), kUpdatingResults);
+  if (added == kDepakOk) {
+    int16_t tested = RunChecked(sandbox, &before, "t " + archive, kReadingResults);
+    FuzzRequire(tested == kDepakOk || tested == kDepakWarnings,
+                "what an a wrote tests whole");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -187,5 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   bool special = false;
   FuzzRequire(RemoveTree(sandbox.destination, &special), "the destination can be removed");
   FuzzRequire(!special, "extraction makes only files, folders and links");
+  if (size > 0) {
+    RunUpdates(sandbox, before, data, size);
+    FuzzRequire(RemoveTree(sandbox.destination), "the destination can be removed");
+  }
   return 0;
 }
