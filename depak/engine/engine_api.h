@@ -3,6 +3,7 @@
 // libarchive and its many shared objects.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 extern "C" {
@@ -30,10 +31,19 @@ struct DepakEngineOptions {
   int confine;
 };
 
+// One line of the report as soon as it is made, with its newline; problem is
+// 1 for a line that tells of a failure (the lines of Report::Line with a name).
+typedef void (*DepakReportProc)(void *context, const char *line, size_t length, int problem);
+
 // Runs one archive command line and leaves a report in output: at most
 // outputSize bytes plus the NUL, always NUL-terminated.
 int16_t DepakEngineRun(const char *commandLine, char *output, uint16_t outputSize,
                        const DepakEngineOptions *options);
+
+// As DepakEngineRun, but each line of the report goes to report as it is
+// made, every line whole, however long the report grows.
+int16_t DepakEngineStream(const char *commandLine, DepakReportProc report, void *reportContext,
+                          const DepakEngineOptions *options);
 
 // 1 when archiveName is an archive that can be read, else 0. Mode 0 checks
 // headers only; mode 1 reads and verifies every entry's data.
@@ -47,6 +57,8 @@ void DepakEngineRequestStop(void);
 typedef int16_t (*DepakEngineRunProc)(const char *, char *, uint16_t, const DepakEngineOptions *);
 typedef int16_t (*DepakEngineCheckProc)(const char *, int16_t, const DepakEngineOptions *);
 typedef void (*DepakEngineRequestStopProc)(void);
+typedef int16_t (*DepakEngineStreamProc)(const char *, DepakReportProc, void *,
+                                         const DepakEngineOptions *);
 }
 
 // File name of the engine, looked for in the folder that holds DEPAK.DLL.

@@ -3,6 +3,7 @@
 // The library starts the worker as
 //   depak-worker run MEMORY LEVEL OVERWRITE PROGRESS OUTPUTSIZE COMMANDLINE
 //   depak-worker check MEMORY PROGRESS MODE ARCHIVE
+//   depak-worker stream MEMORY LEVEL OVERWRITE PROGRESS COMMANDLINE
 // with the channel (the write end of a pipe) as descriptor 3 and, for run,
 // the report (a memory file of OUTPUTSIZE + 1 bytes, all zero) as descriptor
 // 4, into which the engine writes its report as it goes, so that the lines
@@ -18,6 +19,9 @@
 //   kResult     an int16_t: the command's result; the last message
 //   kCutShort   an int16_t: the work was ended inside itself (exit() called
 //               under the engine); the result that stands for it
+//   kReportText for stream, which has no report file: a byte, 1 when the
+//               line tells of a failure, then the line's next bytes; a line
+//               longer than a message comes in several, its newline last
 #pragma once
 
 #include <stddef.h>
@@ -30,12 +34,14 @@ const int kWorkerReportFd = 4;
 
 const char kWorkerRun[] = "run";
 const char kWorkerCheck[] = "check";
+const char kWorkerStream[] = "stream";
 
 const uint8_t kProgressMessage = 'P';
 const uint8_t kTemporaryMessage = 'T';
 const uint8_t kEndedMessage = 'E';
 const uint8_t kResultMessage = 'R';
 const uint8_t kCutShortMessage = 'C';
+const uint8_t kReportTextMessage = 'L';
 
 const size_t kMessageHeaderSize = 5;
 // Longer messages are a broken worker: the reader stops there.
