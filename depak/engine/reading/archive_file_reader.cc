@@ -22,10 +22,11 @@ ArchiveFileReader::~ArchiveFileReader() {
   if (streamReady_) inflateEnd(&stream_);
 }
 
+// As libarchive's gzip filter bids: the magic, deflate, no reserved flag.
 bool ArchiveFileReader::StartsWithGzip() {
-  unsigned char magic[2];
-  return ReadFileAt(fd_, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) &&
-         GzipMagicAt(magic);
+  unsigned char header[4];
+  return ReadFileAt(fd_, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
+         GzipMagicAt(header) && header[2] == 8 && (header[3] & 0xE0) == 0;
 }
 
 int ArchiveFileReader::OpenIn(archive *a) {
