@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+#include <archive.h>
+
 #include "depak/engine/engine_run.h"
 #include "depak/result_codes.h"
 #include "fuzz/fuzz_check.h"
@@ -161,6 +163,34 @@ int16_t RunChecked(const Sandbox &sandbox, const SandboxState *before, const std
   return result;
 }
 
+// A second reading, by libarchive alone with the formats the engine reads,
+// tar first: whether it takes the bytes for an archive (its format error
+// with no format chosen says not), and whether they are no archive at all.
+struct PlainReading {
+  bool opened = false;
+  bool noArchive = false;
+};
+
+PlainReading ReadPlainly(const std::string &path) {
+  PlainReading reading;
+  archive *reader = archive_read_new();
+  FuzzRequire(reader != nullptr, "a reader can be made");
+  archive_read_support_filter_all(reader);
+  for (int (*support)(archive *) :
+       {archive_read_support_format_ar, archive_read_support_format_cpio,
+        archive_read_support_format_lha, archive_read_support_format_tar,
+        archive_read_support_format_xar, archive_read_support_format_warc,
+        archive_read_support_format_7zip, archive_read_support_format_cab,
+        archive_read_support_format_rar, archive_read_support_format_rar5,
+        archive_read_support_format_iso9660, archive_read_support_format_zip})
+    support(reader);
+  reading.opened = archive_read_open_filename(reader, path.c_str(), 10240) == ARCHIVE_OK;
+  reading.noArchive =
+      !reading.opened && archive_format(reader) == 0 && archive_errno(reader) == EILSEQ;
+  archive_read_free(reader);
+  return reading;
+}
+
 // What the check answers 1 for: warnings and refused names still read to the end.
 int16_t ReadsToTheEnd(int16_t result) {
   return result == kDepakOk || result == kDepakWarnings || result == kDepakRefusedPath ? 1 : 0;
@@ -208,6 +238,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // Listing and testing only read; the look at the sandbox after each
   // extraction covers them too.
   int16_t listed = RunChecked(sandbox, nullptr, "l " + archive, kReadingResults);
+  // The engine reads more strictly than libarchive alone (gzip's check sums),
+  // never less: what libarchive opens is an archive to it too, and what
+  // libarchive calls no archive is none, or damaged where a gzip member
+  // that libarchive inflated without a check did not match its trailer.
+  PlainReading plain = ReadPlainly(sandbox.archive);
+  FuzzRequire(!plain.opened || (listed != kDepakUnknownFormat && listed != kDepakNeedsProgram),
+              "what libarchive alone opens is an archive to the engine");
+  FuzzRequire(!plain.noArchive || listed == kDepakUnknownFormat || listed == kDepakDamagedArchive,
+              "what libarchive alone calls no archive is none to the engine");
   int16_t tested = RunChecked(sandbox, nullptr, "t " + archive, kReadingResults);
   FuzzRequire(CheckEngineArchive(sandbox.archive.c_str(), 0, nullptr) == ReadsToTheEnd(listed),
               "the header check agrees with the listing");
