@@ -5,6 +5,7 @@
 // each call nothing outside the destination has changed, the report is one
 // line per line, and the result is one that the command can give for an
 // archive's content. Each call may write files of at most 1 MiB.
+#include <archive.h>
 #include <errno.h>
 #include <limits.h>
 #include <linux/capability.h>
@@ -24,8 +25,6 @@
 #include <memory>
 #include <string>
 
-#include <archive.h>
-
 #include "depak/engine/engine_run.h"
 #include "depak/result_codes.h"
 #include "fuzz/fuzz_check.h"
@@ -43,10 +42,9 @@ const std::initializer_list<int16_t> kReadingResults = {
     kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat, kDepakOutOfMemory,
     kDepakInterrupted, kDepakRefusedPath,    kDepakWarnings,      kDepakNeedsProgram};
 const std::initializer_list<int16_t> kExtractingResults = {
-    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat,
-    kDepakRefusedPath, kDepakCannotWrite,    kDepakNotOverwritten,
-    kDepakOutOfMemory, kDepakDiskFull,       kDepakInterrupted,
-    kDepakWarnings,    kDepakNeedsProgram};
+    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat, kDepakRefusedPath,
+    kDepakCannotWrite, kDepakNotOverwritten, kDepakOutOfMemory,   kDepakDiskFull,
+    kDepakInterrupted, kDepakWarnings,       kDepakNeedsProgram};
 
 // Results of a or d on an archive of any content: what reading it gives, and
 // what writing its entries anew can (a name too long for the format, a file
@@ -60,6 +58,10 @@ const std::initializer_list<int16_t> kUpdatingResults = {
 // the pattern of the delete.
 const char *const kUpdateSuffixes[] = {".tar", ".zip", ".7z", ".tar.gz"};
 const char *const kDeletePatterns[] = {"*", "*.txt", "docs", "?*/*"};
+// The threads of t, x, e, a and d, which a middle byte picks: the machine's
+// number, one, or three, so that the threaded zip check, extraction and
+// compression run in this process as the single-threaded paths do.
+const char *const kThreadSwitches[] = {"", "-mt1 ", "-mt3 "};
 
 // The engine refuses device nodes itself, and the fuzzer checks that nothing
 // but files, folders and links is made. Should that ever break as root, a
@@ -200,7 +202,7 @@ int16_t ReadsToTheEnd(int16_t result) {
 // look at the sandbox leaves out): nothing outside it changes, and an a that
 // answers success leaves an archive that tests whole.
 void RunUpdates(const Sandbox &sandbox, const SandboxState &before, const uint8_t *data,
-                size_t size) {
+                size_t size, const std::string &threads) {
   FuzzRequire(mkdir(sandbox.destination.c_str(), 0755) == 0, "the destination can be made");
   const size_t kinds = sizeof kUpdateSuffixes / sizeof kUpdateSuffixes[0];
   const size_t patterns = sizeof kDeletePatterns / sizeof kDeletePatterns[0];
@@ -209,14 +211,14 @@ void RunUpdates(const Sandbox &sandbox, const SandboxState &before, const uint8_
   FuzzRequire(file && fwrite(data, 1, size, file) == size && fclose(file) == 0,
               "the copy to update can be written");
   const std::string archive = Quoted(copy);
-  RunChecked(sandbox, &before, "d " + archive + " '" + kDeletePatterns[data[0] % patterns] + "'",
+  RunChecked(sandbox, &before,
+             "d " + threads + archive + " '" + kDeletePatterns[data[0] % patterns] + "'",
              kUpdatingResults);
-  int16_t added =
-      RunChecked(sandbox, &before, "a " + archive + " " + Quoted(sandbox.archive), kUpdatingResults);
+  int16_t added = RunChecked(
+      sandbox, &before, "a " + threads + archive + " " + Quoted(sandbox.archive), kUpdatingResults);
   if (added == kDepakOk) {
     int16_t tested = RunChecked(sandbox, &before, "t " + archive, kReadingResults);
-    FuzzRequire(tested == kDepakOk || tested == kDepakWarnings,
-                "what an a wrote tests whole");
+    FuzzRequire(tested == kDepakOk || tested == kDepakWarnings, "what an a wrote tests whole");
   }
 }
 
@@ -247,14 +249,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
               "what libarchive alone opens is an archive to the engine");
   FuzzRequire(!plain.noArchive || listed == kDepakUnknownFormat || listed == kDepakDamagedArchive,
               "what libarchive alone calls no archive is none to the engine");
-  int16_t tested = RunChecked(sandbox, nullptr, "t " + archive, kReadingResults);
+  const std::string threads =
+      kThreadSwitches[size > 0
+                          ? data[size / 2] % (sizeof kThreadSwitches / sizeof kThreadSwitches[0])
+                          : 0];
+  int16_t tested = RunChecked(sandbox, nullptr, "t " + threads + archive, kReadingResults);
   FuzzRequire(CheckEngineArchive(sandbox.archive.c_str(), 0, nullptr) == ReadsToTheEnd(listed),
               "the header check agrees with the listing");
   FuzzRequire(CheckEngineArchive(sandbox.archive.c_str(), 1, nullptr) == ReadsToTheEnd(tested),
               "the data check agrees with the test");
-  int16_t extracted =
-      RunChecked(sandbox, &before, "x " + archive + " -o " + destination, kExtractingResults);
-  RunChecked(sandbox, &before, "e -y " + archive + " -o " + destination, kExtractingResults);
+  int16_t extracted = RunChecked(sandbox, &before, "x " + threads + archive + " -o " + destination,
+                                 kExtractingResults);
+  RunChecked(sandbox, &before, "e -y " + threads + archive + " -o " + destination,
+             kExtractingResults);
   FuzzRequire((listed == kDepakUnknownFormat) == (tested == kDepakUnknownFormat) &&
                   (listed == kDepakUnknownFormat) == (extracted == kDepakUnknownFormat),
               "listing, test and extraction agree on whether the bytes are an archive");
@@ -265,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzRequire(RemoveTree(sandbox.destination, &special), "the destination can be removed");
   FuzzRequire(!special, "extraction makes only files, folders and links");
   if (size > 0) {
-    RunUpdates(sandbox, before, data, size);
+    RunUpdates(sandbox, before, data, size, threads);
     FuzzRequire(RemoveTree(sandbox.destination), "the destination can be removed");
   }
   return 0;

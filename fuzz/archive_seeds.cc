@@ -217,8 +217,9 @@ std::vector<Entry> FilesOnly() {
 std::vector<Entry> ArMembers(bool table) {
   std::vector<Entry> members;
   if (table) members.push_back(File("//", "a-member-with-a-long-name.o/\nanother-long-name.o/\n"));
-  for (const Entry &member : {File("short.o", "short\n"), File("a-member-with-a-long-name.o", "long\n"),
-                              File("another-long-name.o", Mixed(200))})
+  for (const Entry &member :
+       {File("short.o", "short\n"), File("a-member-with-a-long-name.o", "long\n"),
+        File("another-long-name.o", Mixed(200))})
     members.push_back(member);
   return members;
 }

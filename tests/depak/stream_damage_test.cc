@@ -73,10 +73,12 @@ class StreamDamageTest : public testing::Test {
 };
 
 TEST_F(StreamDamageTest, AGzipTrailerThatDisagreesIsDamage) {
-  ASSERT_EQ(kDepakOk, RunDePak(dir_, {"a", "-mt1", "single.tar.gz", "one.bin", "two.bin"}).exitStatus);
-  // Our parallel gzip: one member of several blocks deflated in threads.
   ASSERT_EQ(kDepakOk,
-            RunDePak(dir_, {"a", "-mt4", "-m1", "parallel.tar.gz", "one.bin", "two.bin"}).exitStatus);
+            RunDePak(dir_, {"a", "-mt1", "single.tar.gz", "one.bin", "two.bin"}).exitStatus);
+  // Our parallel gzip: one member of several blocks deflated in threads.
+  ASSERT_EQ(
+      kDepakOk,
+      RunDePak(dir_, {"a", "-mt4", "-m1", "parallel.tar.gz", "one.bin", "two.bin"}).exitStatus);
   // Two members, the tar split between them at a block's edge.
   std::string tar = Bytes("single.tar.gz");
   ASSERT_EQ(kDepakOk, RunDePak(dir_, {"a", "plain.tar", "one.bin", "two.bin"}).exitStatus);
@@ -121,8 +123,8 @@ TEST_F(StreamDamageTest, TheFileBeingWrittenWhenATrailerDisagreesIsNotKept) {
   std::string plain = Bytes("plain.tar");
   // The second member begins at two.bin's data and ends after the tar's end.
   size_t cut = 512 + 200 * 1024 + 512;
-  WriteFile(dir_.Join("mid.tar.gz"), GzipMember(plain.substr(0, cut)) +
-                                         WithByteFlipped(GzipMember(plain.substr(cut)), 8));
+  WriteFile(dir_.Join("mid.tar.gz"),
+            GzipMember(plain.substr(0, cut)) + WithByteFlipped(GzipMember(plain.substr(cut)), 8));
   for (const char *letter : {"x", "e"}) {
     std::string out = std::string("out-") + letter;
     DePakResult extracted = RunDePak(dir_, {letter, "mid.tar.gz", "-o", out});
@@ -169,9 +171,8 @@ TEST_F(StreamDamageTest, ACompressionWhoseProgramIsMissingNamesTheProgram) {
     WriteFile(dir_.Join(row.archive), row.magic + std::string(200, '\0'));
     DePakResult listed = RunDePak(dir_, {"l", row.archive}, noPrograms);
     EXPECT_EQ(kDepakNeedsProgram, listed.exitStatus) << listed.report;
-    EXPECT_NE(std::string::npos,
-              listed.report.find(std::string("needs the program ") + row.program +
-                                 ", which is not installed"))
+    EXPECT_NE(std::string::npos, listed.report.find(std::string("needs the program ") +
+                                                    row.program + ", which is not installed"))
         << listed.report;
   }
 }

@@ -21,8 +21,8 @@ TEST(ZerosInHolesTest, DataOnlyWhereTheRangesSayInAnyCutOfTheReads) {
     size_t at;  // a byte written since the ranges were asked; npos: none
   };
   const Row rows[] = {{"as asked", std::string::npos}, {"into the first hole", 0},
-                      {"into the middle hole", 10},   {"into the last hole", 19},
-                      {"at a hole's first byte", 8},  {"at a hole's last byte", 3}};
+                      {"into the middle hole", 10},    {"into the last hole", 19},
+                      {"at a hole's first byte", 8},   {"at a hole's last byte", 3}};
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
     std::string read = file;

@@ -113,8 +113,8 @@ int64_t ArchiveFileReader::Inflate() {
 la_ssize_t ArchiveFileReader::ReadBlock(archive *a, void *self, const void **block) {
   ArchiveFileReader *reader = static_cast<ArchiveFileReader *>(self);
   if (!reader->gzip_) {
-    ssize_t got = ReadFileAt(reader->fd_, reader->input_.data(), reader->input_.size(),
-                             reader->offset_);
+    ssize_t got =
+        ReadFileAt(reader->fd_, reader->input_.data(), reader->input_.size(), reader->offset_);
     if (got < 0) {
       archive_set_error(a, errno, "cannot read the archive: %s", strerror(errno));
       return ARCHIVE_FATAL;

@@ -9,9 +9,9 @@
 // been handed on; the data inflated in the same step as the trailer is not.
 #pragma once
 
+#include <archive.h>
 #include <stddef.h>
 #include <stdint.h>
-#include <archive.h>
 #include <zlib.h>
 
 #include <string>

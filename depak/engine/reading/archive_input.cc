@@ -244,6 +244,4 @@ DataResult ArchiveInput::SkipData(ProgressMeter *progress, std::string *problem)
   return DataResult::kRead;
 }
 
-uint64_t ArchiveInput::position() const {
-  return file_ ? file_->position() : 0;
-}
+uint64_t ArchiveInput::position() const { return file_ ? file_->position() : 0; }

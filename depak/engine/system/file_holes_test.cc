@@ -20,8 +20,7 @@ TEST(FileHolesTest, EveryByteOfDataLiesInARange) {
   const uint64_t size = 12u << 20;
   const std::string data(5000, 'd');
   ASSERT_EQ(static_cast<ssize_t>(data.size()), WriteFileAt(fd, data.data(), data.size(), 0));
-  ASSERT_EQ(static_cast<ssize_t>(data.size()),
-            WriteFileAt(fd, data.data(), data.size(), 4u << 20));
+  ASSERT_EQ(static_cast<ssize_t>(data.size()), WriteFileAt(fd, data.data(), data.size(), 4u << 20));
   ASSERT_EQ(0, ResizeFile(fd, size));
   std::vector<DataRange> ranges;
   ASSERT_EQ(0, FileDataRanges(fd, size, &ranges));
@@ -36,8 +35,8 @@ TEST(FileHolesTest, EveryByteOfDataLiesInARange) {
   for (uint64_t offset : {static_cast<uint64_t>(0), static_cast<uint64_t>(4u << 20)}) {
     bool covered = false;
     for (const DataRange &range : ranges)
-      covered = covered || (range.offset <= offset &&
-                            offset + data.size() <= range.offset + range.length);
+      covered = covered ||
+                (range.offset <= offset && offset + data.size() <= range.offset + range.length);
     EXPECT_TRUE(covered) << offset;
   }
   fclose(file);
