@@ -37,22 +37,24 @@ const rlim_t kFileSizeLimit = 1 << 20;
 
 // Results that reading an archive's content can give; the rest (a bad
 // command line, a missing or unopenable archive, a list file, a pattern, a
-// lock, the engine's own fault) cannot come from the bytes.
+// lock, the engine's own fault) cannot come from the bytes. No password is
+// given, so an encrypted entry is 21 (or 23 in a 7z), never 22.
 const std::initializer_list<int16_t> kReadingResults = {
-    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat, kDepakOutOfMemory,
-    kDepakInterrupted, kDepakRefusedPath,    kDepakWarnings,      kDepakNeedsProgram};
+    kDepakOk, kDepakDamagedArchive, kDepakUnknownFormat, kDepakOutOfMemory, kDepakInterrupted,
+    kDepakRefusedPath, kDepakWarnings, kDepakNeedsProgram, kDepakCannotEncrypt,
+    kDepakPasswordNeeded};
 const std::initializer_list<int16_t> kExtractingResults = {
-    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat, kDepakRefusedPath,
-    kDepakCannotWrite, kDepakNotOverwritten, kDepakOutOfMemory,   kDepakDiskFull,
-    kDepakInterrupted, kDepakWarnings,       kDepakNeedsProgram};
+    kDepakOk, kDepakDamagedArchive, kDepakUnknownFormat, kDepakRefusedPath, kDepakCannotWrite,
+    kDepakNotOverwritten, kDepakOutOfMemory, kDepakDiskFull, kDepakInterrupted, kDepakWarnings,
+    kDepakNeedsProgram, kDepakCannotEncrypt, kDepakPasswordNeeded};
 
 // Results of a or d on an archive of any content: what reading it gives, and
 // what writing its entries anew can (a name too long for the format, a file
 // over the fuzzer's size limit), and for d no entry that matched.
 const std::initializer_list<int16_t> kUpdatingResults = {
-    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat, kDepakRefusedPath,
-    kDepakCannotWrite, kDepakNothingMatched, kDepakOutOfMemory,   kDepakDiskFull,
-    kDepakInterrupted, kDepakWarnings,       kDepakNeedsProgram};
+    kDepakOk, kDepakDamagedArchive, kDepakUnknownFormat, kDepakRefusedPath, kDepakCannotWrite,
+    kDepakNothingMatched, kDepakOutOfMemory, kDepakDiskFull, kDepakInterrupted, kDepakWarnings,
+    kDepakNeedsProgram, kDepakCannotEncrypt, kDepakPasswordNeeded};
 
 // What the updates write: an input's last byte picks the format, its first
 // the pattern of the delete.

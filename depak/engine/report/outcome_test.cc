@@ -10,7 +10,8 @@
 namespace {
 
 TEST(OutcomeTest, OfTwoFailuresTheOneEarlierInTheManualsOrderWins) {
-  const std::vector<int16_t> order = {15, 10, 13, 1, 16, 2, 12, 4, 20, 23, 22, 21, 3, 14, 6, 7, 5, 9, 8, 19};
+  const std::vector<int16_t> order = {15, 10, 13, 1,  16, 2, 12, 4, 20, 23,
+                                      22, 21, 3,  14, 6,  7, 5,  9, 8,  19};
   for (size_t i = 0; i < order.size(); ++i) {
     for (size_t j = i + 1; j < order.size(); ++j) {
       Outcome firstThenLater;
