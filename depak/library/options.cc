@@ -11,6 +11,7 @@ const char kCompressionLevelKey[] = "CompressionLevel";
 const char kOverwriteKey[] = "Overwrite";
 const char kMemoryLimitKey[] = "MemoryLimitMB";
 const char kWatchdogKey[] = "WatchdogSeconds";
+const char kNameCodePageKey[] = "NameCodePage";
 
 int ReadOption(const char *key, int defaultValue, int lowest, int highest) {
   int value = static_cast<int16_t>(ReadOptionsInt(key, static_cast<int16_t>(defaultValue)));
@@ -35,6 +36,8 @@ void ReadLibraryOptions(LibraryOptions *options) {
       memory == 0 || memory > kLeastMemoryLimitMb ? memory : kLeastMemoryLimitMb;
   unsigned watchdog = ReadOptionsInt(kWatchdogKey, 0);
   options->watchdogSeconds = watchdog != 0 ? watchdog : kDefaultWatchdogSeconds;
+  // 0 to 65535; 0, or one the engine cannot convert from, is the system's default.
+  options->nameCodePage = ReadOptionsInt(kNameCodePageKey, 0);
 }
 
 bool SaveLibraryOptions(const LibraryOptions *options) {

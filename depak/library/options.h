@@ -15,10 +15,11 @@ struct LibraryOptions {
   int overwriteByDefault;    // 0 or 1
   unsigned memoryLimitMb;    // the worker's address space; 0: half the physical memory
   unsigned watchdogSeconds;  // the worker's longest time without progress, 1..65535
+  unsigned nameCodePage;     // names that are not UTF-8; 0: the system's default
 };
 
 // The stored options; a missing file or key, or a value out of range, reads
-// as the default (-1, 0, 0 and 60). MemoryLimitMB below 64 reads as 64.
+// as the default (-1, 0, 0, 60 and 0). MemoryLimitMB below 64 reads as 64.
 void ReadLibraryOptions(LibraryOptions *options);
 
 // Stores both options; false when they could not be written.

@@ -19,8 +19,6 @@
 #include "depak/engine/test_fault.h"
 #include "depak/result_codes.h"
 
-namespace {
-
 // In the order of libarchive's own "all formats": tar bids before iso9660,
 // whose read-ahead on a short file would leave libarchive at its end, so
 // that a tar cut inside a header would read as one that ends cleanly.
@@ -39,6 +37,8 @@ void SupportReadFormats(archive *a) {
   archive_read_support_format_iso9660(a);
   archive_read_support_format_zip(a);
 }
+
+namespace {
 
 // Only slashes, or nothing: no name at all. "." and "./" name the archive's
 // own top folder and stay.
@@ -78,9 +78,10 @@ void ArchiveInput::Close() {
   fd_ = -1;
 }
 
-bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcome,
-                        const SecretText *password) {
+bool ArchiveInput::Open(const std::string &path, unsigned nameCodePage, Report *report,
+                        Outcome *outcome, const SecretText *password) {
   path_ = path;
+  nameCodePage_ = nameCodePage;
   // Opening a FIFO or a device must not wait for a writer: only a regular
   // file is read, whatever the name is.
   fd_ = OpenInputFile(path, InputUse::kArchive, &info_);
@@ -96,6 +97,7 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
                               : strerror(error));
     return false;
   }
+  names_.Open(nameCodePage, path, fd_, info_.size);
   archive_ = archive_read_new();
   if (!archive_) {
     ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory");
@@ -202,7 +204,8 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
     retries = 0;
     ++headers_;
     DEPAK_TEST_FAULT_POINT();
-    const char *name = entry ? EntryPathname(entry) : nullptr;
+    bool readable = entry && names_.Read(archive_, entry, headers_ - 1, report, outcome);
+    const char *name = readable ? EntryPathname(entry) : nullptr;
     std::string which = "entry " + std::to_string(headers_);
     if (status == ARCHIVE_FAILED) {
       // This entry cannot be read; the ones after it may well be.
@@ -224,7 +227,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
                     "refused entry that is not a folder but names the top folder", name);
       continue;
     }
-    if (status == ARCHIVE_WARN) {
+    if (status == ARCHIVE_WARN && !IsNameConversionProblem(LibraryProblem(archive_))) {
       ReportFailure(report, outcome, kDepakWarnings, "warning", name, LibraryProblem(archive_));
     }
     current_ = entry;
@@ -286,3 +289,8 @@ DataResult ArchiveInput::SkipData(ProgressMeter *progress, std::string *problem)
 }
 
 uint64_t ArchiveInput::position() const { return file_ ? file_->position() : 0; }
+
+std::string ArchiveInput::zipComment() const {
+  bool zip = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+  return zip ? names_.zipComment() : std::string();
+}

@@ -100,7 +100,7 @@ class LinkedData {
     Outcome ignored;
     ArchiveInput second;
     archive_entry *data = nullptr;
-    if (second.Open(input_->path(), &silent, &ignored))
+    if (second.Open(input_->path(), input_->nameCodePage(), &silent, &ignored))
       for (uint64_t at = 0; at < source->second && (data = second.Next(&silent, &ignored));) ++at;
     if (!data) {
       ReportFailure(run_.report, run_.outcome, kDepakCannotWrite, "cannot copy entry", name,
