@@ -16,6 +16,7 @@
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/input_file.h"
 #include "depak/engine/system/secret_text.h"
+#include "depak/engine/system/standard_streams.h"
 #include "depak/engine/test_fault.h"
 #include "depak/result_codes.h"
 
@@ -80,13 +81,25 @@ void ArchiveInput::Close() {
 
 bool ArchiveInput::Open(const std::string &path, unsigned nameCodePage, Report *report,
                         Outcome *outcome, const SecretText *password) {
+  return OpenFrom(path, false, nameCodePage, report, outcome, password);
+}
+
+bool ArchiveInput::OpenStandardInput(unsigned nameCodePage, Report *report, Outcome *outcome,
+                                     const SecretText *password) {
+  return OpenFrom("-", true, nameCodePage, report, outcome, password);
+}
+
+bool ArchiveInput::OpenFrom(const std::string &path, bool stream, unsigned nameCodePage,
+                            Report *report, Outcome *outcome, const SecretText *password) {
   path_ = path;
   nameCodePage_ = nameCodePage;
+  stream_ = stream;
   // Opening a FIFO or a device must not wait for a writer: only a regular
-  // file is read, whatever the name is.
-  fd_ = OpenInputFile(path, InputUse::kArchive, &info_);
+  // file is read, whatever the name is. Standard input is whatever the
+  // caller made it: the size stays unknown (0).
+  fd_ = stream ? DuplicateStandardInput() : OpenInputFile(path, InputUse::kArchive, &info_);
   int error = fd_ < 0 ? errno : 0;
-  if (error == 0 && info_.kind != FileKind::kRegular)
+  if (error == 0 && !stream && info_.kind != FileKind::kRegular)
     error = info_.kind == FileKind::kFolder ? EISDIR : -1;
   if (error != 0) {
     bool missing = error == ENOENT || error == ENOTDIR;
@@ -114,15 +127,21 @@ bool ArchiveInput::Open(const std::string &path, unsigned nameCodePage, Report *
                   LibraryProblem(archive_));
     return false;
   }
-  file_.reset(new ArchiveFileReader(fd_, info_.size));
-  if (file_->OpenIn(archive_) == ARCHIVE_OK) return true;
+  // Standard input cannot be read at offsets: libarchive reads it as it
+  // comes, its gzip filter unchecked.
+  if (stream) {
+    if (archive_read_open_fd(archive_, fd_, 64 * 1024) == ARCHIVE_OK) return true;
+  } else {
+    file_.reset(new ArchiveFileReader(fd_, info_.size));
+    if (file_->OpenIn(archive_) == ARCHIVE_OK) return true;
+  }
   // A format error (libarchive's internal ARCHIVE_ERRNO_FILE_FORMAT, which
   // is EILSEQ here) with no format chosen means the bytes are no archive at
   // all (too many filters is one such case). Any other failure, a
   // compressed stream cut short among them, is a damaged archive.
   std::string program = MissingProgram(archive_);
-  bool notArchive =
-      archive_format(archive_) == 0 && archive_errno(archive_) == EILSEQ && !file_->failed();
+  bool notArchive = archive_format(archive_) == 0 && archive_errno(archive_) == EILSEQ &&
+                    !(file_ && file_->failed());
   if (archive_errno(archive_) == ENOMEM) {
     ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory while opening", path,
                   LibraryProblem(archive_));
@@ -176,7 +195,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
     int status = archive_read_next_header(archive_, &entry);
     if (status == ARCHIVE_EOF) {
       std::string problem;
-      if (file_->CheckRest(&problem)) return nullptr;
+      if (!file_ || file_->CheckRest(&problem)) return nullptr;
       ReportFailure(report, outcome, kDepakDamagedArchive, "damaged archive", path_, problem);
       unusable_ = true;
       return nullptr;
@@ -288,7 +307,9 @@ DataResult ArchiveInput::SkipData(ProgressMeter *progress, std::string *problem)
   return DataResult::kRead;
 }
 
-uint64_t ArchiveInput::position() const { return file_ ? file_->position() : 0; }
+uint64_t ArchiveInput::position() const {
+  return file_ ? file_->position() : static_cast<uint64_t>(archive_filter_bytes(archive_, -1));
+}
 
 std::string ArchiveInput::zipComment() const {
   bool zip = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
