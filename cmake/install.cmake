@@ -37,7 +37,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # compressors its threads call directly (zlib, liblzma, libzstd) and the C++
 # runtime (ovak and DEPAK.DLL link theirs statically or not at all).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libarchive13 (>= 3.6), zlib1g, liblzma5, libzstd1, libstdc++6, libgcc-s1")
+    "libc6 (>= 2.34), libarchive13 (>= 3.6), zlib1g, liblzma5, libzstd1, libseccomp2, libstdc++6, libgcc-s1")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "ovak loads the archiver library DEPAK.DLL, runs one command and hands the\n\
 outcome back through a work file, its exit status and ARCHIVER.INI. The\n\

@@ -56,6 +56,10 @@ std::string AbsolutePath(const char *path) {
 
 void TellTemporary(void *, const char *path, int created) {
   std::string absolute = AbsolutePath(path);
+  if (created == 2) {
+    SendMessage(kWritableMessage, absolute.data(), absolute.size());
+    return;
+  }
   for (size_t i = 0; i < g_temporaries.size(); ++i) {
     if (g_temporaries[i] != absolute) continue;
     g_temporaries.erase(g_temporaries.begin() + static_cast<long>(i));
@@ -153,9 +157,11 @@ int main(int argc, char **argv) {
     fprintf(stderr, "%s is started by DEPAK.DLL only\n", argv[0]);
     return 2;
   }
-  // A caller that dies takes its worker along, through a clean stop, which
-  // must not be cut short by the channel that has no reader any more.
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // A caller that dies takes its worker along at once, whatever the work
+  // does (a loop reads no flag). A caller that died before this line shows
+  // as a channel without a reader.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (CallerGone()) _exit(2);
   signal(SIGPIPE, SIG_IGN);
   // Programs that libarchive starts (external filters) must not hold the
   // channel open: the library learns of the worker's end by its closing.

@@ -18,6 +18,9 @@
 //   kResult     an int16_t: the command's result; the last message
 //   kCutShort   an int16_t: the work was ended inside itself (exit() called
 //               under the engine); the result that stands for it
+//   kWritable   a path: a folder the command may write in (absolute), sent
+//               before any other message, before the archive is read; the
+//               library removes only temporaries under one of these
 #pragma once
 
 #include <stddef.h>
@@ -36,6 +39,7 @@ const uint8_t kTemporaryMessage = 'T';
 const uint8_t kEndedMessage = 'E';
 const uint8_t kResultMessage = 'R';
 const uint8_t kCutShortMessage = 'C';
+const uint8_t kWritableMessage = 'W';
 
 const size_t kMessageHeaderSize = 5;
 // Longer messages are a broken worker: the reader stops there.
