@@ -51,6 +51,14 @@ void TestFaultPoint() {
     const char *path = getenv("DEPAK_TEST_ESCAPE");
     if (path) MakeMarkerFile(path, true);
   }
+  if (strcmp(fault, "forbidden") == 0) {
+    const char *report = getenv("DEPAK_TEST_ACTS");
+    const char *target = getenv("DEPAK_TEST_TARGET");
+    const char *port = getenv("DEPAK_TEST_PORT");
+    const char *process = getenv("DEPAK_TEST_PROCESS");
+    if (report && target && port && process)
+      TryForbiddenActs({report, target, atoi(port), atoi(process)});
+  }
   if (strcmp(fault, "slow") == 0) {
     const char *started = getenv("DEPAK_TEST_STARTED");
     if (started) MakeMarkerFile(started, false);

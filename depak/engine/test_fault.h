@@ -8,6 +8,10 @@
 //   memory  memory taken without bound; once refused, exit(1) with
 //           "Out of memory", as libarchive does
 //   escape  tries to create the file DEPAK_TEST_ESCAPE names, then goes on
+//   forbidden  tries what a confined worker must be refused (see
+//           TryForbiddenActs) with DEPAK_TEST_TARGET, DEPAK_TEST_PORT and
+//           DEPAK_TEST_PROCESS, appends what happened to DEPAK_TEST_ACTS,
+//           then goes on
 //   slow    makes the file that DEPAK_TEST_STARTED names, then waits for a
 //           request to stop (interruption.h), as long work would
 #pragma once

@@ -168,4 +168,57 @@ TEST_F(WorkerFaultTest, CtrlCDuringTheWorkGivesTheInterruptedResultAndOvakLives)
       << Report();
 }
 
+// The pid of a child of parent, or -1 while it has none.
+pid_t ChildOf(pid_t parent) {
+  std::string children;
+  std::string path = "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                     "/children";
+  if (!ReadFile(path, &children) || children.empty()) return -1;
+  return static_cast<pid_t>(std::stol(children));
+}
+
+// True once pid is gone, or a zombie that no one has reaped yet.
+bool Ended(pid_t pid) {
+  std::string stat;
+  if (!ReadFile("/proc/" + std::to_string(pid) + "/stat", &stat)) return true;
+  size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+TEST_F(WorkerFaultTest, AWorkerNeverOutlivesAnOvakKilledOutright) {
+  WriteFile(dir_.Join("config/ARCHIVER.INI"), "[DEPAK]\nWatchdogSeconds=120\n");
+  for (const char *fault : {"loop", "slow"}) {
+    SCOPED_TRACE(fault);
+    ProcessOptions options = Options(fault);
+    std::vector<std::string> environment = ChildEnvironment(options);
+    std::vector<char *> envp = NullTerminatedPointers(environment);
+    std::vector<std::string> args = {dir_.Join("bin/ovak"), "DePak", "work.txt", "t", "arc.zip"};
+    std::vector<char *> argv = NullTerminatedPointers(args);
+    pid_t ovak = fork();
+    ASSERT_GE(ovak, 0);
+    if (ovak == 0) {
+      if (chdir(work_.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    pid_t worker = -1;
+    for (int waited = 0; waited < 10000 && worker < 0; waited += 10) {
+      usleep(10000);
+      worker = ChildOf(ovak);
+    }
+    ASSERT_GT(worker, 0) << "no worker was started";
+    // Well inside its loop or its wait.
+    usleep(300000);
+    EXPECT_FALSE(Ended(worker));
+    EXPECT_EQ(0, kill(ovak, SIGKILL));
+    EXPECT_EQ(ovak, waitpid(ovak, nullptr, 0));
+    bool ended = false;
+    for (int waited = 0; waited < 5000 && !ended; waited += 10) {
+      usleep(10000);
+      ended = Ended(worker);
+    }
+    EXPECT_TRUE(ended) << "the worker outlived ovak";
+    if (!ended) kill(worker, SIGKILL);
+  }
+}
+
 }  // namespace

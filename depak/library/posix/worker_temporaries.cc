@@ -102,10 +102,12 @@ int OpenHoldingFolder(const char *folder, const char *relative) {
   return held;
 }
 
+// Made (or, where the file system keeps no birth time, changed) after the
+// command began.
 bool MadeSince(const struct statx &status, const struct timespec &began) {
   struct statx_timestamp made = (status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_ctime;
   return made.tv_sec > began.tv_sec ||
-         (made.tv_sec == began.tv_sec && made.tv_nsec >= static_cast<uint32_t>(began.tv_nsec));
+         (made.tv_sec == began.tv_sec && made.tv_nsec > static_cast<uint32_t>(began.tv_nsec));
 }
 
 // True when path was removed or is gone already.
@@ -141,8 +143,10 @@ bool RemoveIfOurs(const TemporaryList *list, const char *path) {
 
 void BeginTemporaries(TemporaryList *list) {
   memset(list, 0, sizeof *list);
-  // The clock that stamps files: a file made at once is not taken as older.
-  clock_gettime(CLOCK_REALTIME_COARSE, &list->began);
+  // Files are stamped at the clock's coarse steps or finer, never later
+  // than the precise time: a file older than the command is never taken as
+  // newer, though one made within the same step may be taken as older.
+  clock_gettime(CLOCK_REALTIME, &list->began);
 }
 
 void NoteWritableFolder(TemporaryList *list, const char *path, size_t length) {
