@@ -7,6 +7,8 @@ const int kDefaultCompressionLevel = -1;  // the archive format's own default
 const int kLowestCompressionLevel = 0;    // store only
 const int kHighestCompressionLevel = 9;
 
+// The largest MemoryLimitMB and WatchdogSeconds: what 16 bits hold.
+const int kHighestOptionNumber = 65535;
 const unsigned kLeastMemoryLimitMb = 64;
 const unsigned kDefaultWatchdogSeconds = 60;
 
@@ -17,8 +19,9 @@ struct LibraryOptions {
   unsigned watchdogSeconds;  // the worker's longest time without progress, 1..65535
 };
 
-// The stored options; a missing file or key, or a value out of range, reads
-// as the default (-1, 0, 0 and 60). MemoryLimitMB below 64 reads as 64.
+// The stored options; a missing file or key, a value that is not a decimal
+// integer or one out of range (never reduced into it) reads as the default
+// (-1, 0, 0 and 60). MemoryLimitMB from 1 to 63 reads as 64.
 void ReadLibraryOptions(LibraryOptions *options);
 
 // Stores both options; false when they could not be written.
