@@ -12,6 +12,7 @@
 #include "depak/engine/report/report.h"
 #include "depak/engine/system/thread_locale.h"
 #include "depak/engine/report/temporary_notice.h"
+#include "depak/engine/system/allocator.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -63,8 +64,10 @@ int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputS
     ScopedThreadLocale text(ThreadCharset::kEngineText);
     RunCommand(commandLine, chosen, &report, &outcome);
   } catch (const std::bad_alloc &) {
-    report.Line("out of memory");
-    outcome.Fail(kDepakOutOfMemory);
+    bool damaged = RefusedBeyondAnyArchive();
+    report.Line(damaged ? "damaged archive: it asks for more memory than any archive needs"
+                        : "out of memory");
+    outcome.Fail(damaged ? kDepakDamagedArchive : kDepakOutOfMemory);
   } catch (...) {
     report.Line("internal failure");
     outcome.Fail(kDepakInternalError);

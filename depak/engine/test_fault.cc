@@ -28,6 +28,15 @@ bool g_struck = false;
   }
 }
 
+// As libarchive does on a header that asks for a buffer of exabytes.
+[[noreturn]] void AskBeyondAnyArchive() {
+  // Through a pointer, so that the compiler cannot leave the call out.
+  void *(*volatile allocate)(size_t) = malloc;
+  void *buffer = allocate(0xC000000000000000u);
+  if (buffer) memset(buffer, 1, 1);
+  exit(1);
+}
+
 }  // namespace
 
 void TestFaultPoint() {
@@ -47,6 +56,7 @@ void TestFaultPoint() {
     for (volatile unsigned spin = 0;; spin = spin + 1) {
     }
   if (strcmp(fault, "memory") == 0) GrowWithoutBound();
+  if (strcmp(fault, "absurd") == 0) AskBeyondAnyArchive();
   if (strcmp(fault, "escape") == 0) {
     const char *path = getenv("DEPAK_TEST_ESCAPE");
     if (path) MakeMarkerFile(path, true);

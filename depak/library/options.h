@@ -15,7 +15,7 @@ const unsigned kDefaultWatchdogSeconds = 60;
 struct LibraryOptions {
   int compressionLevel;      // kDefaultCompressionLevel or 0..9
   int overwriteByDefault;    // 0 or 1
-  unsigned memoryLimitMb;    // the worker's address space; 0: half the physical memory
+  unsigned memoryLimitMb;    // the worker's address space; 0: by the command (see DEPAK.DLL.3)
   unsigned watchdogSeconds;  // the worker's longest time without progress, 1..65535
 };
 

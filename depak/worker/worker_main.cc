@@ -21,6 +21,7 @@
 
 #include "depak/engine/engine_api.h"
 #include "depak/result_codes.h"
+#include "depak/worker/absurd_allocations.h"
 #include "depak/worker/worker_channel.h"
 #include "depak/worker/worker_protocol.h"
 
@@ -71,10 +72,12 @@ void TellTemporary(void *, const char *path, int created) {
 
 // exit() called under the engine, by libarchive or a library below it: the
 // temporaries go, and the library learns what ended the work. A refused
-// allocation leaves ENOMEM behind.
+// allocation leaves ENOMEM behind; one beyond any archive's need is damage.
 void OnEarlyExit() {
   if (g_finished) return;
-  int16_t result = errno == ENOMEM ? kDepakOutOfMemory : kDepakWorkFailed;
+  int16_t result = errno != ENOMEM                 ? kDepakWorkFailed
+                   : DepakRefusedBeyondAnyArchive() ? kDepakDamagedArchive
+                                                    : kDepakOutOfMemory;
   for (const std::string &path : g_temporaries)
     if (unlink(path.c_str()) == 0) SendMessage(kEndedMessage, path.data(), path.size());
   SendResult(kCutShortMessage, result);

@@ -11,6 +11,7 @@
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
+#include "depak/engine/system/allocator.h"
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/input_file.h"
 #include "depak/engine/test_fault.h"
@@ -19,6 +20,12 @@
 namespace {
 
 const size_t kReadBlockSize = 64 * 1024;
+
+// A refused allocation, unless the archive asked for more than any archive
+// could need: that is damage, and reads as such.
+bool OutOfMemory(archive *reader) {
+  return archive_errno(reader) == ENOMEM && !RefusedBeyondAnyArchive();
+}
 
 void SupportReadFormats(archive *a) {
   archive_read_support_filter_all(a);
@@ -87,7 +94,7 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
   // A format error (libarchive's internal ARCHIVE_ERRNO_FILE_FORMAT, which
   // is EILSEQ here) with no format chosen means the bytes are no archive at
   // all (too many filters is one such case); anything else is a damaged one.
-  if (archive_errno(archive_) == ENOMEM) {
+  if (OutOfMemory(archive_)) {
     ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory while opening", path,
                   LibraryProblem(archive_));
   } else if (archive_format(archive_) == 0) {
@@ -101,7 +108,7 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
 
 void ArchiveInput::FatalError(Report *report, Outcome *outcome) {
   unusable_ = true;
-  outOfMemory_ = archive_errno(archive_) == ENOMEM;
+  outOfMemory_ = OutOfMemory(archive_);
   ReportFailure(report, outcome, outOfMemory_ ? kDepakOutOfMemory : kDepakDamagedArchive,
                 outOfMemory_ ? "out of memory while reading" : "damaged archive", path_,
                 LibraryProblem(archive_));
@@ -187,7 +194,7 @@ DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
     if (status != ARCHIVE_OK) {
       *problem = LibraryProblem(archive_);
       // Short of memory, the next entries would fare no better.
-      outOfMemory_ = archive_errno(archive_) == ENOMEM;
+      outOfMemory_ = OutOfMemory(archive_);
       unusable_ = status == ARCHIVE_FATAL || outOfMemory_;
       return DataResult::kDamaged;
     }

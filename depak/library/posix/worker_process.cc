@@ -218,6 +218,10 @@ int16_t JudgeUnfinished(const WorkerWatch *watch, const WorkerLimits *limits, ch
     snprintf(line, lineSize, "the archive work ran out of memory (bound %llu MB)", megabytes);
     return kDepakOutOfMemory;
   }
+  if (watch->cutShort && watch->cutShortResult == kDepakDamagedArchive) {
+    snprintf(line, lineSize, "damaged archive: it asks for more memory than any archive needs");
+    return kDepakDamagedArchive;
+  }
   if (watch->cutShort) {
     snprintf(line, lineSize, "the archive work was ended inside the archive library");
     return kDepakWorkFailed;
