@@ -4,6 +4,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// AddressSanitizer's allocator stands in for the C library's and must see
+// every allocation: its build bounds the size through its own options, and
+// such a request reads as out of memory there.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int DepakRefusedBeyondAnyArchive(void) { return 0; }
+#else
 namespace {
 
 // Far above the largest dictionary of any format (64 GiB) and the memory
@@ -21,13 +27,9 @@ bool Refused(size_t size) {
 
 }  // namespace
 
-extern "C" int DepakRefusedBeyondAnyArchive(void) { return g_refused; }
-
-// AddressSanitizer's allocator stands in for the C library's and must see
-// every allocation: its build bounds the size through its own options, and
-// such a request reads as out of memory there.
-#if !defined(__SANITIZE_ADDRESS__)
 extern "C" {
+int DepakRefusedBeyondAnyArchive(void) { return g_refused; }
+
 void *__libc_malloc(size_t size);
 void *__libc_calloc(size_t count, size_t size);
 void *__libc_realloc(void *old, size_t size);

@@ -102,6 +102,23 @@ TEST_F(ConfinementTest, ATraversalArchiveStaysInTheDestinationWithoutTheNameChec
   EXPECT_NE(0, run.exitStatus);
 }
 
+// libarchive runs lzop as a program of its own: the filter and Landlock
+// let it start and read, as its child inherits them.
+TEST_F(ConfinementTest, AnOutsideDecompressorStillRunsConfined) {
+  if (access("/usr/bin/lzop", X_OK) != 0) GTEST_SKIP() << "lzop is not installed";
+  WriteTar(work_ + "/plain.tar", {"inner.txt"});
+  ProcessOptions options = Options("");
+  ASSERT_EQ(0, RunProcess({"/usr/bin/lzop", "-q", "plain.tar"}, options).exitStatus);
+  for (const char *letter : {"t", "x"}) {
+    SCOPED_TRACE(letter);
+    ProcessResult run = Ovak("", {"DePak", "work.txt", letter, "plain.tar.lzo"});
+    EXPECT_EQ(0, run.exitStatus) << Report();
+  }
+  std::string content;
+  ASSERT_TRUE(ReadFile(work_ + "/inner.txt", &content)) << Report();
+  EXPECT_EQ("evil\n", content);
+}
+
 // A TCP listener on 127.0.0.1 at a port of the system's choice.
 class LocalListener {
  public:
