@@ -58,6 +58,9 @@ std::string AbsolutePath(const char *path) {
 void TellTemporary(void *, const char *path, int created) {
   std::string absolute = AbsolutePath(path);
   if (created == 2) {
+    // As the system knows it, as the temporaries under it are told.
+    char real[PATH_MAX];
+    if (realpath(path, real)) absolute = real;
     SendMessage(kWritableMessage, absolute.data(), absolute.size());
     return;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "depak/library/posix/worker_temporaries.h"
 #include "depak/result_codes.h"
 #include "tests/depak_library/library_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -71,6 +72,35 @@ TEST_F(WorkerTrustTest, OnlyFreshFilesOfTheTemporaryFormInAWritableFolderAreRemo
   std::string content;
   ASSERT_TRUE(ReadFile(before, &content));
   EXPECT_EQ("the user's\n", content);
+}
+
+// A folder as a worker may name it: "." for the current folder, a slash at
+// the end. One with ".." is believed nowhere.
+TEST_F(WorkerTrustTest, AWritableFolderCountsAsItsPlainPath) {
+  std::string folder = folder_.Join("here");
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+  struct Row {
+    std::string told;
+    bool removed;
+  } rows[] = {
+      {folder + "/.", true},
+      {folder + "/./", true},
+      {folder + "//", true},
+      {folder + "/../here", false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.told);
+    TemporaryList list;
+    BeginTemporaries(&list);
+    usleep(20000);
+    std::string temporary = folder + "/.depak-abcdefghij";
+    WriteFile(temporary, "");
+    NoteWritableFolder(&list, row.told.data(), row.told.size());
+    NoteTemporary(&list, temporary.data(), temporary.size());
+    RemoveTemporaries(&list, nullptr, nullptr);
+    EXPECT_EQ(row.removed, !FileExists(temporary));
+    unlink(temporary.c_str());
+  }
 }
 
 TEST_F(WorkerTrustTest, AWorkerThatHangsAfterItsResultIsEndedByTheWatchdog) {

@@ -78,7 +78,6 @@ const char *FolderHolding(const TemporaryList *list, const char *path) {
   for (size_t i = 0; i < list->folderCount; ++i) {
     const char *folder = list->folders[i];
     size_t length = strlen(folder);
-    while (length > 1 && folder[length - 1] == '/') --length;
     if (length == 1) length = 0;  // the root: every path begins with its slash
     if (strncmp(path, folder, length) == 0 && path[length] == '/') return folder;
   }
@@ -118,7 +117,6 @@ bool RemoveIfOurs(const TemporaryList *list, const char *path) {
   const char *folder = FolderHolding(list, path);
   if (!folder) return false;
   size_t folderLength = strlen(folder);
-  while (folderLength > 1 && folder[folderLength - 1] == '/') --folderLength;
   const char *relative = path + (folderLength == 1 ? 1 : folderLength + 1);
   // A file already gone (the worker removed it and died before it said so)
   // is nothing to tell of.
@@ -150,8 +148,28 @@ void BeginTemporaries(TemporaryList *list) {
 }
 
 void NoteWritableFolder(TemporaryList *list, const char *path, size_t length) {
-  if (list->foldersClosed) return;
-  Append(&list->folders, &list->folderCount, &list->folderCapacity, path, length);
+  if (list->foldersClosed || length == 0 || path[0] != '/') return;
+  // Kept without "." parts or a slash at the end; one with ".." is not kept.
+  char *folder = static_cast<char *>(malloc(length + 1));
+  if (!folder) return;
+  size_t used = 0;
+  for (size_t start = 1; start <= length;) {
+    const char *part = path + start;
+    const char *end = static_cast<const char *>(memchr(part, '/', length - start));
+    size_t partLength = end ? static_cast<size_t>(end - part) : length - start;
+    start += partLength + 1;
+    if (partLength == 0 || (partLength == 1 && part[0] == '.')) continue;
+    if (partLength == 2 && part[0] == '.' && part[1] == '.') {
+      free(folder);
+      return;
+    }
+    folder[used++] = '/';
+    memcpy(folder + used, part, partLength);
+    used += partLength;
+  }
+  if (used == 0) folder[used++] = '/';
+  Append(&list->folders, &list->folderCount, &list->folderCapacity, folder, used);
+  free(folder);
 }
 
 void NoteTemporary(TemporaryList *list, const char *path, size_t length) {

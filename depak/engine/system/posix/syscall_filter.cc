@@ -44,7 +44,8 @@ class Filter {
   Filter &operator=(const Filter &) = delete;
 
   bool Build() {
-    if (!context_) return false;
+    // Every thread of the process, should a library have started one.
+    if (!context_ || seccomp_attr_set(context_, SCMP_FLTATR_CTL_TSYNC, 1) != 0) return false;
     for (const char *name : kRefused)
       if (!Refuse(name, 0, nullptr)) return false;
     pid_t self = getpid();
