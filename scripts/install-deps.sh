@@ -16,7 +16,7 @@ else
     zlib1g-dev liblzma-dev libzstd-dev libseccomp-dev xz-utils zstd bzip2 p7zip-full
     e2fsprogs util-linux time hyperfine python3 git strace
     clang-14 libclang-rt-14-dev
-    man-db
+    man-db lintian
   )
 fi
 

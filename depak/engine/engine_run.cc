@@ -51,11 +51,9 @@ void RunCommand(const char *commandLine, const DepakEngineOptions &options, Repo
   }
 }
 
-}  // namespace
-
-int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputSize,
-                         const DepakEngineOptions *options) {
-  Report report(output, outputSize);
+// The command with its report, whichever way the report goes.
+int16_t RunReported(const char *commandLine, const DepakEngineOptions *options, Report *reportTo) {
+  Report &report = *reportTo;
   Outcome outcome;
   try {
     const DepakEngineOptions &chosen = options ? *options : kDefaultOptions;
@@ -74,6 +72,20 @@ int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputS
   }
   report.Finish();
   return outcome.result();
+}
+
+}  // namespace
+
+int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputSize,
+                         const DepakEngineOptions *options) {
+  Report report(output, outputSize);
+  return RunReported(commandLine, options, &report);
+}
+
+int16_t StreamEngineCommand(const char *commandLine, DepakReportProc report, void *reportContext,
+                            const DepakEngineOptions *options) {
+  Report streamed = Report::Streamed(report, reportContext);
+  return RunReported(commandLine, options, &streamed);
 }
 
 int16_t CheckEngineArchive(const char *archiveName, int16_t mode,

@@ -1,9 +1,10 @@
-// The ten entry points of DEPAK.DLL, the only symbols it exports, and the
-// modes that the caller sets for this process.
+// The ten entry points of DEPAK.DLL and its streamed command, the only
+// symbols it exports, and the modes that the caller sets for this process.
 
 // Only the entry points declared here are visible outside the library.
 #pragma GCC visibility push(default)
 #include "archiver/depak_entry_points.h"
+#include "depak/library/depak_stream.h"
 #pragma GCC visibility pop
 
 #include "depak/library/archive_work.h"
@@ -33,6 +34,12 @@ int16_t DEPAK_CALL DePak(const char *commandLine, char *output, uint16_t outputS
   int16_t result = RunArchiveCommand(&modes, commandLine, output, outputSize);
   output[outputSize] = '\0';
   return result;
+}
+
+int16_t DEPAK_CALL DePakStream(const char *commandLine, DePakReportProc report, void *context) {
+  if (!commandLine || !report) return kDepakBadCommandLine;
+  WorkModes modes = CurrentModes();
+  return StreamArchiveCommand(&modes, commandLine, report, context);
 }
 
 int16_t DEPAK_CALL DePakCheckArchive(const char *archiveName, int16_t mode) {

@@ -29,6 +29,7 @@ namespace {
 
 const int kRunArguments = 8;
 const int kCheckArguments = 6;
+const int kStreamArguments = 7;
 
 // Temporaries that exist now, for the worker's own cleanup on exit().
 std::vector<std::string> g_temporaries;
@@ -48,6 +49,20 @@ void TellProgress(void *, uint64_t entriesDone, uint64_t entriesTotal, uint64_t 
   SendMessage(kProgressMessage, message, sizeof progress + shownLength);
 }
 
+// Each line to the library, in as many messages as it needs.
+void TellReportText(void *, const char *line, size_t length, int problem) {
+  char message[kMessageLimit - kMessageHeaderSize];
+  message[0] = static_cast<char>(problem ? 1 : 0);
+  const size_t room = sizeof message - 1;
+  do {
+    size_t piece = length < room ? length : room;
+    memcpy(message + 1, line, piece);
+    SendMessage(kReportTextMessage, message, piece + 1);
+    line += piece;
+    length -= piece;
+  } while (length > 0);
+}
+
 std::string AbsolutePath(const char *path) {
   if (path[0] == '/') return path;
   char folder[PATH_MAX];
@@ -56,6 +71,10 @@ std::string AbsolutePath(const char *path) {
 }
 
 void TellTemporary(void *, const char *path, int created) {
+  if (created == 2 && path[0] == '\0') {
+    SendMessage(kWritableMessage, path, 0);
+    return;
+  }
   std::string absolute = AbsolutePath(path);
   if (created == 2) {
     // As the system knows it, as the temporaries under it are told.
@@ -147,6 +166,29 @@ int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
   return run(argv[7], output, static_cast<uint16_t>(outputSize), options);
 }
 
+// The work of DEPAK.DLL's streamed entry point: the report goes over the
+// channel, line by line, as the engine makes it.
+int16_t Stream(void *engine, char **argv, DepakEngineOptions *options) {
+  options->compressionLevel = atoi(argv[3]);
+  options->overwriteByDefault = atoi(argv[4]);
+  if (atoi(argv[5]) != 0) options->progress = TellProgress;
+  char line[512];
+  if (!engine) {
+    const char *problem = dlerror();
+    snprintf(line, sizeof line, "cannot load the archive engine: %s\n",
+             problem ? problem : "cannot find the folder of the worker");
+    TellReportText(nullptr, line, strlen(line), 1);
+    return kDepakEngineUnavailable;
+  }
+  auto stream = reinterpret_cast<DepakEngineStreamProc>(dlsym(engine, "DepakEngineStream"));
+  if (!stream) {
+    snprintf(line, sizeof line, "archive engine lacks its entry points\n");
+    TellReportText(nullptr, line, strlen(line), 1);
+    return kDepakEngineUnavailable;
+  }
+  return stream(argv[6], TellReportText, nullptr, options);
+}
+
 int16_t Check(void *engine, char **argv, DepakEngineOptions *options) {
   auto check =
       engine ? reinterpret_cast<DepakEngineCheckProc>(dlsym(engine, "DepakEngineCheck")) : nullptr;
@@ -159,7 +201,8 @@ int16_t Check(void *engine, char **argv, DepakEngineOptions *options) {
 int main(int argc, char **argv) {
   bool running = argc == kRunArguments && strcmp(argv[1], kWorkerRun) == 0;
   bool checking = argc == kCheckArguments && strcmp(argv[1], kWorkerCheck) == 0;
-  if (!running && !checking) {
+  bool streaming = argc == kStreamArguments && strcmp(argv[1], kWorkerStream) == 0;
+  if (!running && !checking && !streaming) {
     fprintf(stderr, "%s is started by DEPAK.DLL only\n", argv[0]);
     return 2;
   }
@@ -177,7 +220,9 @@ int main(int argc, char **argv) {
   void *engine = LoadEngine(argv[0]);
   atexit(OnEarlyExit);
   DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1};
-  int16_t result = running ? Run(engine, argv, &options) : Check(engine, argv, &options);
+  int16_t result = running     ? Run(engine, argv, &options)
+                   : streaming ? Stream(engine, argv, &options)
+                               : Check(engine, argv, &options);
   g_finished = true;
   SendResult(kResultMessage, result);
   // Everything is said and written: tearing down libarchive and its

@@ -3,6 +3,7 @@
 // The library starts the worker as
 //   depak-worker run MEMORY LEVEL OVERWRITE PROGRESS OUTPUTSIZE COMMANDLINE
 //   depak-worker check MEMORY PROGRESS MODE ARCHIVE
+//   depak-worker stream MEMORY LEVEL OVERWRITE PROGRESS COMMANDLINE
 // with the channel (the write end of a pipe) as descriptor 3 and, for run,
 // the report (a memory file of OUTPUTSIZE + 1 bytes, all zero) as descriptor
 // 4, into which the engine writes its report as it goes, so that the lines
@@ -20,7 +21,11 @@
 //               under the engine); the result that stands for it
 //   kWritable   a path: a folder the command may write in (absolute), sent
 //               before any other message, before the archive is read; the
-//               library removes only temporaries under one of these
+//               library removes only temporaries under one of these; an
+//               empty one ends the list
+//   kReportText for stream, which has no report file: a byte, 1 when the
+//               line tells of a failure, then the line's next bytes; a line
+//               longer than a message comes in several, its newline last
 #pragma once
 
 #include <stddef.h>
@@ -33,6 +38,7 @@ const int kWorkerReportFd = 4;
 
 const char kWorkerRun[] = "run";
 const char kWorkerCheck[] = "check";
+const char kWorkerStream[] = "stream";
 
 const uint8_t kProgressMessage = 'P';
 const uint8_t kTemporaryMessage = 'T';
@@ -40,6 +46,7 @@ const uint8_t kEndedMessage = 'E';
 const uint8_t kResultMessage = 'R';
 const uint8_t kCutShortMessage = 'C';
 const uint8_t kWritableMessage = 'W';
+const uint8_t kReportTextMessage = 'L';
 
 const size_t kMessageHeaderSize = 5;
 // Longer messages are a broken worker: the reader stops there.

@@ -30,7 +30,7 @@ std::set<std::string> Words(const std::string &text, size_t column) {
   return words;
 }
 
-TEST(DepakFile, ExportsExactlyTheTenEntryPoints) {
+TEST(DepakFile, ExportsExactlyTheTenEntryPointsAndTheStreamedCommand) {
   ProcessResult symbols =
       RunProcess({"/usr/bin/nm", "-D", "--defined-only", BuildPath("DEPAK.DLL")});
   ASSERT_EQ(symbols.exitStatus, 0) << symbols.standardError;
@@ -38,7 +38,8 @@ TEST(DepakFile, ExportsExactlyTheTenEntryPoints) {
             (std::set<std::string>{
                 "DePak", "DePakCheckArchive", "DePakConfigDialog", "DePakSetCursorMode",
                 "DePakGetCursorMode", "DePakSetBackGroundMode", "DePakGetBackGroundMode",
-                "DePakSetCursorInterval", "DePakGetCursorInterval", "DePakGetRunning"}));
+                "DePakSetCursorInterval", "DePakGetCursorInterval", "DePakGetRunning",
+                "DePakStream"}));
 }
 
 TEST(DepakFile, NeedsNothingButTheCLibrary) {

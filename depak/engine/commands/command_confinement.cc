@@ -62,6 +62,7 @@ bool ConfineToCommand(const Command &command) {
   }
   for (const ConfinementGrant &grant : grants)
     if (grant.access == ConfinedAccess::kAll) TemporaryFolder(grant.path);
+  TemporaryFolder("");
   return ConfineTo(grants);
 }
 

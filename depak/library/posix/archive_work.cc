@@ -2,6 +2,7 @@
 // worker_process.h), bounded in memory and watched for progress.
 #include "depak/library/archive_work.h"
 
+#include <stddef.h>
 #include <unistd.h>
 
 #include "depak/engine/engine_api.h"
@@ -86,6 +87,24 @@ void EndArchiveWork(ArchiveWork *work) {
   ReleaseRunningLock(work->runningLockFd);
 }
 
+// A streamed run's bar waits this long: work that ends sooner shows none.
+const uint16_t kStreamedBarDelayMs = 1000;
+
+// A streamed report's way to the caller, past the bar when one is drawn:
+// the bar and the report may share a terminal.
+struct StreamedReport {
+  ProgressBar *bar;
+  DePakReportProc report;
+  void *context;
+};
+
+void PassOn(void *context, const char *text, size_t length, int problem) {
+  StreamedReport *streamed = static_cast<StreamedReport *>(context);
+  ProgressBarErase(streamed->bar);
+  streamed->report(streamed->context, text, static_cast<uint32_t>(length),
+                   static_cast<int16_t>(problem != 0));
+}
+
 }  // namespace
 
 int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
@@ -94,6 +113,18 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
   BeginArchiveWork(modes, WritesArchive(commandLine), &work);
   int16_t result =
       RunCommandInWorker(commandLine, output, outputSize, &work.engineOptions, &work.limits);
+  EndArchiveWork(&work);
+  return result;
+}
+
+int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
+                             DePakReportProc report, void *context) {
+  ArchiveWork work;
+  BeginArchiveWork(modes, WritesArchive(commandLine), &work);
+  ProgressBarDelay(&work.progressBar, kStreamedBarDelayMs);
+  StreamedReport streamed = {&work.progressBar, report, context};
+  ReportSink sink = {PassOn, &streamed};
+  int16_t result = StreamCommandInWorker(commandLine, &sink, &work.engineOptions, &work.limits);
   EndArchiveWork(&work);
   return result;
 }

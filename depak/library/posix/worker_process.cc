@@ -37,6 +37,8 @@ struct WorkerWatch {
   pid_t pid;
   int channelFd;
   const DepakEngineOptions *options;
+  const ReportSink *sink;  // null but for a streamed report
+  bool lineOpen;           // the sink's last piece did not end its line
   TemporaryList temporaries;
   bool hasResult;
   int16_t result;
@@ -94,6 +96,9 @@ void TakeMessage(WorkerWatch *watch, uint8_t kind, const char *payload, uint32_t
     if (options && options->progress)
       options->progress(options->progressContext, progress.entriesDone, progress.entriesTotal,
                         progress.bytesDone, progress.bytesTotal, name);
+  } else if (kind == kReportTextMessage && length > 1 && watch->sink) {
+    watch->sink->write(watch->sink->context, payload + 1, length - 1, payload[0] != 0);
+    watch->lineOpen = payload[length - 1] != '\n';
   } else if (kind == kTemporaryMessage) {
     NoteTemporary(&watch->temporaries, payload, length);
   } else if (kind == kEndedMessage) {
@@ -128,12 +133,14 @@ bool TakeMessages(WorkerWatch *watch) {
   return true;
 }
 
-// False once the channel is closed: the worker has ended.
-bool ReadChannel(WorkerWatch *watch) {
-  ssize_t got =
-      read(watch->channelFd, watch->buffer + watch->used, sizeof watch->buffer - watch->used);
+// False once the channel is closed: the worker has ended. *full: the read
+// took all the room there was, so more is likely waiting.
+bool ReadChannel(WorkerWatch *watch, bool *full) {
+  size_t room = sizeof watch->buffer - watch->used;
+  ssize_t got = read(watch->channelFd, watch->buffer + watch->used, room);
   if (got < 0) return errno == EINTR || errno == EAGAIN;
   if (got == 0) return false;
+  *full = static_cast<size_t>(got) == room;
   watch->used += static_cast<size_t>(got);
   if (TakeMessages(watch)) return true;
   watch->brokenChannel = true;
@@ -170,10 +177,11 @@ void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
     int ready = poll(&channel, 1, kTickMs);
     int64_t now = NowMs();
     if (ready > 0) {
-      if (!ReadChannel(watch)) break;
+      bool full = false;
+      if (!ReadChannel(watch, &full)) break;
       if (!hadResult) lastProgress = now;
       struct timespec gather = {0, kGatherNs};
-      if (!watch->hasResult) nanosleep(&gather, nullptr);
+      if (!watch->hasResult && !full) nanosleep(&gather, nullptr);
     } else if (!watch->hasResult) {
       // A quiet tick: did the worker read or write meanwhile?
       uint64_t bytes = InputOutputBytes(watch->pid);
@@ -274,7 +282,8 @@ int Raised(int fd) {
 // Runs the worker with arguments until it ends. False, with problem, when
 // it cannot be started.
 bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOptions *options,
-               const WorkerLimits *limits, WorkerWatch *watch, char *problem, size_t problemSize) {
+               const ReportSink *sink, const WorkerLimits *limits, WorkerWatch *watch,
+               char *problem, size_t problemSize) {
   int channel[2];
   if (pipe2(channel, O_CLOEXEC) != 0) {
     snprintf(problem, problemSize, "cannot start the archive worker: %s", strerror(errno));
@@ -288,6 +297,7 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
   BeginTemporaries(&watch->temporaries);
   watch->channelFd = channel[0];
   watch->options = options;
+  watch->sink = sink;
   watch->pid = writeEnd < 0 ? -1 : StartWorker(&start, problem, problemSize);
   if (writeEnd >= 0) close(writeEnd);
   bool started = watch->pid > 0;
@@ -302,6 +312,8 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
   return started;
 }
 
+const char kLeftAloneLine[] = "not removed, not a temporary of this command: ";
+
 struct ReportSpace {
   char *output;
   uint16_t outputSize;
@@ -310,7 +322,7 @@ struct ReportSpace {
 void TellLeftAlone(void *context, const char *path) {
   const ReportSpace *space = static_cast<const ReportSpace *>(context);
   char line[kMessageLimit + 64];
-  snprintf(line, sizeof line, "not removed, not a temporary of this command: %s", path);
+  snprintf(line, sizeof line, "%s%s", kLeftAloneLine, path);
   AppendLine(space->output, space->outputSize, line);
 }
 
@@ -340,7 +352,8 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
                              progress ? "1" : "0", size,   commandLine, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
-  if (!RunWorker(arguments, reportFd, options, limits, &watch, problem, sizeof problem)) {
+  if (!RunWorker(arguments, reportFd, options, nullptr, limits, &watch, problem,
+                 sizeof problem)) {
     close(reportFd);
     AppendLine(output, outputSize, problem);
     RemoveTemporaries(&watch.temporaries, nullptr, nullptr);
@@ -364,6 +377,58 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
   return result;
 }
 
+namespace {
+
+// The library's own line, after whatever the worker left unfinished.
+void SinkLine(const ReportSink *sink, bool lineOpen, const char *line) {
+  if (lineOpen) sink->write(sink->context, "\n", 1, 1);
+  sink->write(sink->context, line, strlen(line), 1);
+  sink->write(sink->context, "\n", 1, 1);
+}
+
+struct StreamSpace {
+  const ReportSink *sink;
+  bool lineOpen;
+};
+
+void TellLeftAloneToSink(void *context, const char *path) {
+  StreamSpace *space = static_cast<StreamSpace *>(context);
+  char line[kMessageLimit + 64];
+  snprintf(line, sizeof line, "%s%s", kLeftAloneLine, path);
+  SinkLine(space->sink, space->lineOpen, line);
+  space->lineOpen = false;
+}
+
+}  // namespace
+
+int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
+                              const DepakEngineOptions *options, const WorkerLimits *limits) {
+  char memory[24], level[8], overwrite[8];
+  FormatNumber(memory, sizeof memory, limits->memoryBytes);
+  snprintf(level, sizeof level, "%d", options->compressionLevel);
+  snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
+  bool progress = options->progress != nullptr || !ProcIoReadable();
+  const char *arguments[] = {kWorkerStream, memory,      level, overwrite, progress ? "1" : "0",
+                             commandLine,   nullptr};
+  WorkerWatch watch;
+  char problem[PATH_MAX + 128];
+  if (!RunWorker(arguments, -1, options, sink, limits, &watch, problem, sizeof problem)) {
+    SinkLine(sink, false, problem);
+    RemoveTemporaries(&watch.temporaries, nullptr, nullptr);
+    return kDepakEngineUnavailable;
+  }
+  int16_t result = watch.result;
+  if (!watch.hasResult) {
+    char line[256];
+    result = JudgeUnfinished(&watch, limits, line, sizeof line);
+    SinkLine(sink, watch.lineOpen, line);
+    watch.lineOpen = false;
+  }
+  StreamSpace space = {sink, watch.lineOpen};
+  RemoveTemporaries(&watch.temporaries, TellLeftAloneToSink, &space);
+  return result;
+}
+
 int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits) {
   char memory[24], modeText[8];
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
@@ -372,7 +437,9 @@ int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const Worker
   const char *arguments[] = {kWorkerCheck, memory, progress, modeText, archiveName, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
-  bool ran = RunWorker(arguments, -1, nullptr, limits, &watch, problem, sizeof problem);
-  RemoveTemporaries(&watch.temporaries, nullptr, nullptr);
+  bool ran =
+      RunWorker(arguments, -1, nullptr, nullptr, limits, &watch, problem, sizeof problem);
+  // A check makes no temporary: whatever its worker names stays.
+  DiscardTemporaries(&watch.temporaries);
   return ran && watch.hasResult && watch.result == 1 ? 1 : 0;
 }

@@ -25,6 +25,18 @@ struct WorkerLimits {
 int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outputSize,
                            const DepakEngineOptions *options, const WorkerLimits *limits);
 
+// Where a streamed report goes: each piece as it comes, a line in one or
+// more pieces, its newline last; problem 1 for a line that tells of a failure.
+struct ReportSink {
+  DepakReportProc write;
+  void *context;
+};
+
+// DePakStream's command: as RunCommandInWorker, with the report streamed
+// to sink instead of a buffer, the library's own last line included.
+int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
+                              const DepakEngineOptions *options, const WorkerLimits *limits);
+
 // DePakCheckArchive's check: 1 for a readable archive, else 0 (also when the
 // worker did not finish).
 int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits);

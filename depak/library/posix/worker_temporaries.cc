@@ -148,7 +148,8 @@ void BeginTemporaries(TemporaryList *list) {
 }
 
 void NoteWritableFolder(TemporaryList *list, const char *path, size_t length) {
-  if (list->foldersClosed || length == 0 || path[0] != '/') return;
+  if (length == 0) list->foldersClosed = true;
+  if (list->foldersClosed || path[0] != '/') return;
   // Kept without "." parts or a slash at the end; one with ".." is not kept.
   char *folder = static_cast<char *>(malloc(length + 1));
   if (!folder) return;
@@ -190,6 +191,10 @@ void RemoveTemporaries(TemporaryList *list, void (*told)(void *context, const ch
                        void *context) {
   for (size_t i = 0; i < list->count; ++i)
     if (!RemoveIfOurs(list, list->paths[i]) && told) told(context, list->paths[i]);
+  DiscardTemporaries(list);
+}
+
+void DiscardTemporaries(TemporaryList *list) {
   FreeAll(&list->paths, &list->count, &list->capacity);
   FreeAll(&list->folders, &list->folderCount, &list->folderCapacity);
 }

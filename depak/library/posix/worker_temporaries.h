@@ -23,6 +23,8 @@ struct TemporaryList {
 
 // Empties list and notes when the command begins.
 void BeginTemporaries(TemporaryList *list);
+// A folder the worker may write in; an empty one, or any other message
+// (foldersClosed), ends the list.
 void NoteWritableFolder(TemporaryList *list, const char *path, size_t length);
 void NoteTemporary(TemporaryList *list, const char *path, size_t length);
 void ForgetTemporary(TemporaryList *list, const char *path, size_t length);
@@ -31,3 +33,6 @@ void ForgetTemporary(TemporaryList *list, const char *path, size_t length);
 // the list; told is called with each path that is there and left alone.
 void RemoveTemporaries(TemporaryList *list, void (*told)(void *context, const char *path),
                        void *context);
+
+// Empties the list and removes nothing.
+void DiscardTemporaries(TemporaryList *list);

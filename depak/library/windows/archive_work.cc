@@ -6,6 +6,8 @@
 // nothing here touches the console's handlers.
 #include "depak/library/archive_work.h"
 
+#include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -64,6 +66,30 @@ void Report(const char *line, char *output, uint16_t outputSize) {
   if (AnsiFromUtf8(line, output, outputSize) && strlen(output) < outputSize) strcat(output, "\n");
 }
 
+// A streamed report's way to the caller: the engine's lines as they are made.
+struct StreamedReport {
+  DePakReportProc report;
+  void *context;
+};
+
+void PassOn(void *context, const char *text, size_t length, int problem) {
+  StreamedReport *streamed = static_cast<StreamedReport *>(context);
+  // A line longer than a piece can say goes in several.
+  const size_t mostPiece = UINT32_MAX;
+  do {
+    size_t piece = length < mostPiece ? length : mostPiece;
+    streamed->report(streamed->context, text, static_cast<uint32_t>(piece),
+                     static_cast<int16_t>(problem != 0));
+    text += piece;
+    length -= piece;
+  } while (length > 0);
+}
+
+void PassOnLine(StreamedReport *streamed, const char *line) {
+  PassOn(streamed, line, strlen(line), 1);
+  PassOn(streamed, "\n", 1, 1);
+}
+
 }  // namespace
 
 int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
@@ -91,6 +117,25 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
   }
   free(command);
   free(report);
+  return result;
+}
+
+// The command line and the report are UTF-8 here, as the engine's own text.
+int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
+                             DePakReportProc report, void *context) {
+  StreamedReport streamed = {report, context};
+  char problem[1024];
+  const EngineEntries *engine = LoadEngine(problem, sizeof problem);
+  if (engine && !engine->stream)
+    snprintf(problem, sizeof problem, "archive engine lacks its entry points");
+  if (!engine || !engine->stream) {
+    PassOnLine(&streamed, problem);
+    return kDepakEngineUnavailable;
+  }
+  ArchiveWork work;
+  BeginArchiveWork(modes, engine, &work);
+  int16_t result = engine->stream(commandLine, PassOn, &streamed, &work.engineOptions);
+  EndArchiveWork(&work);
   return result;
 }
 
