@@ -1,6 +1,7 @@
 #include "depak/engine/test_fault.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -32,7 +33,9 @@ bool g_struck = false;
 [[noreturn]] void AskBeyondAnyArchive() {
   // Through a pointer, so that the compiler cannot leave the call out.
   void *(*volatile allocate)(size_t) = malloc;
-  void *buffer = allocate(0xC000000000000000u);
+  const size_t size =
+      sizeof(size_t) == 8 ? static_cast<size_t>(0xC000000000000000ull) : SIZE_MAX;
+  void *buffer = allocate(size);
   if (buffer) memset(buffer, 1, 1);
   exit(1);
 }
