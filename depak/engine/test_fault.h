@@ -8,8 +8,7 @@
 //   memory  memory taken without bound; once refused, exit(1) with
 //           "Out of memory", as libarchive does
 //   absurd  asks for 0xC000000000000000 bytes (all of them on 32 bits),
-//           then exits as libarchive
-//           does when refused
+//           then exits as libarchive does when refused
 //   escape  tries to create the file DEPAK_TEST_ESCAPE names, then goes on
 //   forbidden  tries what a confined worker must be refused (see
 //           TryForbiddenActs) with DEPAK_TEST_TARGET, DEPAK_TEST_PORT and
