@@ -15,6 +15,14 @@ struct CommandName {
 
 enum class OverwriteChoice { kFromOptions, kAlways, kNever };
 
+// Which named files a goes through with: all, or by their times against the entries'.
+enum class AddChoice {
+  kAll,
+  kUpdate,   // -u: new files, and files newer than their entries
+  kFreshen,  // -f: files newer than their entries, no new ones
+  kSync,     // -FS: as -u, and entries under the named folders whose files are gone are deleted
+};
+
 struct Command {
   char letter = 0;  // 'a', 'x', 'e', 'l', 't' or 'd'
   std::string archive;
@@ -25,6 +33,9 @@ struct Command {
   int threads = 0;              // -mt N: at most N threads (a, d, t); 0 for every usable core
   bool quiet = false;           // -q: the report names no entry done, only problems and the summary
   bool machineListing = false;  // -s: l lists one tab-separated entry per line
+  std::vector<CommandName> exclusions;    // -x: what every letter leaves out (for d: keeps)
+  AddChoice addChoice = AddChoice::kAll;  // -u, -f, -FS
+  bool foldersAlone = false;              // -r-: a named folder without what it holds
 };
 
 class Outcome;

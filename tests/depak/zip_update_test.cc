@@ -36,6 +36,11 @@ with open(sys.argv[1], 'r+b') as f, zipfile.ZipFile(sys.argv[1]) as z:
 
 using RawEntries = std::map<std::string, std::string>;
 
+std::string Bytes(const std::string &path) {
+  std::string bytes;
+  return ReadFile(path, &bytes) ? bytes : "(missing)";
+}
+
 class ZipUpdateTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -120,6 +125,58 @@ TEST_F(ZipUpdateTest, AReplacedEntryIsWrittenAnewAndTheTreeComesBackWhole) {
   EXPECT_EQ(UnderFolder("tree", tree_), ReadTree(dir_.Join("out")));
 }
 
+// -u on a zip made by us (extended timestamps, to the second) and by
+// Info-ZIP without them (DOS times, to two seconds): every unchanged entry's
+// compressed bytes are copied as they are, only the newer file is replaced,
+// and a file less than two seconds newer than a DOS time is not newer.
+TEST_F(ZipUpdateTest, UpdateCopiesUnchangedEntriesAndComparesToTheFormatsPrecision) {
+  const struct {
+    const char *what;
+    std::vector<std::string> make;  // empty: made by us
+    bool oneSecondIsNewer;
+  } makers[] = {
+      {"ours", {}, true},
+      // Its DOS times in the zone that the runs read them in.
+      {"Info-ZIP, DOS times only",
+       {"/usr/bin/env", "TZ=UTC", "/usr/bin/zip", "-qrX", "made.zip", "tree"},
+       false},
+  };
+  for (const auto &maker : makers) {
+    SCOPED_TRACE(maker.what);
+    unlink(dir_.Join("made.zip").c_str());
+    Tool({"/usr/bin/find", "tree", "-exec", "touch", "-d", "@1600000000", "{}", "+"});
+    if (maker.make.empty()) {
+      ASSERT_EQ(0, RunDePak(dir_, {"a", "made.zip", "tree"}).exitStatus);
+    } else {
+      Tool(maker.make);
+    }
+    RawEntries before = Raw("made.zip");
+    std::string bytes = Bytes(dir_.Join("made.zip"));
+    DePakResult same = RunDePak(dir_, {"a", "made.zip", "-u", "tree"});
+    EXPECT_EQ("up to date: made.zip\n", same.report);
+    EXPECT_EQ(bytes, Bytes(dir_.Join("made.zip")));
+
+    WriteFile(dir_.Join("tree/docs/readme.txt"), "changed\n");
+    Tool({"/usr/bin/touch", "-d", "@1600000001", "tree/docs/readme.txt"});
+    DePakResult oneSecond = RunDePak(dir_, {"a", "made.zip", "-u", "tree"});
+    EXPECT_EQ(maker.oneSecondIsNewer
+                  ? "replaced: tree/docs/readme.txt\nreplaced 1 entry in made.zip\n"
+                  : "up to date: made.zip\n",
+              oneSecond.report);
+    // Two seconds after the first time: newer than either entry.
+    Tool({"/usr/bin/touch", "-d", "@1600000002", "tree/docs/readme.txt"});
+    DePakResult twoSeconds = RunDePak(dir_, {"a", "made.zip", "-u", "tree"});
+    EXPECT_EQ("replaced: tree/docs/readme.txt\nreplaced 1 entry in made.zip\n", twoSeconds.report);
+
+    RawEntries after = Raw("made.zip");
+    EXPECT_NE(before["tree/docs/readme.txt"], after["tree/docs/readme.txt"]);
+    before.erase("tree/docs/readme.txt");
+    after.erase("tree/docs/readme.txt");
+    EXPECT_EQ(before, after);
+    Tool({"/usr/bin/unzip", "-tq", "made.zip"});
+  }
+}
+
 // One damaged byte in one entry: both commands stop with the damage named,
 // and the archive is left exactly as it was, with nothing beside it.
 TEST_F(ZipUpdateTest, ADamagedEntryFailsTheUpdateAndLeavesTheArchive) {
@@ -165,6 +222,31 @@ TEST_F(ZipUpdateTest, AZip64ArchiveIsRewrittenAndKeepsItsEntries) {
   FileTree expected = UnderFolder("tree", tree_);
   expected["-"] = "piped";
   expected["new.txt"] = "a new file\n";
+  EXPECT_EQ(expected, ReadTree(dir_.Join("out")));
+}
+
+// A zip that cannot be copied raw (zip64 here) gives -u its times through
+// its headers, to two seconds, and is rewritten with every entry kept.
+TEST_F(ZipUpdateTest, AZipRewrittenEntryByEntryComparesTimesFromItsHeaders) {
+  Tool({"/usr/bin/find", "tree", "-exec", "touch", "-d", "@1600000000", "{}", "+"});
+  Tool({"/bin/sh", "-c", "zip -qr made.zip tree && printf piped | zip -q made.zip -"});
+  std::string before = Bytes(dir_.Join("made.zip"));
+  ASSERT_NE(std::string::npos, before.find(std::string("PK\x06\x06", 4))) << "no zip64 record";
+  DePakResult same = RunDePak(dir_, {"a", "made.zip", "-u", "tree"});
+  EXPECT_EQ("up to date: made.zip\n", same.report);
+  EXPECT_EQ(before, Bytes(dir_.Join("made.zip")));
+
+  WriteFile(dir_.Join("tree/docs/readme.txt"), "changed\n");
+  Tool({"/usr/bin/touch", "-d", "@1600000001", "tree/docs/readme.txt"});
+  EXPECT_EQ("up to date: made.zip\n", RunDePak(dir_, {"a", "made.zip", "-u", "tree"}).report);
+  Tool({"/usr/bin/touch", "-d", "@1600000002", "tree/docs/readme.txt"});
+  DePakResult newer = RunDePak(dir_, {"a", "made.zip", "-u", "tree"});
+  EXPECT_EQ("replaced: tree/docs/readme.txt\nreplaced 1 entry in made.zip\n", newer.report);
+  ASSERT_EQ(0, mkdir(dir_.Join("out").c_str(), 0755));
+  Tool({"/usr/bin/unzip", "-q", "made.zip", "-d", "out"});
+  FileTree expected = UnderFolder("tree", tree_);
+  expected["-"] = "piped";
+  expected["tree/docs/readme.txt"] = "changed\n";
   EXPECT_EQ(expected, ReadTree(dir_.Join("out")));
 }
 

@@ -341,7 +341,9 @@ TEST_F(DepakProgramTest, BashCompletesLettersSwitchesAndArchivesBySuffix) {
       "ask depak a ''\n"
       "ask depak x -\n"
       "ask depak l a.zip -\n"
-      "ask depak x a.zip -o ''\n";
+      "ask depak x a.zip -o ''\n"
+      "ask depak a a.zip -\n"
+      "ask depak x -x '*.o' ''\n";
   ProcessResult run = RunProcess(
       {"/bin/bash", "-c", script, "bash",
        prefix_->Join("share/bash-completion/completions/depak")},
@@ -351,7 +353,7 @@ TEST_F(DepakProgramTest, BashCompletesLettersSwitchesAndArchivesBySuffix) {
   for (size_t start = 0, end; (end = run.standardOutput.find('\n', start)) != std::string::npos;
        start = end + 1)
     lines.push_back(run.standardOutput.substr(start, end - start));
-  ASSERT_EQ(7u, lines.size()) << run.standardOutput;
+  ASSERT_EQ(9u, lines.size()) << run.standardOutput;
   EXPECT_EQ("complete -F _depak depak", lines[0]);
   EXPECT_EQ("a|x|e|l|t|d|--help|--version|", lines[1]);
   for (int i : {2, 3}) {
@@ -359,9 +361,13 @@ TEST_F(DepakProgramTest, BashCompletesLettersSwitchesAndArchivesBySuffix) {
       EXPECT_NE(std::string::npos, lines[i].find(offered)) << lines[i];
     EXPECT_EQ(std::string::npos, lines[i].find("c.txt")) << lines[i];
   }
-  EXPECT_EQ("-o|-y|-n|-mt|-q|-@|--|", lines[4]);
-  EXPECT_EQ("-s|-@|--|", lines[5]);
+  EXPECT_EQ("-o|-y|-n|-mt|-x|-q|-@|--|", lines[4]);
+  EXPECT_EQ("-s|-x|-@|--|", lines[5]);
   EXPECT_EQ("sub|", lines[6]);
+  EXPECT_EQ("-m0|-m1|-m2|-m3|-m4|-m5|-m6|-m7|-m8|-m9|-mt|-x|-u|-f|-FS|-r-|-q|-@|--|", lines[7]);
+  // -x takes the next word: the archive is still to come.
+  EXPECT_NE(std::string::npos, lines[8].find("a.zip|")) << lines[8];
+  EXPECT_EQ(std::string::npos, lines[8].find("c.txt")) << lines[8];
 }
 
 }  // namespace

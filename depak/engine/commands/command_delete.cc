@@ -47,7 +47,7 @@ void RunDelete(const EngineRun &run) {
                          &oldArchive.fileInfo()))
     return;
   run.progress->SetTotals(0, oldArchive.fileInfo().size);
-  NameFilter filter(run.command.names);
+  NameFilter filter(run.command.names, run.command.exclusions);
   uint64_t deleted = 0;
   auto matched = [&](const std::string &name) {
     if (!filter.Matches(name)) return false;

@@ -332,7 +332,7 @@ void ExtractCommand::Run() {
     return;
   }
   run_.progress->SetTotals(0, input_.fileInfo().size);
-  NameFilter filter(run_.command.names);
+  NameFilter filter(run_.command.names, run_.command.exclusions);
   while (archive_entry *entry = input_.Next(run_.report, run_.outcome)) {
     std::string name = CleanEntryName(EntryPathname(entry));
     bool selected = filter.Matches(name);

@@ -37,6 +37,11 @@ bool SwitchApplies(char name, const std::string &value, char letter) {
       return letter != 'l';
     case 's':
       return letter == 'l';
+    case 'u':
+    case 'f':
+    case 'F':
+    case 'r':
+      return letter == 'a';
     default:
       return true;
   }
@@ -53,6 +58,39 @@ int16_t ReadThreadCount(std::string count, const std::vector<CommandWord> &words
   if (threads < 1 || threads > kMostThreads)
     return BadLine(report, "unknown switch", "-mt" + count, hint);
   command->threads = threads;
+  return kDepakOk;
+}
+
+int16_t AddListFile(const std::string &path, std::vector<CommandName> *names, Report *report);
+
+// -xPATTERN, -x PATTERN or -x@LISTFILE: what the command leaves out.
+int16_t ReadExclusion(std::string pattern, const std::vector<CommandWord> &words, size_t *next,
+                      Command *command, Report *report) {
+  bool listed = !pattern.empty() && pattern[0] == '@';
+  if (pattern.empty() && *next < words.size()) {
+    listed = !words[*next].quoted && words[*next].text[0] == '@';
+    pattern = words[(*next)++].text;
+  }
+  if (pattern.empty()) return BadLine(report, "missing pattern after switch", "-x");
+  if (listed) return AddListFile(pattern.substr(1), &command->exclusions, report);
+  command->exclusions.push_back(CommandName{pattern, false});
+  return kDepakOk;
+}
+
+// -u, -f, -FS (one of them) and -r-: which named files a takes, and how.
+int16_t ReadAddChoice(const std::string &word, Command *command, Report *report) {
+  if (word == "-r-") {
+    command->foldersAlone = true;
+    return kDepakOk;
+  }
+  AddChoice choice = word == "-u"    ? AddChoice::kUpdate
+                     : word == "-f"  ? AddChoice::kFreshen
+                     : word == "-FS" ? AddChoice::kSync
+                                     : AddChoice::kAll;
+  if (choice == AddChoice::kAll) return BadLine(report, "unknown switch", word);
+  if (command->addChoice != AddChoice::kAll && command->addChoice != choice)
+    return BadLine(report, "conflicting switch", word, "give one of -u, -f and -FS");
+  command->addChoice = choice;
   return kDepakOk;
 }
 
@@ -82,6 +120,10 @@ int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &word
     command->quiet = true;
   } else if (name == 's' && value.empty()) {
     command->machineListing = true;
+  } else if (name == 'x') {
+    return ReadExclusion(value, words, next, command, report);
+  } else if (name != '\0' && strchr("ufFr", name)) {
+    return ReadAddChoice(word, command, report);
   } else {
     return BadLine(report, "unknown switch", word);
   }
@@ -154,6 +196,7 @@ int16_t ParseCommandLine(const char *line, Command *command, Report *report) {
   }
   if (result != kDepakOk) return result;
   for (CommandName &name : names) KeepCallerName(&name.text);
+  for (CommandName &name : command->exclusions) KeepCallerName(&name.text);
   KeepCallerName(&command->destination);
   if (!names.empty()) {
     command->archive = names[0].text;

@@ -112,7 +112,7 @@ void RunList(const EngineRun &run) {
   ArchiveInput input;
   if (!input.Open(run.command.archive, run.report, run.outcome)) return;
   run.progress->SetTotals(0, input.fileInfo().size);
-  NameFilter filter(run.command.names);
+  NameFilter filter(run.command.names, run.command.exclusions);
   bool machine = run.command.machineListing;
   ListingRows rows(run.report->capacity());
   uint64_t entries = 0;

@@ -13,7 +13,7 @@ void RunTest(const EngineRun &run) {
   ArchiveInput input;
   if (!input.Open(run.command.archive, run.report, run.outcome)) return;
   run.progress->SetTotals(0, input.fileInfo().size);
-  NameFilter filter(run.command.names);
+  NameFilter filter(run.command.names, run.command.exclusions);
   Outcome damage;
   uint64_t tested =
       CheckEveryEntrysData(&input, &filter, run.command.threads, run.report, &damage, run.progress);
