@@ -10,7 +10,8 @@
 #   PARTS=create or PARTS=update for one half, PARTS=zip for zip creation alone,
 #   PARTS=tar for the tar update alone, PARTS=test for the test of each corpus's zip:
 #   ours, ours -mt1, unzip -tq and one unzip -tq a core, each on a share of the names;
-#   PARTS=extract for its extraction: the same, with unzip -q and bsdtar -xf)
+#   PARTS=extract for its extraction: the same, with unzip -q and bsdtar -xf;
+#   PARTS=aes for the zip of each corpus with AES-256 against the same zip plain)
 # The runs of all tools on one step alternate; each tool's median is shown,
 # with its time over ours, its output's size and its peak memory.
 set -euo pipefail
@@ -217,6 +218,20 @@ if [[ $parts == *extract* ]]; then
       "bsdtar -xf" "bsdtar -xf x-$corpus.zip -C out" \
       "$cores sharded unzip -q" "$(sharded_unzip "x-$corpus.zip" -q -d out)"
     rm -rf out "x-$corpus.zip"
+  done
+fi
+
+# The password from a file, as programs give it; the plain zip is the first row.
+if [[ $parts == *aes* ]]; then
+  printf 'bench-password\n' >password.txt
+  for corpus in small large; do
+    header "Create zip, AES-256 against plain, corpus $corpus ($cores cores)"
+    step "zip" "out-%s.zip" "rm -f %s" \
+      "ours" "$ovak DePak work.txt a %s $corpus" \
+      "ours -p@FILE (AES-256)" "$ovak DePak work.txt a -p@password.txt %s $corpus" \
+      "ours -mt1" "$ovak DePak work.txt a -mt1 %s $corpus" \
+      "ours -mt1 -p@FILE" "$ovak DePak work.txt a -mt1 -p@password.txt %s $corpus" \
+      "7z a -tzip -mem=AES256" "7z a -tzip -mem=AES256 -pbench-password -bd %s $corpus"
   done
 fi
 

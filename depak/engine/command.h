@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "depak/engine/engine_api.h"
+#include "depak/engine/system/secret_text.h"
 
 struct CommandName {
   std::string text;
@@ -36,6 +37,7 @@ struct Command {
   std::vector<CommandName> exclusions;    // -x: what every letter leaves out (for d: keeps)
   AddChoice addChoice = AddChoice::kAll;  // -u, -f, -FS
   bool foldersAlone = false;              // -r-: a named folder without what it holds
+  SecretText password;                    // -p: opens encrypted entries, encrypts new ones; empty for none
 };
 
 class Outcome;

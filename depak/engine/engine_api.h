@@ -32,6 +32,9 @@ struct DepakEngineOptions {
   // command's files where the system allows (see system/confinement.h); for a
   // process of its own only, never a caller's.
   int confine;
+  // What a bare -p on the command line stands for: the password the library
+  // asked for or took off the command line; null for none. Wiped by its owner.
+  const char *password;
 };
 
 // One line of the report as soon as it is made, with its newline; problem is

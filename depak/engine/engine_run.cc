@@ -17,12 +17,13 @@
 
 namespace {
 
-const DepakEngineOptions kDefaultOptions = {-1, 0, nullptr, nullptr, nullptr, nullptr, 0};
+const DepakEngineOptions kDefaultOptions = {-1, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
 
 void RunCommand(const char *commandLine, const DepakEngineOptions &options, Report *report,
                 Outcome *outcome) {
   Command command;
-  int16_t parsed = ParseCommandLine(commandLine ? commandLine : "", &command, report);
+  int16_t parsed =
+      ParseCommandLine(commandLine ? commandLine : "", options.password, &command, report);
   if (parsed != kDepakOk) {
     outcome->Fail(parsed);
     return;

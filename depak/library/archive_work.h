@@ -17,12 +17,14 @@ struct WorkModes {
 
 // DePak's command: the report lands in output (outputSize + 1 bytes, always
 // terminated), the result is the engine's or one of the library's own.
-int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
-                          uint16_t outputSize);
+// password, in the code page of the command line, is what its bare -p
+// stands for (null for none); it reaches the engine beside the line.
+int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
+                          char *output, uint16_t outputSize);
 
 // DePakStream's command: the report goes to report piece by piece (UTF-8 on
-// every system, as commandLine is).
-int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
+// every system, as commandLine and password are).
+int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
                              DePakReportProc report, void *context);
 
 // DePakCheckArchive's check: 1 for a readable archive, else 0 (also when the

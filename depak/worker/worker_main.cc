@@ -145,6 +145,42 @@ char *MapReport(unsigned long outputSize) {
   return mapped == MAP_FAILED ? nullptr : static_cast<char *>(mapped);
 }
 
+// The password for the run's bare -p, from the pipe at kWorkerPasswordFd,
+// in a page that no core file holds; null when the library sent none. While
+// the worker holds it, it is not dumpable: no core, and no other process of
+// the user may read its memory through /proc.
+char *ReceivePassword() {
+  if (fcntl(kWorkerPasswordFd, F_GETFD) < 0) return nullptr;
+  prctl(PR_SET_DUMPABLE, 0);
+  void *page = mmap(nullptr, kMostPasswordBytes + 2, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) {
+    close(kWorkerPasswordFd);
+    return nullptr;
+  }
+  madvise(page, kMostPasswordBytes + 2, MADV_DONTDUMP);
+  mlock(page, kMostPasswordBytes + 2);
+  char *password = static_cast<char *>(page);
+  size_t used = 0;
+  while (used <= kMostPasswordBytes) {
+    ssize_t got = read(kWorkerPasswordFd, password + used, kMostPasswordBytes + 1 - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    used += static_cast<size_t>(got);
+  }
+  close(kWorkerPasswordFd);
+  // One byte more than the library may send is no password of its.
+  if (used > kMostPasswordBytes) used = 0;
+  password[used] = '\0';
+  return password;
+}
+
+void ForgetPassword(char *password) {
+  if (!password) return;
+  explicit_bzero(password, kMostPasswordBytes + 2);
+  munmap(password, kMostPasswordBytes + 2);
+}
+
 int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
   options->compressionLevel = atoi(argv[3]);
   options->overwriteByDefault = atoi(argv[4]);
@@ -163,7 +199,11 @@ int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
     snprintf(output, outputSize + 1, "archive engine lacks its entry points\n");
     return kDepakEngineUnavailable;
   }
-  return run(argv[7], output, static_cast<uint16_t>(outputSize), options);
+  options->password = ReceivePassword();
+  int16_t result = run(argv[7], output, static_cast<uint16_t>(outputSize), options);
+  ForgetPassword(const_cast<char *>(options->password));
+  options->password = nullptr;
+  return result;
 }
 
 // The work of DEPAK.DLL's streamed entry point: the report goes over the
@@ -186,7 +226,11 @@ int16_t Stream(void *engine, char **argv, DepakEngineOptions *options) {
     TellReportText(nullptr, line, strlen(line), 1);
     return kDepakEngineUnavailable;
   }
-  return stream(argv[6], TellReportText, nullptr, options);
+  options->password = ReceivePassword();
+  int16_t result = stream(argv[6], TellReportText, nullptr, options);
+  ForgetPassword(const_cast<char *>(options->password));
+  options->password = nullptr;
+  return result;
 }
 
 int16_t Check(void *engine, char **argv, DepakEngineOptions *options) {
@@ -219,7 +263,7 @@ int main(int argc, char **argv) {
   LimitMemory(argv[2]);
   void *engine = LoadEngine(argv[0]);
   atexit(OnEarlyExit);
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1};
+  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr};
   int16_t result = running     ? Run(engine, argv, &options)
                    : streaming ? Stream(engine, argv, &options)
                                : Check(engine, argv, &options);

@@ -9,6 +9,8 @@
 // 4, into which the engine writes its report as it goes, so that the lines
 // written before a crash survive it. MEMORY bounds the worker's address
 // space in bytes (0: no bound); PROGRESS 1 asks for progress messages.
+// When the bare -p of a run or stream has a password, descriptor 5 is the read end of a pipe
+// that holds it (at most 1024 bytes), never the command line or environment.
 //
 // On the channel the worker sends messages of one kind byte, a length (4
 // bytes, host order) and that many bytes:
@@ -35,6 +37,8 @@
 
 const int kWorkerChannelFd = 3;
 const int kWorkerReportFd = 4;
+const int kWorkerPasswordFd = 5;
+const size_t kMostPasswordBytes = 1024;
 
 const char kWorkerRun[] = "run";
 const char kWorkerCheck[] = "check";

@@ -126,8 +126,8 @@ TEST_F(ZipDataCheckTest, ThreadsReportEachDamageAsLibarchiveAloneDoes) {
     c.damage(&bytes, layout_);
     std::string path = Write("damaged.zip", bytes);
     Checked alone = Check(path, 1);
-    if (c.reported) {
-      EXPECT_EQ(kDepakDamagedArchive, alone.result) << alone;
+    if (c.result != 0) {
+      EXPECT_EQ(c.result, alone.result) << alone;
     }
     EXPECT_EQ(alone, Check(path, 4));
   }

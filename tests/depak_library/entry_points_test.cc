@@ -129,6 +129,30 @@ TEST_F(DepakCallTest, PassesTheEnginesResultAndTextOn) {
   EXPECT_NE(RunDePak("observe").find("level=-1 overwrite=0 progress=0"), std::string::npos);
 }
 
+// The text of -pTEXT goes to the worker beside the line, never in its
+// arguments; -p@FILE stays for the engine to read. (A bare -p would ask on
+// the terminal of whoever runs the tests: the pseudo-terminal test asks it.)
+TEST_F(DepakCallTest, APasswordReachesTheEngineBesideTheLineNeverInTheWorkersArguments) {
+  struct Case {
+    const char *commandLine;
+    const char *seen;
+  } cases[] = {
+      {"password a.zip -pSecret.7 x",
+       "line=[password a.zip -p x] password=[Secret.7] in-arguments=0"},
+      {"password a.zip -p@file.txt", "line=[password a.zip -p@file.txt] password=[(none)]"},
+      {"password a.zip", "line=[password a.zip] password=[(none)]"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    std::string seen = RunDePak(c.commandLine);
+    EXPECT_EQ(lastResult_, kDepakOk);
+    EXPECT_EQ(0u, seen.find(c.seen)) << seen;
+  }
+  std::string tooLong = "password a.zip -p" + std::string(1025, 'k');
+  EXPECT_EQ(RunDePak(tooLong), "password longer than 1 KiB\n");
+  EXPECT_EQ(lastResult_, kDepakBadCommandLine);
+}
+
 TEST_F(DepakCallTest, OutputEndsWithinOutputSizePlusOneWhateverTheEngineLeaves) {
   char output[18];
   memset(output, 'y', sizeof output);

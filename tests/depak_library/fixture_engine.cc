@@ -86,6 +86,22 @@ void ReportProgress(const DepakEngineOptions *options, int count, bool totalsKno
   }
 }
 
+// What the engine gets of a password: the line, the password beside it, and
+// whether the worker's own arguments hold it.
+void ObservePassword(const char *commandLine, const DepakEngineOptions *options, char *text,
+                     size_t textSize) {
+  const char *password = options->password;
+  char arguments[8192] = "";
+  int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  ssize_t length = fd >= 0 ? read(fd, arguments, sizeof arguments - 1) : -1;
+  if (fd >= 0) close(fd);
+  for (ssize_t i = 0; i < length; ++i)
+    if (arguments[i] == '\0') arguments[i] = ' ';
+  bool inArguments = password && *password && strstr(arguments, password);
+  snprintf(text, textSize, "line=[%s] password=[%s] in-arguments=%d\n", commandLine,
+           password ? password : "(none)", inArguments ? 1 : 0);
+}
+
 bool WaitForRelease(const char *started, const char *release) {
   close(open(started, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
   for (int waited = 0; waited < kWaitLimitMs; waited += kPollMs) {
@@ -137,7 +153,9 @@ extern "C" __attribute__((visibility("default"))) int16_t DepakEngineRun(
   int pauseMs = 0;
   sscanf(commandLine, "%15s %1023s %1023s %d", verb, first, second, &pauseMs);
   output[0] = '\0';
-  if (strcmp(verb, "observe") == 0) {
+  if (strcmp(verb, "password") == 0) {
+    ObservePassword(commandLine, options, output, outputSize + 1u);
+  } else if (strcmp(verb, "observe") == 0) {
     Observe(options, output, outputSize + 1u);
   } else if (strcmp(verb, "progress") == 0) {
     ReportProgress(options, atoi(first), strcmp(second, "known") == 0, pauseMs);

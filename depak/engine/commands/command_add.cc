@@ -115,7 +115,7 @@ bool AddCommand::OpenOldArchive() {
   FileStatus info;
   if (StatusOfName(newArchive_.path(), &info) != 0 && errno == ENOENT) return true;
   hasOldArchive_ = true;
-  return oldArchive_.Open(newArchive_.path(), run_.report, run_.outcome);
+  return oldArchive_.Open(newArchive_.path(), run_.report, run_.outcome, &run_.command.password);
 }
 
 bool AddCommand::IsArchiveItself(const DiskItem &item) const {
@@ -317,7 +317,8 @@ void AddCommand::Run() {
   int level = CompressionLevelOf(run_);
   int threads = CompressionThreadsHere(format_, level, run_.command.threads);
   if (!newArchive_.Create(format_, level, threads,
-                          hasOldArchive_ ? &oldArchive_.fileInfo() : nullptr))
+                          hasOldArchive_ ? &oldArchive_.fileInfo() : nullptr,
+                          &run_.command.password))
     return;
   if (hasOldArchive_ && !inPlace &&
       !CopyOldEntries(
@@ -336,6 +337,11 @@ void AddCommand::Run() {
 void RunAdd(const EngineRun &run) {
   const WriteFormat *format = WritableFormatOf(run);
   if (!format) return;
+  if (!run.command.password.empty() && !CanEncrypt(*format)) {
+    ReportFailure(run.report, run.outcome, kDepakCannotEncrypt, "cannot encrypt archive",
+                  run.command.archive, "only zip archives are written encrypted");
+    return;
+  }
   if (!CheckSplitNames(run)) return;
   AddCommand(run, *format).Run();
 }

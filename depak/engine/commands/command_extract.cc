@@ -190,8 +190,8 @@ bool ExtractCommand::WriteFile(archive_entry *entry, const std::string &outName,
     return false;
   }
   if (result == DataResult::kDamaged) {
-    ReportFailure(run_.report, run_.outcome, kDepakDamagedArchive, "damaged entry", outName,
-                  problem);
+    DataFailure failure = input_.FailureOfData();
+    ReportFailure(run_.report, run_.outcome, failure.result, failure.what, outName, problem);
     return false;
   }
   if (result == DataResult::kSinkFailed ||
@@ -325,7 +325,7 @@ std::string ExtractCommand::DestinationText() const {
 }
 
 void ExtractCommand::Run() {
-  if (!input_.Open(run_.command.archive, run_.report, run_.outcome)) return;
+  if (!input_.Open(run_.command.archive, run_.report, run_.outcome, &run_.command.password)) return;
   if (!tree_.Open(run_.command.destination)) {
     ReportFailure(run_.report, run_.outcome, IsDiskFull(errno) ? kDepakDiskFull : kDepakCannotWrite,
                   "cannot enter destination folder", DestinationText(), strerror(errno));

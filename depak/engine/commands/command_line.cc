@@ -4,6 +4,7 @@
 
 #include "depak/engine/commands/command_words.h"
 #include "depak/engine/commands/list_file.h"
+#include "depak/engine/commands/password_switch.h"
 #include "depak/engine/report/report.h"
 #include "depak/engine/system/caller_names.h"
 #include "depak/result_codes.h"
@@ -42,6 +43,8 @@ bool SwitchApplies(char name, const std::string &value, char letter) {
     case 'F':
     case 'r':
       return letter == 'a';
+    case 'p':
+      return letter != 'd';
     default:
       return true;
   }
@@ -96,11 +99,13 @@ int16_t ReadAddChoice(const std::string &word, Command *command, Report *report)
 
 // Reads one switch; next is the word after it, for switches that take one.
 int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &words, size_t *next,
-                   Command *command, Report *report) {
+                   const char *givenPassword, Command *command, Report *report) {
   char name = word.size() > 1 ? word[1] : '\0';
   std::string value = word.substr(word.size() > 1 ? 2 : 1);
+  // The password itself is never repeated in the report.
   if (!SwitchApplies(name, value, command->letter))
-    return BadLine(report, "switch does not apply to this command", word);
+    return BadLine(report, "switch does not apply to this command", name == 'p' ? "-p" : word);
+  if (name == 'p') return ReadPasswordSwitch(value, givenPassword, &command->password, report);
   if (name == 'o') {
     if (value.empty()) {
       if (*next >= words.size()) return BadLine(report, "missing folder after switch", word);
@@ -171,14 +176,8 @@ int16_t CheckNames(Command *command, Report *report) {
   return kDepakOk;
 }
 
-}  // namespace
-
-int16_t ParseCommandLine(const char *line, Command *command, Report *report) {
-  std::vector<CommandWord> words;
-  if (!SplitCommandWords(line, &words)) {
-    report->Line("unterminated quote in the command line");
-    return kDepakBadCommandLine;
-  }
+int16_t ReadWords(const std::vector<CommandWord> &words, const char *givenPassword,
+                  Command *command, Report *report) {
   int16_t result = ReadLetter(words, command, report);
   std::vector<CommandName> names;
   bool switchesEnded = false;
@@ -187,7 +186,7 @@ int16_t ParseCommandLine(const char *line, Command *command, Report *report) {
     if (!word.quoted && !switchesEnded && word.text == "--") {
       switchesEnded = true;
     } else if (!word.quoted && !switchesEnded && word.text[0] == '-') {
-      result = ReadSwitch(word.text, words, &next, command, report);
+      result = ReadSwitch(word.text, words, &next, givenPassword, command, report);
     } else if (!word.quoted && word.text[0] == '@') {
       result = AddListFile(word.text.substr(1), &names, report);
     } else {
@@ -203,4 +202,24 @@ int16_t ParseCommandLine(const char *line, Command *command, Report *report) {
     command->names.assign(names.begin() + 1, names.end());
   }
   return CheckNames(command, report);
+}
+
+// The words are gone with the parse; a password among them goes wiped.
+void WipeWords(std::vector<CommandWord> *words) {
+  for (CommandWord &word : *words)
+    if (!word.text.empty()) WipeMemory(&word.text[0], word.text.size());
+}
+
+}  // namespace
+
+int16_t ParseCommandLine(const char *line, const char *givenPassword, Command *command,
+                         Report *report) {
+  std::vector<CommandWord> words;
+  if (!SplitCommandWords(line, &words)) {
+    report->Line("unterminated quote in the command line");
+    return kDepakBadCommandLine;
+  }
+  int16_t result = ReadWords(words, givenPassword, command, report);
+  WipeWords(&words);
+  return result;
 }

@@ -110,7 +110,7 @@ ListingRow PeopleRow(archive_entry *entry) {
 
 void RunList(const EngineRun &run) {
   ArchiveInput input;
-  if (!input.Open(run.command.archive, run.report, run.outcome)) return;
+  if (!input.Open(run.command.archive, run.report, run.outcome, &run.command.password)) return;
   run.progress->SetTotals(0, input.fileInfo().size);
   NameFilter filter(run.command.names, run.command.exclusions);
   bool machine = run.command.machineListing;

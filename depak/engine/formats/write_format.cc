@@ -6,6 +6,7 @@
 
 #include "depak/engine/report/library_problem.h"
 #include "depak/engine/system/entry_names.h"
+#include "depak/engine/system/secret_text.h"
 
 namespace {
 
@@ -58,8 +59,10 @@ bool UsesParallelGzip(const WriteFormat &format, int threads) {
   return format.filter == ARCHIVE_FILTER_GZIP && threads > 1;
 }
 
+bool CanEncrypt(const WriteFormat &format) { return format.format == ARCHIVE_FORMAT_ZIP; }
+
 bool SetUpWriter(archive *writer, const WriteFormat &format, int level, int threads,
-                 std::string *problem) {
+                 std::string *problem, const SecretText *password) {
   bool ownGzip = UsesParallelGzip(format, threads);
   bool ready =
       archive_write_set_format(writer, format.format) == ARCHIVE_OK &&
@@ -72,6 +75,11 @@ bool SetUpWriter(archive *writer, const WriteFormat &format, int level, int thre
     std::string option = std::string(format.levelModule) + ":threads=" + std::to_string(threads);
     ready = archive_write_set_options(writer, option.c_str()) == ARCHIVE_OK;
   }
+  // libarchive keeps a copy of the password, which it wipes when freed.
+  if (ready && password && !password->empty())
+    ready = CanEncrypt(format) &&
+            archive_write_set_options(writer, "zip:encryption=aes256") == ARCHIVE_OK &&
+            archive_write_set_passphrase(writer, password->c_str()) == ARCHIVE_OK;
   if (!ready) *problem = LibraryProblem(writer);
   return ready;
 }

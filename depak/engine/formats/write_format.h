@@ -4,6 +4,7 @@
 #include <string>
 
 struct archive;
+class SecretText;
 
 struct WriteFormat {
   const char *suffix;       // lower case, matched without regard to case
@@ -26,7 +27,11 @@ bool UsesParallelGzip(const WriteFormat &format, int threads);
 
 // Sets writer up for format at level: -1 for the format's default, 0 to
 // store (or the fastest level where storing is not possible), up to 9; with
-// threads threads where the format's filter takes them. False with the
-// library's reason in problem.
+// threads threads where the format's filter takes them; a zip's entries
+// encrypted with AES-256 when password is not empty (the caller refuses a
+// password for any other format). False with the library's reason in problem.
 bool SetUpWriter(archive *writer, const WriteFormat &format, int level, int threads,
-                 std::string *problem);
+                 std::string *problem, const SecretText *password = nullptr);
+
+// True when archives of format can be written encrypted.
+bool CanEncrypt(const WriteFormat &format);

@@ -9,7 +9,8 @@ const size_t kEndSearch = 0xffff + kZipEndSize;
 // A directory larger than this is not read into memory: such an archive is rewritten.
 const uint64_t kMostDirectoryBytes = 64ull << 20;
 const uint32_t kZip64Locator = 0x07064b50;
-const uint16_t kEncrypted = 0x0001 | 0x0040;
+const uint16_t kStrongEncryption = 0x0040;
+const uint16_t kAesMethod = 99;  // WinZip AES: the real method is in the entry's extra field
 const uint32_t kZip64Marker = 0xffffffff;
 
 bool ReadAt(int fd, uint64_t offset, size_t size, std::string *bytes) {
@@ -83,7 +84,8 @@ void PutZipField32(char *at, uint32_t value) {
 }
 
 bool ParseZipDirectory(const std::string &bytes, size_t count,
-                       std::vector<ZipDirectoryEntry> *entries, std::string *why) {
+                       std::vector<ZipDirectoryEntry> *entries, std::string *why,
+                       ZipEntryKinds kinds) {
   size_t at = 0;
   for (size_t i = 0; i < count; ++i) {
     if (bytes.size() - at < kZipCentralHeaderSize || ZipField32(&bytes[at]) != kZipCentralSignature)
@@ -105,8 +107,10 @@ bool ParseZipDirectory(const std::string &bytes, size_t count,
     if (entry.compressedSize == kZip64Marker || entry.size == kZip64Marker ||
         entry.localOffset == kZip64Marker)
       return Refuse(why, "zip64 entries");
-    if (entry.flags & kEncrypted) return Refuse(why, "encrypted entries");
-    if (entry.method != 0 && entry.method != 8)
+    bool encrypted = entry.flags & (kZipEncrypted | kStrongEncryption);
+    if (encrypted && (kinds == ZipEntryKinds::kPlain || (entry.flags & kStrongEncryption)))
+      return Refuse(why, "encrypted entries");
+    if (entry.method != 0 && entry.method != 8 && !(encrypted && entry.method == kAesMethod))
       return Refuse(why, "a compression method other than deflate");
     entries->push_back(std::move(entry));
     at += length;
@@ -115,7 +119,7 @@ bool ParseZipDirectory(const std::string &bytes, size_t count,
 }
 
 bool ReadZipDirectory(int fd, uint64_t size, uint64_t base, std::vector<ZipDirectoryEntry> *entries,
-                      uint64_t *directoryOffset, std::string *why) {
+                      uint64_t *directoryOffset, std::string *why, ZipEntryKinds kinds) {
   if (size < kZipEndSize) return Refuse(why, "not a zip");
   size_t tailSize = size < kEndSearch ? static_cast<size_t>(size) : kEndSearch;
   std::string tail;
@@ -143,7 +147,7 @@ bool ReadZipDirectory(int fd, uint64_t size, uint64_t base, std::vector<ZipDirec
   if (!ReadAt(fd, base + *directoryOffset, static_cast<size_t>(directorySize), &directory))
     return Refuse(why, "an unreadable central directory");
   entries->clear();
-  return ParseZipDirectory(directory, count, entries, why);
+  return ParseZipDirectory(directory, count, entries, why, kinds);
 }
 
 bool LocateZipEntry(int fd, const ZipDirectoryEntry &entry, uint64_t limit, ZipEntryPlace *place) {

@@ -1,7 +1,8 @@
 // A zip file's central directory, read as the raw records that a zip update
 // copies: only for the archives whose entries can be copied byte for byte
-// and checked on the way (one disk, no zip64 record, each entry stored or
-// deflated and not encrypted); any other archive is rewritten instead.
+// (one disk, no zip64 record, each entry stored or deflated, or encrypted
+// the traditional way or with WinZip AES where the reader allows it); any
+// other archive is rewritten instead.
 #pragma once
 
 #include <stdint.h>
@@ -35,6 +36,11 @@ const size_t kZipCentralHeaderSize = 46;
 const size_t kZipEndSize = 22;
 const size_t kZipCentralOffsetField = 42;
 const uint16_t kZipHasDescriptor = 0x0008;
+const uint16_t kZipEncrypted = 0x0001;
+
+// The entries a reading takes: plain ones only (the checks that inflate
+// entries' data), or encrypted ones too (copies, which take them as they are).
+enum class ZipEntryKinds { kPlain, kEncryptedToo };
 
 // Where one entry's record lies in the archive, found from its local header.
 struct ZipEntryPlace {
@@ -46,16 +52,18 @@ struct ZipEntryPlace {
 
 // Reads the directory of the zip that starts at base in the file open on fd
 // (size bytes long; its offsets count from base). False when it is not one
-// that can be copied raw (not a zip, zip64, several disks, encryption,
-// another compression method, a directory too big or inconsistent), and
+// that can be copied raw (not a zip, zip64, several disks, encryption that
+// kinds refuses, another compression method, a directory too big or inconsistent), and
 // then why says what. directoryOffset is where the directory starts, from base.
 bool ReadZipDirectory(int fd, uint64_t size, uint64_t base, std::vector<ZipDirectoryEntry> *entries,
-                      uint64_t *directoryOffset, std::string *why);
+                      uint64_t *directoryOffset, std::string *why,
+                      ZipEntryKinds kinds = ZipEntryKinds::kPlain);
 
 // The directory's bytes as count records; false when they are not count
 // well-formed records of entries that can be copied raw.
 bool ParseZipDirectory(const std::string &bytes, size_t count,
-                       std::vector<ZipDirectoryEntry> *entries, std::string *why);
+                       std::vector<ZipDirectoryEntry> *entries, std::string *why,
+                       ZipEntryKinds kinds = ZipEntryKinds::kPlain);
 
 // Reads size bytes at offset of fd whole; false when they cannot be.
 bool ReadZipBytes(int fd, uint64_t offset, void *data, size_t size);

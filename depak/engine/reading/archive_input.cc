@@ -14,6 +14,7 @@
 #include "depak/engine/system/allocator.h"
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/input_file.h"
+#include "depak/engine/system/secret_text.h"
 #include "depak/engine/test_fault.h"
 #include "depak/result_codes.h"
 
@@ -50,6 +51,16 @@ bool IsEmptyName(const char *name) {
   return *name == '\0';
 }
 
+bool IsZip(archive *a) {
+  return (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+}
+
+// libarchive built without a crypto library says so in these words only.
+bool LacksCrypto(archive *a) {
+  const char *text = archive_error_string(a);
+  return text && strstr(text, "crypto library");
+}
+
 }  // namespace
 
 ArchiveInput::~ArchiveInput() { Close(); }
@@ -62,7 +73,8 @@ void ArchiveInput::Close() {
   fd_ = -1;
 }
 
-bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcome) {
+bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcome,
+                        const SecretText *password) {
   path_ = path;
   // Opening a FIFO or a device must not wait for a writer: only a regular
   // file is read, whatever the name is.
@@ -85,6 +97,11 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
     return false;
   }
   SupportReadFormats(archive_);
+  hasPassword_ = password && !password->empty();
+  if (hasPassword_ && archive_read_add_passphrase(archive_, password->c_str()) != ARCHIVE_OK) {
+    ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory");
+    return false;
+  }
   if (!ReadNamesAsUtf8(archive_)) {
     ReportFailure(report, outcome, kDepakCannotOpenArchive, "cannot open archive", path,
                   LibraryProblem(archive_));
@@ -109,6 +126,13 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
 void ArchiveInput::FatalError(Report *report, Outcome *outcome) {
   unusable_ = true;
   outOfMemory_ = OutOfMemory(archive_);
+  // A 7z whose headers are encrypted: libarchive decrypts no 7z at all.
+  if (!outOfMemory_ && !IsZip(archive_) && archive_read_has_encrypted_entries(archive_) > 0) {
+    lockedResult_ = kDepakCannotEncrypt;
+    ReportFailure(report, outcome, kDepakCannotEncrypt, "cannot decrypt archive", path_,
+                  LibraryProblem(archive_));
+    return;
+  }
   ReportFailure(report, outcome, outOfMemory_ ? kDepakOutOfMemory : kDepakDamagedArchive,
                 outOfMemory_ ? "out of memory while reading" : "damaged archive", path_,
                 LibraryProblem(archive_));
@@ -116,6 +140,10 @@ void ArchiveInput::FatalError(Report *report, Outcome *outcome) {
 
 archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
   current_ = nullptr;
+  if (unusable_ && lockedResult_ != 0) {
+    ReportFailure(report, outcome, lockedResult_, "cannot read past the encrypted entry in", path_);
+    return nullptr;
+  }
   if (unusable_) {
     ReportFailure(report, outcome, outOfMemory_ ? kDepakOutOfMemory : kDepakDamagedArchive,
                   outOfMemory_ ? "out of memory while reading" : "cannot read past the damage in",
@@ -196,12 +224,25 @@ DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
       // Short of memory, the next entries would fare no better.
       outOfMemory_ = OutOfMemory(archive_);
       unusable_ = status == ARCHIVE_FATAL || outOfMemory_;
+      if (unusable_ && !outOfMemory_) {
+        int16_t locked = FailureOfData().result;
+        lockedResult_ = locked == kDepakDamagedArchive ? 0 : locked;
+      }
       return DataResult::kDamaged;
     }
     if (sink && !sink(block, size, offset, problem)) return DataResult::kSinkFailed;
     if (progress) progress->BytesAt(position());
   }
   return DataResult::kInterrupted;
+}
+
+DataFailure ArchiveInput::FailureOfData() const {
+  if (!current_ || !archive_entry_is_encrypted(current_) || outOfMemory_)
+    return {kDepakDamagedArchive, "damaged entry"};
+  if (!IsZip(archive_) || LacksCrypto(archive_))
+    return {kDepakCannotEncrypt, "cannot decrypt entry"};
+  if (!hasPassword_) return {kDepakPasswordNeeded, "password needed for entry"};
+  return {kDepakWrongPassword, "wrong password for entry"};
 }
 
 DataResult ArchiveInput::SkipData(ProgressMeter *progress, std::string *problem) {

@@ -16,6 +16,7 @@ struct archive_entry;
 class Outcome;
 class ProgressMeter;
 class Report;
+class SecretText;
 
 // The data of one entry, block by block, as the archive gives it; false to
 // stop, with the reason in problem.
@@ -24,6 +25,14 @@ using DataSink =
 
 // kInterrupted: a signal stopped the work (see interruption.h); nothing is reported yet.
 enum class DataResult { kRead, kDamaged, kSinkFailed, kInterrupted };
+
+// What data that could not be read stands for: damage, or an encrypted
+// entry that the password given (or none) does not open.
+struct DataFailure {
+  int16_t result;    // kDepakDamagedArchive, kDepakPasswordNeeded, kDepakWrongPassword or
+                     // kDepakCannotEncrypt
+  const char *what;  // the report's words before the entry's name
+};
 
 class ArchiveInput {
  public:
@@ -34,8 +43,10 @@ class ArchiveInput {
 
   // Opens the archive at path; false when it cannot be read, with the
   // failure reported and given to outcome (not found, cannot be opened or
-  // not a regular file, unknown format or damaged).
-  bool Open(const std::string &path, Report *report, Outcome *outcome);
+  // not a regular file, unknown format or damaged). password, when not empty, opens
+  // encrypted entries; libarchive keeps a copy, which it wipes when freed.
+  bool Open(const std::string &path, Report *report, Outcome *outcome,
+            const SecretText *password = nullptr);
 
   // The next entry, or null at the end, when the archive cannot be read
   // further or when the work was interrupted (reported and given to
@@ -48,7 +59,8 @@ class ArchiveInput {
   //    and the entry is returned;
   //  - an entry whose name is empty (or only slashes) or cannot be read at
   //    all is refused and passed over;
-  //  - ARCHIVE_FATAL ends the reading: out of memory, or a damaged archive.
+  //  - ARCHIVE_FATAL ends the reading: out of memory, a damaged archive, or
+  //    headers encrypted in a way that cannot be read here (kDepakCannotEncrypt).
   // Warnings give kDepakWarnings, refused names kDepakRefusedPath.
   archive_entry *Next(Report *report, Outcome *outcome);
 
@@ -58,6 +70,13 @@ class ArchiveInput {
   // on the data (a bad checksum) makes the entry damaged. A refused
   // allocation ends the reading: the next Next reports it as out of memory.
   DataResult ReadData(const DataSink &sink, ProgressMeter *progress, std::string *problem);
+
+  // What kDamaged from ReadData on the current entry stands for. An
+  // encrypted zip entry that fails is locked, not damaged: no password, or
+  // the wrong one (its check value, or its CRC or authentication code after
+  // decryption, failed); an encrypted entry of another format cannot be
+  // decrypted here (libarchive decrypts zip entries only).
+  DataFailure FailureOfData() const;
 
   // Passes over the current entry's data, which is known whole, as
   // ReadData would read it: progress moves the same way. kDamaged (with
@@ -85,5 +104,8 @@ class ArchiveInput {
   FileStatus info_;
   bool unusable_ = false;     // a fatal data error: nothing more can be read
   bool outOfMemory_ = false;  // the fatal error was a refused allocation
+  bool hasPassword_ = false;
+  // The fatal error was an encrypted entry: the result that stands for what follows it.
+  int16_t lockedResult_ = 0;
   uint64_t headers_ = 0;      // entries met so far, the refused ones too
 };

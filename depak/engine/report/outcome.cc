@@ -12,8 +12,9 @@ namespace {
 const int16_t kPrecedence[] = {
     kDepakInterrupted,    kDepakOutOfMemory,     kDepakInternalError,     kDepakBadCommandLine,
     kDepakArchiveBusy,    kDepakArchiveNotFound, kDepakCannotOpenArchive, kDepakUnknownFormat,
-    kDepakDamagedArchive, kDepakDiskFull,        kDepakCannotWrite,       kDepakCannotReadInput,
-    kDepakRefusedPath,    kDepakNotOverwritten,  kDepakNothingMatched,    kDepakWarnings,
+    kDepakCannotEncrypt,  kDepakWrongPassword,   kDepakPasswordNeeded,    kDepakDamagedArchive,
+    kDepakDiskFull,       kDepakCannotWrite,     kDepakCannotReadInput,   kDepakRefusedPath,
+    kDepakNotOverwritten, kDepakNothingMatched,  kDepakWarnings,
 };
 
 size_t Rank(int16_t code) {

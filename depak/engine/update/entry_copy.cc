@@ -54,9 +54,10 @@ bool CopyEntry(ArchiveInput *input, archive_entry *entry, ReplacementArchive *ou
   if (!trailingHoleWritten) result = DataResult::kSinkFailed;
   if (result == DataResult::kRead) return true;
   if (result == DataResult::kInterrupted) return !StopsForInterruption(run.report, run.outcome);
-  bool damaged = result == DataResult::kDamaged;
-  ReportFailure(run.report, run.outcome, damaged ? kDepakDamagedArchive : kDepakCannotWrite,
-                damaged ? "damaged entry" : "cannot copy entry", name, problem);
+  DataFailure failure = result == DataResult::kDamaged
+                            ? input->FailureOfData()
+                            : DataFailure{kDepakCannotWrite, "cannot copy entry"};
+  ReportFailure(run.report, run.outcome, failure.result, failure.what, name, problem);
   return false;
 }
 

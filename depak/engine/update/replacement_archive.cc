@@ -73,7 +73,7 @@ bool ReplacementArchive::AppendInPlace(const FileStatus &old,
 }
 
 bool ReplacementArchive::Create(const WriteFormat &format, int level, int threads,
-                                const FileStatus *old) {
+                                const FileStatus *old, const SecretText *password) {
   format_ = &format;
   if (!append_.IsOpen()) {
     int error = CreateReplacementFile(path_, old, &file_);
@@ -83,7 +83,7 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, int thread
   writer_ = archive_write_new();
   if (!writer_) return FailWith("cannot write archive", ENOMEM);
   std::string problem;
-  if (!SetUpWriter(writer_, format, level, threads, &problem)) {
+  if (!SetUpWriter(writer_, format, level, threads, &problem, password)) {
     ReportFailure(report_, outcome_, kDepakCannotWrite, "cannot set up archive format for", path_,
                   problem);
     return false;

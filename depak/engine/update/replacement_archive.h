@@ -24,6 +24,7 @@
 struct archive;
 struct archive_entry;
 struct WriteFormat;
+class SecretText;
 class Outcome;
 class Report;
 
@@ -50,9 +51,11 @@ class ReplacementArchive {
                      const std::function<bool(const std::string &name)> &isNew);
 
   // Starts the new archive in format at level, compressed by threads threads
-  // where the format allows it. old is the archive's status, or null when
-  // there is none yet. False when it cannot be started (reported).
-  bool Create(const WriteFormat &format, int level, int threads, const FileStatus *old);
+  // where the format allows it, its new entries encrypted with password when
+  // that is not empty. old is the archive's status, or null when there is
+  // none yet. False when it cannot be started (reported).
+  bool Create(const WriteFormat &format, int level, int threads, const FileStatus *old,
+              const SecretText *password = nullptr);
 
   // An entry's header and data; false with the reason in problem (a full
   // disk is also given to the outcome as such).

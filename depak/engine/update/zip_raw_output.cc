@@ -61,7 +61,8 @@ bool ZipRawOutput::JoinDirectories(int fd, std::string *problem) const {
   std::vector<ZipDirectoryEntry> added;
   uint64_t directoryOffset = 0;
   std::string why;
-  if (!ReadZipDirectory(fd, info.size, written_, &added, &directoryOffset, &why)) {
+  if (!ReadZipDirectory(fd, info.size, written_, &added, &directoryOffset, &why,
+                        ZipEntryKinds::kEncryptedToo)) {
     *problem = "the new entries' directory is not as expected: " + why;
     return false;
   }

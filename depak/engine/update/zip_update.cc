@@ -1,6 +1,7 @@
 #include "depak/engine/update/zip_update.h"
 
 #include <archive.h>
+#include <archive_entry.h>
 #include <errno.h>
 #include <string.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "depak/engine/command.h"
 #include "depak/engine/update/entry_copy.h"
 #include "depak/engine/names/entry_name.h"
+#include "depak/engine/system/entry_names.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
@@ -74,7 +76,9 @@ bool RawZipCopy::Open(const std::string &path, const FileStatus &info, uint64_t 
   if (fd_.get() < 0 || now.kind != FileKind::kRegular || !SameFile(now, info)) return false;
   std::string why;
   uint64_t size = now.size;
-  if (!ReadZipDirectory(fd_.get(), size, 0, &entries_, &directoryOffset_, &why)) return false;
+  if (!ReadZipDirectory(fd_.get(), size, 0, &entries_, &directoryOffset_, &why,
+                        ZipEntryKinds::kEncryptedToo))
+    return false;
   if (!FitsRawZip(size + bytesToAdd, entries_.size() + entriesToAdd)) return false;
   // Every record is found before anything is written: one in doubt, and the archive is rewritten.
   located_.resize(entries_.size());
@@ -128,8 +132,15 @@ bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> 
   std::vector<KeptEntry> kept;
   for (const KeptEntry &entry : located_)
     if (!leaveOut(CleanEntryName(entry.entry->name))) kept.push_back(entry);
+  // An encrypted entry's CRC is of its plain bytes: the threads cannot check
+  // it (CheckEncryptedEntries does, when the password is given).
   std::vector<ZipCheckJob> checks;
-  for (const KeptEntry &entry : kept) checks.push_back(entry.check);
+  std::vector<const KeptEntry *> checked;
+  for (const KeptEntry &entry : kept) {
+    if (entry.entry->flags & kZipEncrypted) continue;
+    checks.push_back(entry.check);
+    checked.push_back(&entry);
+  }
   int cores = UsableCores();
   int wanted = run_.command.threads;
   ZipParallelCheck checking(fd_.get(), &checks, wanted > 0 && wanted < cores ? wanted : cores);
@@ -147,9 +158,35 @@ bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> 
   }
   checking.Wait();
   if (StopsForInterruption(run_.report, run_.outcome)) return false;
-  for (size_t i = 0; i < kept.size(); ++i)
-    if (!checks[i].passed) return Damaged(*kept[i].entry, checks[i].why);
+  for (size_t i = 0; i < checked.size(); ++i)
+    if (!checks[i].passed) return Damaged(*checked[i]->entry, checks[i].why);
   return true;
+}
+
+// With the password, the kept encrypted entries are read through libarchive,
+// which decrypts them and checks their CRC (or authentication code); without
+// it they are copied as they are, unchecked.
+bool CheckEncryptedEntries(ArchiveInput *input,
+                           const std::function<bool(const std::string &name)> &leaveOut,
+                           const EngineRun &run) {
+  if (run.command.password.empty()) return true;
+  Outcome readOutcome;
+  while (archive_entry *entry = input->Next(run.report, &readOutcome)) {
+    if (!archive_entry_is_encrypted(entry) || leaveOut(CleanEntryName(EntryPathname(entry))))
+      continue;
+    std::string problem;
+    DataResult result = input->ReadData(DataSink(), nullptr, &problem);
+    if (result == DataResult::kInterrupted) return !StopsForInterruption(run.report, run.outcome);
+    if (result != DataResult::kRead) {
+      DataFailure failure = input->FailureOfData();
+      ReportFailure(run.report, run.outcome, failure.result, failure.what, EntryPathname(entry),
+                    problem);
+      return false;
+    }
+  }
+  if (!readOutcome.failed()) return true;
+  run.outcome->Fail(readOutcome.result());
+  return false;
 }
 
 }  // namespace
@@ -162,7 +199,7 @@ bool CopyOldEntries(ArchiveInput *input, ReplacementArchive *output, ZipRawOutpu
     RawZipCopy raw(run, rawOutput);
     *bytesDone = 0;
     if (raw.Open(output->path(), input->fileInfo(), bytesToAdd, entriesToAdd))
-      return raw.CopyEntries(leaveOut, bytesDone);
+      return CheckEncryptedEntries(input, leaveOut, run) && raw.CopyEntries(leaveOut, bytesDone);
   }
   bool copied = CopyEntries(input, output, leaveOut, run);
   *bytesDone = input->position();

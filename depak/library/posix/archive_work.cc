@@ -107,20 +107,22 @@ void PassOn(void *context, const char *text, size_t length, int problem) {
 
 }  // namespace
 
-int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
-                          uint16_t outputSize) {
+int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
+                          char *output, uint16_t outputSize) {
   ArchiveWork work;
   BeginArchiveWork(modes, WritesArchive(commandLine), &work);
+  work.engineOptions.password = password;
   int16_t result =
       RunCommandInWorker(commandLine, output, outputSize, &work.engineOptions, &work.limits);
   EndArchiveWork(&work);
   return result;
 }
 
-int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
+int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
                              DePakReportProc report, void *context) {
   ArchiveWork work;
   BeginArchiveWork(modes, WritesArchive(commandLine), &work);
+  work.engineOptions.password = password;
   ProgressBarDelay(&work.progressBar, kStreamedBarDelayMs);
   StreamedReport streamed = {&work.progressBar, report, context};
   ReportSink sink = {PassOn, &streamed};

@@ -73,6 +73,13 @@ pid_t StartWorker(const WorkerStart *start, char *problem, size_t problemSize) {
     posix_spawn_file_actions_adddup2(&actions, start->reportFd, kWorkerReportFd);
     lastFd = kWorkerReportFd;
   }
+  if (start->passwordFd >= 0) {
+    // Without a report, its descriptor holds nothing of the caller's either.
+    if (start->reportFd < 0)
+      posix_spawn_file_actions_addopen(&actions, kWorkerReportFd, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, start->passwordFd, kWorkerPasswordFd);
+    lastFd = kWorkerPasswordFd;
+  }
   // Nothing else of the caller's open files reaches the worker.
   posix_spawn_file_actions_addclosefrom_np(&actions, lastFd + 1);
   char **environment = environ;

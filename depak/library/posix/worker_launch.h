@@ -11,6 +11,7 @@ struct WorkerStart {
   int channelFd;                 // becomes the worker's descriptor 3
   int reportFd;                  // becomes its descriptor 4, or -1 for none
   uint64_t memoryBytes;          // the worker's address space bound
+  int passwordFd;                // becomes its descriptor 5, or -1 for none
 };
 
 // Starts the worker with the caller's environment and standard error, and

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "depak/common/write_all.h"
 #include "depak/library/posix/worker_launch.h"
 #include "depak/library/posix/worker_signals.h"
 #include "depak/library/posix/worker_temporaries.h"
@@ -279,6 +280,23 @@ int Raised(int fd) {
   return raised;
 }
 
+// A pipe that holds password, for the worker to read: its read end, or -1.
+// The pipe's buffer takes it whole (a page at least), so nothing waits.
+int PasswordPipe(const char *password) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  size_t length = strlen(password);
+  bool written = length <= kMostPasswordBytes && WriteAll(ends[1], password, length);
+  close(ends[1]);
+  int readEnd = Raised(ends[0]);
+  if (!written && readEnd >= 0) {
+    close(readEnd);
+    errno = EMSGSIZE;
+    return -1;
+  }
+  return readEnd;
+}
+
 // Runs the worker with arguments until it ends. False, with problem, when
 // it cannot be started.
 bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOptions *options,
@@ -290,7 +308,14 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
     return false;
   }
   int writeEnd = Raised(channel[1]);
-  WorkerStart start = {arguments, writeEnd, reportFd, limits->memoryBytes};
+  int passwordFd = options && options->password ? PasswordPipe(options->password) : -1;
+  if (options && options->password && passwordFd < 0) {
+    close(channel[0]);
+    if (writeEnd >= 0) close(writeEnd);
+    snprintf(problem, problemSize, "cannot start the archive worker: %s", strerror(errno));
+    return false;
+  }
+  WorkerStart start = {arguments, writeEnd, reportFd, limits->memoryBytes, passwordFd};
   SignalForwarding forwarding;
   BeginSignalForwarding(&forwarding);
   memset(watch, 0, sizeof *watch);
@@ -300,6 +325,7 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
   watch->sink = sink;
   watch->pid = writeEnd < 0 ? -1 : StartWorker(&start, problem, problemSize);
   if (writeEnd >= 0) close(writeEnd);
+  if (passwordFd >= 0) close(passwordFd);
   bool started = watch->pid > 0;
   if (started) {
     ForwardSignalsTo(watch->pid);
@@ -346,8 +372,10 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
   snprintf(level, sizeof level, "%d", options->compressionLevel);
   snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
   FormatNumber(size, sizeof size, outputSize);
-  // Without /proc, progress messages are what the watchdog sees.
-  bool progress = options->progress != nullptr || !ProcIoReadable();
+  // Without /proc, progress messages are what the watchdog sees; a worker
+  // that holds a password is not dumpable, and its /proc entries are then
+  // closed to the caller as well.
+  bool progress = options->progress != nullptr || !ProcIoReadable() || options->password;
   const char *arguments[] = {kWorkerRun,           memory, level,       overwrite,
                              progress ? "1" : "0", size,   commandLine, nullptr};
   WorkerWatch watch;
@@ -407,7 +435,7 @@ int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
   snprintf(level, sizeof level, "%d", options->compressionLevel);
   snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
-  bool progress = options->progress != nullptr || !ProcIoReadable();
+  bool progress = options->progress != nullptr || !ProcIoReadable() || options->password;
   const char *arguments[] = {kWorkerStream, memory,      level, overwrite, progress ? "1" : "0",
                              commandLine,   nullptr};
   WorkerWatch watch;

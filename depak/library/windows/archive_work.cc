@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "depak/library/options.h"
+#include "depak/library/password_prompt.h"
 #include "depak/library/windows/ansi_text.h"
 #include "depak/library/windows/background_priority.h"
 #include "depak/library/windows/engine_module.h"
@@ -92,8 +93,8 @@ void PassOnLine(StreamedReport *streamed, const char *line) {
 
 }  // namespace
 
-int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
-                          uint16_t outputSize) {
+int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
+                          char *output, uint16_t outputSize) {
   output[0] = '\0';
   char problem[1024];
   const EngineEntries *engine = LoadEngine(problem, sizeof problem);
@@ -103,11 +104,14 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
   }
   char *command = Utf8FromAnsi(commandLine);
   char *report = static_cast<char *>(malloc(outputSize + 1u));
+  // In UTF-8, as the line is and as zip's AES passwords are.
+  char *utf8Password = password ? Utf8FromAnsi(password) : nullptr;
   int16_t result = kDepakOutOfMemory;
-  if (command && report) {
+  if (command && report && (!password || utf8Password)) {
     report[0] = '\0';
     ArchiveWork work;
     BeginArchiveWork(modes, engine, &work);
+    work.engineOptions.password = utf8Password;
     result = engine->run(command, report, outputSize, &work.engineOptions);
     EndArchiveWork(&work);
     report[outputSize] = '\0';
@@ -115,13 +119,16 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
   } else {
     Report("no memory for the archive work", output, outputSize);
   }
+  if (command) WipeSecret(command, strlen(command));
+  if (utf8Password) WipeSecret(utf8Password, strlen(utf8Password));
   free(command);
+  free(utf8Password);
   free(report);
   return result;
 }
 
 // The command line and the report are UTF-8 here, as the engine's own text.
-int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
+int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
                              DePakReportProc report, void *context) {
   StreamedReport streamed = {report, context};
   char problem[1024];
@@ -134,6 +141,7 @@ int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine,
   }
   ArchiveWork work;
   BeginArchiveWork(modes, engine, &work);
+  work.engineOptions.password = password;
   int16_t result = engine->stream(commandLine, PassOn, &streamed, &work.engineOptions);
   EndArchiveWork(&work);
   return result;
