@@ -33,6 +33,8 @@ const char kDepakHelp[] =
     "  -n       x, e: never replace existing files depak x a.zip -n\n"
     "  -m0..-m9 a, d: compression level (0 stores) depak a a.zip -m9 docs\n"
     "  -mt N    at most N threads (-mtN too)       depak a a.tar.gz -mt 4 docs\n"
+    "  -cpN     names that are not UTF-8 are in code page N\n"
+    "                                              depak x old-dos.zip -cp437\n"
     "  -s       l: one tab-separated entry a line  depak l -s a.zip\n"
     "  -q       leave out the lines for each entry and the progress bar\n"
     "                                              depak x a.zip -q\n"

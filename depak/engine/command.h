@@ -38,6 +38,7 @@ struct Command {
   AddChoice addChoice = AddChoice::kAll;  // -u, -f, -FS
   bool foldersAlone = false;              // -r-: a named folder without what it holds
   SecretText password;                    // -p: opens encrypted entries, encrypts new ones; empty for none
+  unsigned nameCodePage = 0;              // -cpN: the code page of names not UTF-8; 0: the options'
 };
 
 class Outcome;

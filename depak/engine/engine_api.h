@@ -35,6 +35,10 @@ struct DepakEngineOptions {
   // What a bare -p on the command line stands for: the password the library
   // asked for or took off the command line; null for none. Wiped by its owner.
   const char *password;
+  // The code page of names that an archive does not mark as UTF-8 and that
+  // are not valid UTF-8 (932, 437, ...); 0: the system's OEM code page on
+  // Windows, 932 elsewhere.
+  int nameCodePage;
 };
 
 // One line of the report as soon as it is made, with its newline; problem is

@@ -10,6 +10,7 @@
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
+#include "depak/engine/system/code_page.h"
 #include "depak/engine/system/thread_locale.h"
 #include "depak/engine/report/temporary_notice.h"
 #include "depak/engine/system/allocator.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const DepakEngineOptions kDefaultOptions = {-1, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr};
+const DepakEngineOptions kDefaultOptions = {-1, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0};
 
 void RunCommand(const char *commandLine, const DepakEngineOptions &options, Report *report,
                 Outcome *outcome) {
@@ -98,7 +99,10 @@ int16_t CheckEngineArchive(const char *archiveName, int16_t mode,
     const DepakEngineOptions &chosen = options ? *options : kDefaultOptions;
     if (chosen.confine) ConfineToReading(archiveName);
     ProgressMeter progress(chosen);
-    return CheckArchive(archiveName, mode, &progress);
+    unsigned codePage = chosen.nameCodePage > 0 && chosen.nameCodePage <= 65535
+                            ? static_cast<unsigned>(chosen.nameCodePage)
+                            : DefaultNameCodePage();
+    return CheckArchive(archiveName, mode, codePage, &progress);
   } catch (...) {
     return 0;
   }

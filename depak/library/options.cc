@@ -11,6 +11,7 @@ const char kCompressionLevelKey[] = "CompressionLevel";
 const char kOverwriteKey[] = "Overwrite";
 const char kMemoryLimitKey[] = "MemoryLimitMB";
 const char kWatchdogKey[] = "WatchdogSeconds";
+const char kNameCodePageKey[] = "NameCodePage";
 
 // Enough for any number in range, with blanks and a sign; a longer value is
 // cut and then reads as no number.
@@ -51,6 +52,9 @@ void ReadLibraryOptions(LibraryOptions *options) {
                                : kLeastMemoryLimitMb;
   int watchdog = ReadOption(kWatchdogKey, 0, 0, kHighestOptionNumber);
   options->watchdogSeconds = watchdog != 0 ? static_cast<unsigned>(watchdog) : kDefaultWatchdogSeconds;
+  // 0 to 65535; 0, or one the engine cannot convert from, is the system's default.
+  options->nameCodePage =
+      static_cast<unsigned>(ReadOption(kNameCodePageKey, 0, 0, kHighestOptionNumber));
 }
 
 bool SaveLibraryOptions(const LibraryOptions *options) {

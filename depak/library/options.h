@@ -17,11 +17,12 @@ struct LibraryOptions {
   int overwriteByDefault;    // 0 or 1
   unsigned memoryLimitMb;    // the worker's address space; 0: by the command (see DEPAK.DLL.3)
   unsigned watchdogSeconds;  // the worker's longest time without progress, 1..65535
+  unsigned nameCodePage;     // names that are not UTF-8; 0: the system's default
 };
 
 // The stored options; a missing file or key, a value that is not a decimal
 // integer or one out of range (never reduced into it) reads as the default
-// (-1, 0, 0 and 60). MemoryLimitMB from 1 to 63 reads as 64.
+// (-1, 0, 0, 60 and 0). MemoryLimitMB from 1 to 63 reads as 64.
 void ReadLibraryOptions(LibraryOptions *options);
 
 // Stores both options; false when they could not be written.

@@ -27,9 +27,9 @@
 
 namespace {
 
-const int kRunArguments = 8;
-const int kCheckArguments = 6;
-const int kStreamArguments = 7;
+const int kRunArguments = 9;
+const int kCheckArguments = 7;
+const int kStreamArguments = 8;
 
 // Temporaries that exist now, for the worker's own cleanup on exit().
 std::vector<std::string> g_temporaries;
@@ -186,6 +186,7 @@ int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
   options->overwriteByDefault = atoi(argv[4]);
   if (atoi(argv[5]) != 0) options->progress = TellProgress;
   unsigned long outputSize = strtoul(argv[6], nullptr, 10);
+  options->nameCodePage = atoi(argv[7]);
   char *output = outputSize <= UINT16_MAX ? MapReport(outputSize) : nullptr;
   if (!output) return kDepakInternalError;
   if (!engine) {
@@ -200,7 +201,7 @@ int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
     return kDepakEngineUnavailable;
   }
   options->password = ReceivePassword();
-  int16_t result = run(argv[7], output, static_cast<uint16_t>(outputSize), options);
+  int16_t result = run(argv[8], output, static_cast<uint16_t>(outputSize), options);
   ForgetPassword(const_cast<char *>(options->password));
   options->password = nullptr;
   return result;
@@ -212,6 +213,7 @@ int16_t Stream(void *engine, char **argv, DepakEngineOptions *options) {
   options->compressionLevel = atoi(argv[3]);
   options->overwriteByDefault = atoi(argv[4]);
   if (atoi(argv[5]) != 0) options->progress = TellProgress;
+  options->nameCodePage = atoi(argv[6]);
   char line[512];
   if (!engine) {
     const char *problem = dlerror();
@@ -227,7 +229,7 @@ int16_t Stream(void *engine, char **argv, DepakEngineOptions *options) {
     return kDepakEngineUnavailable;
   }
   options->password = ReceivePassword();
-  int16_t result = stream(argv[6], TellReportText, nullptr, options);
+  int16_t result = stream(argv[7], TellReportText, nullptr, options);
   ForgetPassword(const_cast<char *>(options->password));
   options->password = nullptr;
   return result;
@@ -237,7 +239,8 @@ int16_t Check(void *engine, char **argv, DepakEngineOptions *options) {
   auto check =
       engine ? reinterpret_cast<DepakEngineCheckProc>(dlsym(engine, "DepakEngineCheck")) : nullptr;
   if (atoi(argv[3]) != 0) options->progress = TellProgress;
-  return check ? check(argv[5], static_cast<int16_t>(atoi(argv[4])), options) : 0;
+  options->nameCodePage = atoi(argv[5]);
+  return check ? check(argv[6], static_cast<int16_t>(atoi(argv[4])), options) : 0;
 }
 
 }  // namespace
@@ -263,7 +266,7 @@ int main(int argc, char **argv) {
   LimitMemory(argv[2]);
   void *engine = LoadEngine(argv[0]);
   atexit(OnEarlyExit);
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr};
+  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr, 0};
   int16_t result = running     ? Run(engine, argv, &options)
                    : streaming ? Stream(engine, argv, &options)
                                : Check(engine, argv, &options);

@@ -60,6 +60,15 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
       {{"a", "new.zip", "-mtx", "file.txt"},
        kDepakBadCommandLine,
        "unknown switch: -mtx (the thread count is a number, -mt1 to -mt1024)"},
+      {{"l", "good.zip", "-cp"}, kDepakBadCommandLine, "unknown switch: -cp"},
+      {{"l", "good.zip", "-cp12x"},
+       kDepakBadCommandLine,
+       "unknown switch: -cp12x (the code page is a number the system can convert from, such as "
+       "-cp932)"},
+      {{"t", "good.zip", "-cp99999"},
+       kDepakBadCommandLine,
+       "unknown code page: -cp99999 (the code page is a number the system can convert from, such "
+       "as -cp932)"},
       {{"d", "good.zip", "-mt", "2000", "x"},
        kDepakBadCommandLine,
        "unknown switch: -mt2000 (the thread count is a number, -mt1 to -mt1024)"},
@@ -136,7 +145,8 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
       {{"l", "empty-name.tar"}, kDepakRefusedPath, "refused entry with an empty name: entry 1"},
       {{"t", "undecodable.tar"},
        kDepakWarnings,
-       "warning: caf\xE9.txt (Pathname can't be converted from UTF-8 to current locale.)"},
+       "warning: caf%E9.txt (name neither UTF-8 nor in code page 932, its bytes from 0x80 up kept "
+       "as %XX)"},
   };
   for (const ResultCase &row : cases) {
     // A name that is not UTF-8 has no form in a Windows report.

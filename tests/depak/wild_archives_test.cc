@@ -62,11 +62,12 @@ TEST_F(WildArchiveTest, AWarnedEntryIsStillListedAndExtracted) {
   WriteFile(dir_.Join("undecodable.tar"), PaxWithUndecodableName());
   DePakResult listed = RunDePak(dir_, {"l", "undecodable.tar"});
   EXPECT_EQ(kDepakWarnings, listed.exitStatus);
-  EXPECT_TRUE(Lists(listed.report, "caf\xE9.txt")) << listed.report;
+  // A lone 0xE9 is no text in code page 932 either: the name is kept escaped.
+  EXPECT_TRUE(Lists(listed.report, "caf%E9.txt")) << listed.report;
   EXPECT_TRUE(Lists(listed.report, "after.txt")) << listed.report;
   DePakResult extracted = RunDePak(dir_, {"x", "undecodable.tar", "-o", "out"});
   EXPECT_EQ(kDepakWarnings, extracted.exitStatus) << extracted.report;
-  EXPECT_EQ((FileTree{{"after.txt", "after\n"}, {"caf\xE9.txt", "name\n"}}),
+  EXPECT_EQ((FileTree{{"after.txt", "after\n"}, {"caf%E9.txt", "name\n"}}),
             ReadTree(dir_.Join("out")));
 }
 

@@ -115,7 +115,8 @@ bool AddCommand::OpenOldArchive() {
   FileStatus info;
   if (StatusOfName(newArchive_.path(), &info) != 0 && errno == ENOENT) return true;
   hasOldArchive_ = true;
-  return oldArchive_.Open(newArchive_.path(), run_.report, run_.outcome, &run_.command.password);
+  return oldArchive_.Open(newArchive_.path(), NameCodePageOf(run_), run_.report, run_.outcome,
+                          &run_.command.password);
 }
 
 bool AddCommand::IsArchiveItself(const DiskItem &item) const {
@@ -177,10 +178,11 @@ bool AddCommand::ChooseByTimes(const std::vector<AddRoot> &roots) {
   if (!hasOldArchive_) {
     // Nothing to freshen: the missing archive is reported as d reports it.
     return choice != AddChoice::kFreshen ||
-           oldArchive_.Open(archivePath_, run_.report, run_.outcome);
+           oldArchive_.Open(archivePath_, NameCodePageOf(run_), run_.report, run_.outcome);
   }
   OldEntries old;
-  if (!ReadOldEntries(newArchive_.path(), oldArchive_.fileInfo(), &old, run_)) return false;
+  if (!ReadOldEntries(newArchive_.path(), oldArchive_.fileInfo(), NameCodePageOf(run_), &old, run_))
+    return false;
   for (auto &planned : plan_.entries) {
     NewEntry &entry = planned.second;
     auto found = old.find(planned.first);

@@ -7,6 +7,7 @@
 #include "depak/engine/commands/password_switch.h"
 #include "depak/engine/report/report.h"
 #include "depak/engine/system/caller_names.h"
+#include "depak/engine/system/code_page.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -61,6 +62,18 @@ int16_t ReadThreadCount(std::string count, const std::vector<CommandWord> &words
   if (threads < 1 || threads > kMostThreads)
     return BadLine(report, "unknown switch", "-mt" + count, hint);
   command->threads = threads;
+  return kDepakOk;
+}
+
+// -cpN: the code page of names that are not UTF-8, one the system can convert from.
+int16_t ReadCodePage(const std::string &number, Command *command, Report *report) {
+  const char *hint = "the code page is a number the system can convert from, such as -cp932";
+  if (number.empty() || number.size() > 5 || number.find_first_not_of("0123456789") != number.npos)
+    return BadLine(report, "unknown switch", "-cp" + number, hint);
+  unsigned codePage = static_cast<unsigned>(std::stoul(number));
+  CodePageText text;
+  if (!text.Open(codePage)) return BadLine(report, "unknown code page", "-cp" + number, hint);
+  command->nameCodePage = codePage;
   return kDepakOk;
 }
 
@@ -121,6 +134,8 @@ int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &word
     command->compressionLevel = value[0] - '0';
   } else if (name == 'm') {
     return BadLine(report, "unknown switch", word, "the level is one digit, -m0 to -m9");
+  } else if (name == 'c' && value.size() > 1 && value[0] == 'p') {
+    return ReadCodePage(value.substr(1), command, report);
   } else if (name == 'q' && value.empty()) {
     command->quiet = true;
   } else if (name == 's' && value.empty()) {

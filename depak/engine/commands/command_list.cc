@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "depak/engine/reading/archive_input.h"
 #include "depak/engine/commands/commands.h"
+#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/names/entry_name.h"
-#include "depak/engine/report/listing_rows.h"
 #include "depak/engine/names/name_filter.h"
+#include "depak/engine/reading/archive_input.h"
+#include "depak/engine/report/listing_rows.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
@@ -110,7 +111,9 @@ ListingRow PeopleRow(archive_entry *entry) {
 
 void RunList(const EngineRun &run) {
   ArchiveInput input;
-  if (!input.Open(run.command.archive, run.report, run.outcome, &run.command.password)) return;
+  if (!input.Open(run.command.archive, NameCodePageOf(run), run.report, run.outcome,
+                  &run.command.password))
+    return;
   run.progress->SetTotals(0, input.fileInfo().size);
   NameFilter filter(run.command.names, run.command.exclusions);
   bool machine = run.command.machineListing;
@@ -129,9 +132,12 @@ void RunList(const EngineRun &run) {
     run.progress->BytesAt(input.position());
     run.progress->EntryDone();
   }
-  if (!machine)
+  if (!machine) {
     rows.Write(
         run.report, bytes,
         EntryCount(entries) + ", archive " + std::to_string(input.fileInfo().size) + " bytes");
+    std::string comment = input.zipComment();
+    if (!comment.empty()) run.report->Line("comment", comment);
+  }
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
 }

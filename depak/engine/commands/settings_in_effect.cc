@@ -4,6 +4,7 @@
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/report.h"
 #include "depak/engine/formats/write_format.h"
+#include "depak/engine/system/code_page.h"
 #include "depak/result_codes.h"
 
 int CompressionLevelOf(const EngineRun &run) {
@@ -22,6 +23,12 @@ bool OverwritesExisting(const EngineRun &run) {
       break;
   }
   return run.options.overwriteByDefault == 1;
+}
+
+unsigned NameCodePageOf(const EngineRun &run) {
+  if (run.command.nameCodePage != 0) return run.command.nameCodePage;
+  int chosen = run.options.nameCodePage;
+  return chosen > 0 && chosen <= 65535 ? static_cast<unsigned>(chosen) : DefaultNameCodePage();
 }
 
 const WriteFormat *WritableFormatOf(const EngineRun &run) {

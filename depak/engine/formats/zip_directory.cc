@@ -50,6 +50,24 @@ bool DescriptorEnd(int fd, const ZipDirectoryEntry &entry, uint64_t at, uint64_t
   return false;
 }
 
+// The local header says what the directory says of the entry: the same
+// method, the same descriptor and encryption flags, and, without a
+// descriptor, the same CRC and sizes (with one, each is zero or the same:
+// libarchive's writer, for one, gives the size but not the CRC).
+bool LocalHeaderAgrees(const char *local, const ZipDirectoryEntry &entry) {
+  uint16_t flags = ZipField16(local + 6);
+  const uint16_t kCompared = kZipHasDescriptor | kZipEncrypted | kStrongEncryption;
+  if ((flags & kCompared) != (entry.flags & kCompared) || ZipField16(local + 8) != entry.method)
+    return false;
+  bool descriptor = (flags & kZipHasDescriptor) != 0;
+  auto agrees = [descriptor](uint32_t given, uint32_t central) {
+    return given == central || (descriptor && given == 0);
+  };
+  return agrees(ZipField32(local + 14), entry.crc) &&
+         agrees(ZipField32(local + 18), entry.compressedSize) &&
+         agrees(ZipField32(local + 22), entry.size);
+}
+
 }  // namespace
 
 bool ReadZipBytes(int fd, uint64_t offset, void *data, size_t size) {
@@ -158,7 +176,7 @@ bool LocateZipEntry(int fd, const ZipDirectoryEntry &entry, uint64_t limit, ZipE
   uint16_t nameSize = ZipField16(place->local + 26);
   std::string localName(nameSize, '\0');
   if (!ReadZipBytes(fd, at + kZipLocalHeaderSize, &localName[0], localName.size()) ||
-      localName != entry.name)
+      localName != entry.name || !LocalHeaderAgrees(place->local, entry))
     return false;
   place->start = at;
   place->dataStart = at + kZipLocalHeaderSize + nameSize + ZipField16(place->local + 28);

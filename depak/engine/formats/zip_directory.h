@@ -69,7 +69,8 @@ bool ParseZipDirectory(const std::string &bytes, size_t count,
 bool ReadZipBytes(int fd, uint64_t offset, void *data, size_t size);
 
 // Finds the record of entry in the zip open on fd; false when its local
-// header's signature or name are not the directory's, when its data
+// header's signature, name, method, descriptor or encryption flag, or (without
+// a descriptor) CRC and sizes are not the directory's, when its data
 // descriptor (flag bit 3) does not repeat the directory's CRC and sizes, or
 // when the record runs past limit (where the next record or the directory starts).
 bool LocateZipEntry(int fd, const ZipDirectoryEntry &entry, uint64_t limit, ZipEntryPlace *place);

@@ -18,16 +18,6 @@
 #include "depak/engine/test_fault.h"
 #include "depak/result_codes.h"
 
-namespace {
-
-const size_t kReadBlockSize = 64 * 1024;
-
-// A refused allocation, unless the archive asked for more than any archive
-// could need: that is damage, and reads as such.
-bool OutOfMemory(archive *reader) {
-  return archive_errno(reader) == ENOMEM && !RefusedBeyondAnyArchive();
-}
-
 void SupportReadFormats(archive *a) {
   archive_read_support_filter_all(a);
   archive_read_support_format_7zip(a);
@@ -43,6 +33,10 @@ void SupportReadFormats(archive *a) {
   archive_read_support_format_xar(a);
   archive_read_support_format_zip(a);
 }
+
+namespace {
+
+const size_t kReadBlockSize = 64 * 1024;
 
 // Only slashes, or nothing: no name at all. "." and "./" name the archive's
 // own top folder and stay.
@@ -61,6 +55,12 @@ bool LacksCrypto(archive *a) {
   return text && strstr(text, "crypto library");
 }
 
+// A refused allocation, unless the archive asked for more than any archive
+// could need: that is damage, and reads as such.
+bool OutOfMemory(archive *reader) {
+  return archive_errno(reader) == ENOMEM && !RefusedBeyondAnyArchive();
+}
+
 }  // namespace
 
 ArchiveInput::~ArchiveInput() { Close(); }
@@ -73,8 +73,8 @@ void ArchiveInput::Close() {
   fd_ = -1;
 }
 
-bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcome,
-                        const SecretText *password) {
+bool ArchiveInput::Open(const std::string &path, unsigned nameCodePage, Report *report,
+                        Outcome *outcome, const SecretText *password) {
   path_ = path;
   // Opening a FIFO or a device must not wait for a writer: only a regular
   // file is read, whatever the name is.
@@ -91,6 +91,7 @@ bool ArchiveInput::Open(const std::string &path, Report *report, Outcome *outcom
                               : strerror(error));
     return false;
   }
+  names_.Open(nameCodePage, path, fd_, info_.size);
   archive_ = archive_read_new();
   if (!archive_) {
     ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory");
@@ -180,7 +181,8 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
     retries = 0;
     ++headers_;
     DEPAK_TEST_FAULT_POINT();
-    const char *name = entry ? EntryPathname(entry) : nullptr;
+    bool readable = entry && names_.Read(archive_, entry, headers_ - 1, report, outcome);
+    const char *name = readable ? EntryPathname(entry) : nullptr;
     std::string which = "entry " + std::to_string(headers_);
     if (status == ARCHIVE_FAILED) {
       // This entry cannot be read; the ones after it may well be.
@@ -195,7 +197,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
           which, name ? "" : LibraryProblem(archive_));
       continue;
     }
-    if (status == ARCHIVE_WARN) {
+    if (status == ARCHIVE_WARN && !IsNameConversionProblem(LibraryProblem(archive_))) {
       ReportFailure(report, outcome, kDepakWarnings, "warning", name, LibraryProblem(archive_));
     }
     current_ = entry;
@@ -258,4 +260,9 @@ DataResult ArchiveInput::SkipData(ProgressMeter *progress, std::string *problem)
 
 uint64_t ArchiveInput::position() const {
   return static_cast<uint64_t>(archive_filter_bytes(archive_, -1));
+}
+
+std::string ArchiveInput::zipComment() const {
+  bool zip = (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+  return zip ? names_.zipComment() : std::string();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "depak/engine/reading/stored_names.h"
 #include "depak/engine/system/file_status.h"
 
 struct archive;
@@ -26,6 +27,9 @@ using DataSink =
 // kInterrupted: a signal stopped the work (see interruption.h); nothing is reported yet.
 enum class DataResult { kRead, kDamaged, kSinkFailed, kInterrupted };
 
+// The formats and filters of every reading, on a new reader.
+void SupportReadFormats(archive *reader);
+
 // What data that could not be read stands for: damage, or an encrypted
 // entry that the password given (or none) does not open.
 struct DataFailure {
@@ -41,11 +45,12 @@ class ArchiveInput {
   ArchiveInput(const ArchiveInput &) = delete;
   ArchiveInput &operator=(const ArchiveInput &) = delete;
 
-  // Opens the archive at path; false when it cannot be read, with the
+  // Opens the archive at path, whose names that are not UTF-8 are read in
+  // nameCodePage (reading/stored_names.h); false when it cannot be read, with the
   // failure reported and given to outcome (not found, cannot be opened or
   // not a regular file, unknown format or damaged). password, when not empty, opens
   // encrypted entries; libarchive keeps a copy, which it wipes when freed.
-  bool Open(const std::string &path, Report *report, Outcome *outcome,
+  bool Open(const std::string &path, unsigned nameCodePage, Report *report, Outcome *outcome,
             const SecretText *password = nullptr);
 
   // The next entry, or null at the end, when the archive cannot be read
@@ -57,6 +62,8 @@ class ArchiveInput {
   //    reported once as a warning;
   //  - ARCHIVE_WARN is reported as "warning: NAME (what libarchive said)"
   //    and the entry is returned;
+  //  - the entry's names are set to the names as read, a name kept
+  //    escaped reported as a warning;
   //  - an entry whose name is empty (or only slashes) or cannot be read at
   //    all is refused and passed over;
   //  - ARCHIVE_FATAL ends the reading: out of memory, a damaged archive, or
@@ -92,6 +99,9 @@ class ArchiveInput {
   archive *handle() const { return archive_; }
   const std::string &path() const { return path_; }
   const FileStatus &fileInfo() const { return info_; }
+  StoredNames *names() { return &names_; }
+  // A zip's own comment; empty for other formats, and before the first entry is read.
+  std::string zipComment() const;
   uint64_t position() const;  // bytes of the archive file read so far
 
  private:
@@ -102,6 +112,7 @@ class ArchiveInput {
   int fd_ = -1;
   std::string path_;
   FileStatus info_;
+  StoredNames names_;
   bool unusable_ = false;     // a fatal data error: nothing more can be read
   bool outOfMemory_ = false;  // the fatal error was a refused allocation
   bool hasPassword_ = false;

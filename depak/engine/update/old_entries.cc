@@ -10,8 +10,10 @@
 #include "depak/engine/formats/zip_entry_time.h"
 #include "depak/engine/names/entry_name.h"
 #include "depak/engine/reading/archive_input.h"
+#include "depak/engine/reading/stored_names.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/report.h"
+#include "depak/engine/system/code_page.h"
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/system/input_file.h"
@@ -20,7 +22,8 @@
 
 namespace {
 
-bool FromZipDirectory(const std::string &path, const FileStatus &old, OldEntries *entries) {
+bool FromZipDirectory(const std::string &path, const FileStatus &old, unsigned nameCodePage,
+                      OldEntries *entries) {
   FileStatus now;
   ScopedFd fd(OpenInputFile(path, InputUse::kArchiveTarget, &now));
   if (fd.get() < 0 || now.kind != FileKind::kRegular || !SameFile(now, old)) return false;
@@ -29,19 +32,23 @@ bool FromZipDirectory(const std::string &path, const FileStatus &old, OldEntries
   std::string why;
   if (!ReadZipDirectory(fd.get(), now.size, 0, &records, &directoryOffset, &why)) return false;
   OldEntries found;
+  CodePageText codePage;
+  if (!codePage.Open(nameCodePage)) codePage.Open(DefaultNameCodePage());
   for (const ZipDirectoryEntry &record : records) {
     ZipEntryTime time;
     if (!ZipRecordTime(record.record, &time)) return false;
-    bool folder = !record.name.empty() && record.name.back() == '/';
-    found[CleanEntryName(record.name)] = OldEntry{time.seconds, time.precision, folder};
+    std::string name = ZipRecordNameAsRead(record.record, &codePage);
+    bool folder = !name.empty() && name.back() == '/';
+    found[CleanEntryName(name)] = OldEntry{time.seconds, time.precision, folder};
   }
   entries->swap(found);
   return true;
 }
 
-bool FromHeaders(const std::string &path, OldEntries *entries, const EngineRun &run) {
+bool FromHeaders(const std::string &path, unsigned nameCodePage, OldEntries *entries,
+                 const EngineRun &run) {
   ArchiveInput input;
-  if (!input.Open(path, run.report, run.outcome)) return false;
+  if (!input.Open(path, nameCodePage, run.report, run.outcome)) return false;
   Outcome readOutcome;
   // A zip read here has DOS times, or libarchive's reading of them: two seconds.
   bool zip = false;
@@ -63,9 +70,10 @@ bool FromHeaders(const std::string &path, OldEntries *entries, const EngineRun &
 
 }  // namespace
 
-bool ReadOldEntries(const std::string &path, const FileStatus &old, OldEntries *entries,
-                    const EngineRun &run) {
-  return FromZipDirectory(path, old, entries) || FromHeaders(path, entries, run);
+bool ReadOldEntries(const std::string &path, const FileStatus &old, unsigned nameCodePage,
+                    OldEntries *entries, const EngineRun &run) {
+  return FromZipDirectory(path, old, nameCodePage, entries) ||
+         FromHeaders(path, nameCodePage, entries, run);
 }
 
 bool IsNewerThan(int64_t modified, const OldEntry &entry) {

@@ -22,9 +22,10 @@ using OldEntries = std::unordered_map<std::string, OldEntry>;
 // The entries of the archive at path, which must be the file old. A zip
 // whose directory can be copied raw gives them from its central directory
 // alone; any other archive from its headers, its data passed over. False
-// when it cannot be read (reported, given to the run's outcome).
-bool ReadOldEntries(const std::string &path, const FileStatus &old, OldEntries *entries,
-                    const EngineRun &run);
+// when it cannot be read (reported, given to the run's outcome). The names
+// are as read, those that are not UTF-8 in nameCodePage.
+bool ReadOldEntries(const std::string &path, const FileStatus &old, unsigned nameCodePage,
+                    OldEntries *entries, const EngineRun &run);
 
 // True when a file changed at modified is newer than entry, to the
 // precision the entry's time has.

@@ -42,13 +42,15 @@ class RawZipCopy {
   // can be copied raw with what will be added.
   bool Open(const std::string &path, const FileStatus &info, uint64_t bytesToAdd,
             uint64_t entriesToAdd);
-  bool CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
+  // names reads the entries' names as the old archive's reading did.
+  bool CopyEntries(const std::function<bool(const std::string &name)> &leaveOut, StoredNames *names,
                    uint64_t *bytesDone);
 
  private:
   // A kept entry's whole record in the old archive, and the check of its data.
   struct KeptEntry {
     const ZipDirectoryEntry *entry = nullptr;
+    std::string name;  // as read
     uint64_t start = 0;
     uint64_t end = 0;
     ZipCheckJob check = {};
@@ -57,8 +59,8 @@ class RawZipCopy {
   // Finds the entry's whole record from its local header and descriptor;
   // false when they are not as the directory says.
   bool Locate(const ZipDirectoryEntry &entry, KeptEntry *kept);
-  bool Damaged(const ZipDirectoryEntry &entry, const std::string &why);
-  bool CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry, uint64_t *bytesDone);
+  bool Damaged(const std::string &name, const std::string &why);
+  bool CopyRange(uint64_t from, uint64_t to, const std::string &name, uint64_t *bytesDone);
 
   const EngineRun &run_;
   ZipRawOutput *output_;
@@ -87,21 +89,21 @@ bool RawZipCopy::Open(const std::string &path, const FileStatus &info, uint64_t 
   return true;
 }
 
-bool RawZipCopy::Damaged(const ZipDirectoryEntry &entry, const std::string &why) {
-  run_.report->Line("damaged entry", entry.name, why);
+bool RawZipCopy::Damaged(const std::string &name, const std::string &why) {
+  run_.report->Line("damaged entry", name, why);
   run_.outcome->Fail(kDepakDamagedArchive);
   return false;
 }
 
-bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry,
+bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, const std::string &name,
                            uint64_t *bytesDone) {
   std::string problem;
   while (from < to) {
     size_t size = to - from < kCopyBlockSize ? static_cast<size_t>(to - from) : kCopyBlockSize;
     if (!ReadZipBytes(fd_.get(), from, buffer_.data(), size))
-      return Damaged(entry, "it cannot be read whole");
+      return Damaged(name, "it cannot be read whole");
     if (!output_->Write(buffer_.data(), size, &problem)) {
-      run_.report->Line("cannot copy entry", entry.name, problem);
+      run_.report->Line("cannot copy entry", name, problem);
       run_.outcome->Fail(kDepakCannotWrite);
       return false;
     }
@@ -128,10 +130,12 @@ bool RawZipCopy::Locate(const ZipDirectoryEntry &entry, KeptEntry *kept) {
 }
 
 bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
-                             uint64_t *bytesDone) {
+                             StoredNames *names, uint64_t *bytesDone) {
   std::vector<KeptEntry> kept;
-  for (const KeptEntry &entry : located_)
-    if (!leaveOut(CleanEntryName(entry.entry->name))) kept.push_back(entry);
+  for (KeptEntry &entry : located_) {
+    entry.name = names->ZipRecordName(entry.entry->record);
+    if (!leaveOut(CleanEntryName(entry.name))) kept.push_back(entry);
+  }
   // An encrypted entry's CRC is of its plain bytes: the threads cannot check
   // it (CheckEncryptedEntries does, when the password is given).
   std::vector<ZipCheckJob> checks;
@@ -147,9 +151,9 @@ bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> 
   buffer_.resize(kCopyBlockSize);
   output_->Begin();
   for (const KeptEntry &entry : kept) {
-    run_.progress->StartEntry(entry.entry->name.c_str());
+    run_.progress->StartEntry(entry.name.c_str());
     uint64_t offset = output_->written();
-    if (!CopyRange(entry.start, entry.end, *entry.entry, bytesDone)) {
+    if (!CopyRange(entry.start, entry.end, entry.name, bytesDone)) {
       StopsForInterruption(run_.report, run_.outcome);
       return false;
     }
@@ -159,7 +163,7 @@ bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> 
   checking.Wait();
   if (StopsForInterruption(run_.report, run_.outcome)) return false;
   for (size_t i = 0; i < checked.size(); ++i)
-    if (!checks[i].passed) return Damaged(*checked[i]->entry, checks[i].why);
+    if (!checks[i].passed) return Damaged(checked[i]->name, checks[i].why);
   return true;
 }
 
@@ -195,13 +199,20 @@ bool CopyOldEntries(ArchiveInput *input, ReplacementArchive *output, ZipRawOutpu
                     const WriteFormat &format, uint64_t bytesToAdd, uint64_t entriesToAdd,
                     const std::function<bool(const std::string &name)> &leaveOut,
                     const EngineRun &run, uint64_t *bytesDone) {
-  if (format.format == ARCHIVE_FORMAT_ZIP) {
-    RawZipCopy raw(run, rawOutput);
-    *bytesDone = 0;
-    if (raw.Open(output->path(), input->fileInfo(), bytesToAdd, entriesToAdd))
-      return CheckEncryptedEntries(input, leaveOut, run) && raw.CopyEntries(leaveOut, bytesDone);
+  bool zip = format.format == ARCHIVE_FORMAT_ZIP;
+  RawZipCopy raw(run, rawOutput);
+  *bytesDone = 0;
+  // The old zip's own comment stays with the new one. The raw copy has read
+  // the old zip's directory; an entry by entry copy has read its entries.
+  if (zip && raw.Open(output->path(), input->fileInfo(), bytesToAdd, entriesToAdd)) {
+    if (!CheckEncryptedEntries(input, leaveOut, run) ||
+        !raw.CopyEntries(leaveOut, input->names(), bytesDone))
+      return false;
+    rawOutput->KeepComment(input->names()->zipComment());
+    return true;
   }
   bool copied = CopyEntries(input, output, leaveOut, run);
   *bytesDone = input->position();
+  if (copied && zip) rawOutput->KeepComment(input->zipComment());
   return copied;
 }

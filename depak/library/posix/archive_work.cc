@@ -72,6 +72,7 @@ void BeginArchiveWork(const WorkModes *modes, bool writing, ArchiveWork *work) {
   work->engineOptions.temporary = nullptr;
   work->engineOptions.temporaryContext = nullptr;
   work->engineOptions.confine = 0;
+  work->engineOptions.nameCodePage = static_cast<int>(options.nameCodePage);
   work->limits.memoryBytes = MemoryLimitBytes(&options, writing);
   work->limits.stallSeconds = options.watchdogSeconds;
   bool drawProgress = modes->cursorMode != 0 && isatty(STDERR_FILENO);
@@ -134,7 +135,7 @@ int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, co
 int16_t CheckArchive(const WorkModes *modes, const char *archiveName, int16_t mode) {
   ArchiveWork work;
   BeginArchiveWork(modes, false, &work);
-  int16_t readable = CheckArchiveInWorker(archiveName, mode, &work.limits);
+  int16_t readable = CheckArchiveInWorker(archiveName, mode, &work.engineOptions, &work.limits);
   EndArchiveWork(&work);
   return readable ? 1 : 0;
 }

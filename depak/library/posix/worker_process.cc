@@ -367,21 +367,21 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
     AppendLine(output, outputSize, "cannot start the archive worker: no memory for its report");
     return kDepakOutOfMemory;
   }
-  char memory[24], level[8], overwrite[8], size[8];
+  char memory[24], level[8], overwrite[8], size[8], codePage[8];
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
   snprintf(level, sizeof level, "%d", options->compressionLevel);
   snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
   FormatNumber(size, sizeof size, outputSize);
+  snprintf(codePage, sizeof codePage, "%d", options->nameCodePage);
   // Without /proc, progress messages are what the watchdog sees; a worker
   // that holds a password is not dumpable, and its /proc entries are then
   // closed to the caller as well.
   bool progress = options->progress != nullptr || !ProcIoReadable() || options->password;
-  const char *arguments[] = {kWorkerRun,           memory, level,       overwrite,
-                             progress ? "1" : "0", size,   commandLine, nullptr};
+  const char *arguments[] = {kWorkerRun, memory,   level,       overwrite, progress ? "1" : "0",
+                             size,       codePage, commandLine, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
-  if (!RunWorker(arguments, reportFd, options, nullptr, limits, &watch, problem,
-                 sizeof problem)) {
+  if (!RunWorker(arguments, reportFd, options, nullptr, limits, &watch, problem, sizeof problem)) {
     close(reportFd);
     AppendLine(output, outputSize, problem);
     RemoveTemporaries(&watch.temporaries, nullptr, nullptr);
@@ -431,13 +431,14 @@ void TellLeftAloneToSink(void *context, const char *path) {
 
 int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
                               const DepakEngineOptions *options, const WorkerLimits *limits) {
-  char memory[24], level[8], overwrite[8];
+  char memory[24], level[8], overwrite[8], codePage[8];
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
   snprintf(level, sizeof level, "%d", options->compressionLevel);
   snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
+  snprintf(codePage, sizeof codePage, "%d", options->nameCodePage);
   bool progress = options->progress != nullptr || !ProcIoReadable() || options->password;
-  const char *arguments[] = {kWorkerStream, memory,      level, overwrite, progress ? "1" : "0",
-                             commandLine,   nullptr};
+  const char *arguments[] = {kWorkerStream,        memory,   level,       overwrite,
+                             progress ? "1" : "0", codePage, commandLine, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
   if (!RunWorker(arguments, -1, options, sink, limits, &watch, problem, sizeof problem)) {
@@ -457,16 +458,18 @@ int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
   return result;
 }
 
-int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits) {
-  char memory[24], modeText[8];
+int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode,
+                             const DepakEngineOptions *options, const WorkerLimits *limits) {
+  char memory[24], modeText[8], codePage[8];
+  snprintf(codePage, sizeof codePage, "%d", options->nameCodePage);
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
   snprintf(modeText, sizeof modeText, "%d", mode);
   const char *progress = ProcIoReadable() ? "0" : "1";
-  const char *arguments[] = {kWorkerCheck, memory, progress, modeText, archiveName, nullptr};
+  const char *arguments[] = {kWorkerCheck, memory,      progress, modeText,
+                             codePage,     archiveName, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
-  bool ran =
-      RunWorker(arguments, -1, nullptr, nullptr, limits, &watch, problem, sizeof problem);
+  bool ran = RunWorker(arguments, -1, nullptr, nullptr, limits, &watch, problem, sizeof problem);
   // A check makes no temporary: whatever its worker names stays.
   DiscardTemporaries(&watch.temporaries);
   return ran && watch.hasResult && watch.result == 1 ? 1 : 0;

@@ -48,6 +48,7 @@ void BeginArchiveWork(const WorkModes *modes, const EngineEntries *engine, Archi
   engineOptions->temporary = nullptr;
   engineOptions->temporaryContext = nullptr;
   engineOptions->confine = 0;
+  engineOptions->nameCodePage = static_cast<int>(options.nameCodePage);
   work->windowStarted =
       modes->cursorMode != 0 &&
       ProgressWindowStart(&work->progressWindow, modes->cursorIntervalMs, engine->requestStop);
