@@ -30,6 +30,12 @@ bool AddSwitch(const std::vector<std::string> &arguments, size_t *next, DepakInv
     if (folder.empty() && *next < arguments.size()) folder = arguments[(*next)++];
     line += " -o";
     if (!folder.empty()) line += " " + QuotedWord(folder);
+    if (folder == "-") invocation->dataOnOutput = true;
+    return true;
+  }
+  if (word == "-t" && *next < arguments.size() && NeedsNoQuotes(arguments[*next])) {
+    // The format written to standard output, as -tSUFFIX.
+    line += " -t" + arguments[(*next)++];
     return true;
   }
   if (word == "-mt" && *next < arguments.size() && IsDigits(arguments[*next])) {
@@ -92,6 +98,7 @@ DepakInvocation ReadDepakArguments(const std::vector<std::string> &arguments) {
         return UsageError(problem);
     } else {
       invocation.commandLine += " " + QuotedWord(word);
+      if (!archiveSeen && letter == 'a' && word == "-") invocation.dataOnOutput = true;
       archiveSeen = true;
       ++next;
     }

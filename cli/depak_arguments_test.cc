@@ -52,6 +52,14 @@ TEST(DepakArgumentsTest, SwitchesPassOnAndEveryNameIsQuoted) {
     EXPECT_EQ(c.switches, switches) << invocation.commandLine;
   }
   EXPECT_TRUE(ReadDepakArguments({"x", "a.zip", "-q"}).quiet);
+  // Where standard output carries data, the report must keep off it.
+  EXPECT_TRUE(ReadDepakArguments({"x", "a.zip", "-o", "-"}).dataOnOutput);
+  EXPECT_TRUE(ReadDepakArguments({"e", "a.zip", "-o-", "*.txt"}).dataOnOutput);
+  EXPECT_TRUE(ReadDepakArguments({"a", "-q", "-", "-t", "tgz", "docs"}).dataOnOutput);
+  EXPECT_EQ("a '-' -ttgz 'docs'", ReadDepakArguments({"a", "-", "-t", "tgz", "docs"}).commandLine);
+  EXPECT_FALSE(ReadDepakArguments({"a", "docs.tar", "-"}).dataOnOutput);
+  EXPECT_FALSE(ReadDepakArguments({"x", "-", "-o", "out"}).dataOnOutput);
+  EXPECT_FALSE(ReadDepakArguments({"x", "a.zip", "--", "-o", "-"}).dataOnOutput);
   EXPECT_FALSE(ReadDepakArguments({"x", "a.zip", "--", "-q"}).quiet);
 }
 

@@ -11,8 +11,10 @@
 namespace {
 
 // Where the report goes: all of it to standard output, the failures to
-// standard error as well.
+// standard error as well; all of it to standard error when standard output
+// carries data.
 struct ReportStreams {
+  bool toErrorsOnly;
   bool outputFailed;
   bool errorLineOpen;  // the last failure's piece on standard error did not end its line
 };
@@ -23,8 +25,11 @@ void WriteMessage(TextStream stream, const std::string &text) {
 
 void DEPAK_CALL TakeReport(void *context, const char *text, uint32_t length, int16_t problem) {
   ReportStreams *streams = static_cast<ReportStreams *>(context);
-  if (!streams->outputFailed && !WriteText(TextStream::kOutput, text, length))
+  if (streams->toErrorsOnly) {
+    if (!problem) WriteText(TextStream::kErrors, text, length);
+  } else if (!streams->outputFailed && !WriteText(TextStream::kOutput, text, length)) {
     streams->outputFailed = true;
+  }
   if (!problem || length == 0) return;
   if (!streams->errorLineOpen) WriteText(TextStream::kErrors, "depak: ", 7);
   WriteText(TextStream::kErrors, text, length);
@@ -62,8 +67,10 @@ int RunDepak(const std::vector<std::string> &arguments) {
   }
   // The library's bar, on a terminal only (the library looks), unless -q.
   library.setCursorMode(!invocation.quiet && library.cursorModeDrawsOnTerminal ? 1 : 0);
-  ReportStreams streams = {false, false};
-  int16_t result = library.stream(invocation.commandLine.c_str(), TakeReport, &streams);
+  ReportStreams streams = {invocation.dataOnOutput, false, false};
+  // "-" names depak's own standard input and output.
+  int16_t result = library.stream(invocation.commandLine.c_str(), TakeReport, &streams,
+                                  DePakStreamStandardStreams);
   if (result == kDepakBadCommandLine) WriteMessage(TextStream::kErrors, kDepakUsage);
   // A report that could not be written whole is a failure of its own.
   if (result == kDepakOk && streams.outputFailed) return kDepakCannotWrite;

@@ -39,6 +39,10 @@ struct Command {
   bool foldersAlone = false;              // -r-: a named folder without what it holds
   SecretText password;                    // -p: opens encrypted entries, encrypts new ones; empty for none
   unsigned nameCodePage = 0;              // -cpN: the code page of names not UTF-8; 0: the options'
+  // Where the caller offers its standard streams (DepakEngineOptions):
+  bool archiveIsStream = false;  // the archive "-": standard input, or output for a
+  bool dataToOutput = false;     // x, e with "-o -": the files' data to standard output
+  std::string streamFormat;      // a -tSUFFIX: the format written to standard output
 };
 
 class Outcome;

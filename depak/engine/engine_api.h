@@ -39,6 +39,10 @@ struct DepakEngineOptions {
   // are not valid UTF-8 (932, 437, ...); 0: the system's OEM code page on
   // Windows, 932 elsewhere.
   int nameCodePage;
+  // 1: the archive "-" is the process's standard input (l, t, x, e) or
+  // output (a), and x and e with "-o -" write the files' data to standard
+  // output; 0: "-" is a name like any other. For depak's streamed call only.
+  int standardStreams;
 };
 
 // One line of the report as soon as it is made, with its newline; problem is

@@ -18,13 +18,14 @@
 
 namespace {
 
-const DepakEngineOptions kDefaultOptions = {-1, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0};
+const DepakEngineOptions kDefaultOptions = {-1,      0, nullptr, nullptr, nullptr,
+                                            nullptr, 0, nullptr, 0,       0};
 
 void RunCommand(const char *commandLine, const DepakEngineOptions &options, Report *report,
                 Outcome *outcome) {
   Command command;
-  int16_t parsed =
-      ParseCommandLine(commandLine ? commandLine : "", options.password, &command, report);
+  int16_t parsed = ParseCommandLine(commandLine ? commandLine : "", options.password,
+                                    options.standardStreams != 0, &command, report);
   if (parsed != kDepakOk) {
     outcome->Fail(parsed);
     return;
@@ -48,7 +49,10 @@ void RunCommand(const char *commandLine, const DepakEngineOptions &options, Repo
       break;
     case 'x':
     case 'e':
-      RunExtract(run);
+      if (command.dataToOutput)
+        RunExtractToOutput(run);
+      else
+        RunExtract(run);
       break;
   }
 }

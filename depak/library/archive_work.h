@@ -23,9 +23,10 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const
                           char *output, uint16_t outputSize);
 
 // DePakStream's command: the report goes to report piece by piece (UTF-8 on
-// every system, as commandLine and password are).
+// every system, as commandLine and password are); standardStreams hands the
+// work the caller's standard input and output.
 int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
-                             DePakReportProc report, void *context);
+                             bool standardStreams, DePakReportProc report, void *context);
 
 // DePakCheckArchive's check: 1 for a readable archive, else 0 (also when the
 // engine could not run it).

@@ -15,12 +15,19 @@ extern "C" {
 typedef void(DEPAK_CALL *DePakReportProc)(void *context, const char *text, uint32_t length,
                                           int16_t problem);
 
+// flags: DePakStreamStandardStreams offers the work the caller's standard
+// input and output, which the command line then names "-" (the archive for
+// l, t, x, e, a; x's and e's folder) and where the format written is -tSUFFIX
+// (doc/depak.1); without it "-" is a name like any other, as for DePak.
+const uint32_t DePakStreamStandardStreams = 1;
+
 // Runs commandLine (UTF-8 on every system, in the grammar of DePak) as DePak
 // does, under the same modes, options and limits, and hands each piece of
 // the report to report before the next step of the work. The result is
 // DePak's.
-int16_t DEPAK_CALL DePakStream(const char *commandLine, DePakReportProc report, void *context);
+int16_t DEPAK_CALL DePakStream(const char *commandLine, DePakReportProc report, void *context,
+                               uint32_t flags);
 
 typedef int16_t(DEPAK_CALL *DePakStreamProc)(const char *commandLine, DePakReportProc report,
-                                             void *context);
+                                             void *context, uint32_t flags);
 }

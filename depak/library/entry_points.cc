@@ -106,15 +106,17 @@ int16_t DEPAK_CALL DePak(const char *commandLine, char *output, uint16_t outputS
   return result;
 }
 
-int16_t DEPAK_CALL DePakStream(const char *commandLine, DePakReportProc report, void *context) {
+int16_t DEPAK_CALL DePakStream(const char *commandLine, DePakReportProc report, void *context,
+                               uint32_t flags) {
   if (!commandLine || !report) return kDepakBadCommandLine;
   WorkModes modes = CurrentModes();
+  bool standardStreams = (flags & DePakStreamStandardStreams) != 0;
   TakenPassword taken;
   const char *problem = nullptr;
   int16_t result = TakePassword(&modes, commandLine, true, &taken, &problem);
   if (result == kDepakOk) {
     result = StreamArchiveCommand(&modes, taken.line, taken.given ? taken.password : nullptr,
-                                  report, context);
+                                  standardStreams, report, context);
   } else {
     report(context, problem, static_cast<uint32_t>(strlen(problem)), 1);
     report(context, "\n", 1, 1);

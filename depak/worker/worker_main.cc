@@ -29,7 +29,7 @@ namespace {
 
 const int kRunArguments = 9;
 const int kCheckArguments = 7;
-const int kStreamArguments = 8;
+const int kStreamArguments = 9;
 
 // Temporaries that exist now, for the worker's own cleanup on exit().
 std::vector<std::string> g_temporaries;
@@ -214,6 +214,7 @@ int16_t Stream(void *engine, char **argv, DepakEngineOptions *options) {
   options->overwriteByDefault = atoi(argv[4]);
   if (atoi(argv[5]) != 0) options->progress = TellProgress;
   options->nameCodePage = atoi(argv[6]);
+  options->standardStreams = atoi(argv[7]) == 1;
   char line[512];
   if (!engine) {
     const char *problem = dlerror();
@@ -229,7 +230,7 @@ int16_t Stream(void *engine, char **argv, DepakEngineOptions *options) {
     return kDepakEngineUnavailable;
   }
   options->password = ReceivePassword();
-  int16_t result = stream(argv[7], TellReportText, nullptr, options);
+  int16_t result = stream(argv[8], TellReportText, nullptr, options);
   ForgetPassword(const_cast<char *>(options->password));
   options->password = nullptr;
   return result;
@@ -266,7 +267,7 @@ int main(int argc, char **argv) {
   LimitMemory(argv[2]);
   void *engine = LoadEngine(argv[0]);
   atexit(OnEarlyExit);
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr, 0};
+  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr, 0, 0};
   int16_t result = running     ? Run(engine, argv, &options)
                    : streaming ? Stream(engine, argv, &options)
                                : Check(engine, argv, &options);

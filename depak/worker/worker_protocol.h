@@ -3,13 +3,15 @@
 // The library starts the worker as
 //   depak-worker run MEMORY LEVEL OVERWRITE PROGRESS OUTPUTSIZE CODEPAGE COMMANDLINE
 //   depak-worker check MEMORY PROGRESS MODE CODEPAGE ARCHIVE
-//   depak-worker stream MEMORY LEVEL OVERWRITE PROGRESS CODEPAGE COMMANDLINE
+//   depak-worker stream MEMORY LEVEL OVERWRITE PROGRESS CODEPAGE STREAMS COMMANDLINE
 // with the channel (the write end of a pipe) as descriptor 3 and, for run,
 // the report (a memory file of OUTPUTSIZE + 1 bytes, all zero) as descriptor
 // 4, into which the engine writes its report as it goes, so that the lines
 // written before a crash survive it. MEMORY bounds the worker's address
 // space in bytes (0: no bound); PROGRESS 1 asks for progress messages;
 // CODEPAGE is the options' nameCodePage.
+// STREAMS 1 gives the command the caller's standard input and output, which
+// the worker then has as its own (DepakEngineOptions.standardStreams).
 // When the bare -p of a run or stream has a password, descriptor 5 is the read end of a pipe
 // that holds it (at most 1024 bytes), never the command line or environment.
 //

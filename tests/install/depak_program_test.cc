@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "depak/result_codes.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -237,6 +238,207 @@ TEST_F(DepakProgramTest, EachFailureGivesItsStatusAndSaysWhyOnStandardError) {
     EXPECT_EQ(c.usage, run.standardError.find("usage: depak") != std::string::npos)
         << run.standardError;
   }
+}
+
+// Files whose bytes a text mode or a lost block would change.
+void WriteStreamFixture(const ScopedTempDir &work) {
+  ASSERT_EQ(0, mkdir(work.Join("docs").c_str(), 0755));
+  ASSERT_EQ(0, mkdir(work.Join("docs/sub").c_str(), 0755));
+  WriteFile(work.Join("docs/a.txt"), "line one\r\nline two\n\x1a end\n");
+  std::string binary;
+  for (uint32_t i = 0; i < 300000; ++i) binary += static_cast<char>((i * 7919u) >> 3);
+  WriteFile(work.Join("docs/sub/b.bin"), binary);
+  WriteFile(work.Join("docs/sub/c.txt"), "c\n");
+}
+
+void ExpectSameFiles(const ScopedTempDir &work, const std::string &folder) {
+  for (const char *name : {"docs/a.txt", "docs/sub/b.bin", "docs/sub/c.txt"}) {
+    std::string original, copy;
+    ASSERT_TRUE(ReadFile(work.Join(name), &original)) << name;
+    EXPECT_TRUE(ReadFile(work.Join(folder + "/" + name), &copy)) << folder << "/" << name;
+    EXPECT_TRUE(original == copy) << folder << "/" << name << " differs";
+  }
+}
+
+TEST_F(DepakProgramTest, DashReadsTheArchiveFromStandardInputForLTXAndE) {
+  WriteStreamFixture(work_);
+  for (const char *archive : {"docs.tar", "docs.tar.gz", "docs.zip"}) {
+    SCOPED_TRACE(archive);
+    ProcessResult made = Run({"a", archive, "docs"});
+    ASSERT_EQ(0, made.exitStatus) << made.standardOutput << made.standardError;
+    std::string bytes;
+    ASSERT_TRUE(ReadFile(work_.Join(archive), &bytes));
+    here_.standardInput = bytes;
+
+    ProcessResult listed = Run({"l", "-s", "-"});
+    EXPECT_EQ(0, listed.exitStatus) << listed.standardError;
+    std::vector<std::string> names = ListedNames(listed.standardOutput);
+    for (const char *name : {"docs/a.txt", "docs/sub/b.bin", "docs/sub/c.txt"})
+      EXPECT_TRUE(Contains(names, name)) << name << " in\n" << listed.standardOutput;
+    ProcessResult people = Run({"l", "-"});
+    EXPECT_EQ(0, people.exitStatus) << people.standardError;
+    EXPECT_NE(std::string::npos, people.standardOutput.find("archive read from standard input"))
+        << people.standardOutput;
+
+    ProcessResult tested = Run({"t", "-"});
+    EXPECT_EQ(0, tested.exitStatus) << tested.standardOutput << tested.standardError;
+    EXPECT_NE(std::string::npos, tested.standardOutput.find("no errors")) << tested.standardOutput;
+
+    std::string out = std::string("out-") + archive;
+    ProcessResult extracted = Run({"x", "-", "-o", out});
+    EXPECT_EQ(0, extracted.exitStatus) << extracted.standardOutput << extracted.standardError;
+    ExpectSameFiles(work_, out);
+
+    ProcessResult flat = Run({"e", "-", "-o", out + "-flat", "*.txt"});
+    EXPECT_EQ(0, flat.exitStatus) << flat.standardOutput << flat.standardError;
+    std::string c;
+    EXPECT_TRUE(ReadFile(work_.Join(out + "-flat/c.txt"), &c));
+    EXPECT_EQ("c\n", c);
+  }
+  // No file named "-" was read or made.
+  struct stat info;
+  EXPECT_NE(0, lstat(work_.Join("-").c_str(), &info));
+
+  here_.standardInput = std::string(4096, 'g');
+  ProcessResult garbage = Run({"l", "-"});
+  EXPECT_EQ(4, garbage.exitStatus) << garbage.standardOutput << garbage.standardError;
+  EXPECT_NE(std::string::npos, garbage.standardError.find("not an archive: -"))
+      << garbage.standardError;
+  ProcessResult deleted = Run({"d", "-", "docs/a.txt"});
+  EXPECT_EQ(1, deleted.exitStatus);
+  EXPECT_NE(std::string::npos, deleted.standardError.find("cannot delete from a stream"))
+      << deleted.standardError;
+}
+
+TEST_F(DepakProgramTest, ATarOnStandardOutputIsTheArchiveAndNothingElse) {
+  WriteStreamFixture(work_);
+  struct Case {
+    std::vector<std::string> format;  // the switch words
+    const char *bsdtarFilter;         // what bsdtar -tvf - says it read
+  } cases[] = {
+      {{}, "none"},
+      {{"-ttar"}, "none"},
+      {{"-ttar.gz"}, "gzip"},
+      {{"-t", "tgz"}, "gzip"},
+      {{"-ttar.bz2"}, "bzip2"},
+      {{"-ttar.xz"}, "xz"},
+      {{"-ttar.zst", "-mt2"}, "zstd"},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> add = {"a", "-"};
+    add.insert(add.end(), c.format.begin(), c.format.end());
+    add.push_back("docs");
+    SCOPED_TRACE(add.size() > 3 ? add[2] : "no -t");
+    here_.standardInput.clear();
+    ProcessResult written = Run(add);
+    ASSERT_EQ(0, written.exitStatus) << written.standardError;
+    // The report went to standard error only.
+    EXPECT_NE(std::string::npos, written.standardError.find("added")) << written.standardError;
+
+    ProcessOptions feed = here_;
+    feed.standardInput = written.standardOutput;
+    ProcessResult listed = RunProcess({"/usr/bin/bsdtar", "-tvvf", "-"}, feed);
+    EXPECT_EQ(0, listed.exitStatus) << listed.standardError;
+    EXPECT_NE(std::string::npos, listed.standardOutput.find("docs/sub/b.bin"))
+        << listed.standardOutput;
+    EXPECT_NE(std::string::npos, listed.standardOutput.find(c.bsdtarFilter))
+        << listed.standardOutput;
+    std::string out = "bsdtar-" + std::to_string(&c - cases);
+    ASSERT_EQ(0, mkdir(work_.Join(out).c_str(), 0755));
+    ProcessResult unpacked = RunProcess({"/usr/bin/bsdtar", "-xf", "-", "-C", out}, feed);
+    EXPECT_EQ(0, unpacked.exitStatus) << unpacked.standardError;
+    ExpectSameFiles(work_, out);
+  }
+  // The plain tar is depak's own tar, as a.tar would be.
+  here_.standardInput.clear();
+  ProcessResult plain = Run({"a", "-", "docs"});
+  ASSERT_GT(plain.standardOutput.size(), 263u);
+  EXPECT_EQ(0, plain.standardOutput.compare(257, 5, "ustar"));
+  struct stat info;
+  EXPECT_NE(0, lstat(work_.Join("-").c_str(), &info)) << "a file named - was made";
+
+  ProcessResult zip = Run({"a", "-", "-tzip", "docs"});
+  EXPECT_EQ(4, zip.exitStatus);
+  EXPECT_EQ("", zip.standardOutput);
+  EXPECT_NE(std::string::npos,
+            zip.standardError.find("cannot write this format to standard output"))
+      << zip.standardError;
+  ProcessResult notStream = Run({"a", "docs.tar", "-ttar.gz", "docs"});
+  EXPECT_EQ(1, notStream.exitStatus);
+  EXPECT_NE(std::string::npos, notStream.standardError.find("-ttar.gz")) << notStream.standardError;
+}
+
+TEST_F(DepakProgramTest, AFailureWhileWritingToStandardOutputFailsAndLeavesTheArchiveCutShort) {
+  WriteStreamFixture(work_);
+  // A name that cannot be found: nothing is written.
+  ProcessResult missing = Run({"a", "-", "docs", "not-there"});
+  EXPECT_EQ(kDepakCannotReadInput, missing.exitStatus) << missing.standardError;
+  EXPECT_NE(std::string::npos, missing.standardError.find("cannot find file: not-there"))
+      << missing.standardError;
+  EXPECT_EQ("", missing.standardOutput);
+
+  // A file that cannot be read after another was written (as nobody, for
+  // whom a mode of 000 holds): the stream stops without the archive's end.
+  ASSERT_EQ(0, chmod(work_.path().c_str(), 0777));
+  ASSERT_EQ(0, chmod(prefix_->path().c_str(), 0755));
+  WriteFile(work_.Join("secret.txt"), "secret\n");
+  ASSERT_EQ(0, chmod(work_.Join("secret.txt").c_str(), 0));
+  ProcessOptions asNobody = here_;
+  asNobody.runAsUser = "nobody";
+  ProcessResult unreadable =
+      RunProcess({Depak(), "a", "-", "docs/sub/b.bin", "secret.txt"}, asNobody);
+  EXPECT_EQ(kDepakCannotReadInput, unreadable.exitStatus) << unreadable.standardError;
+  EXPECT_NE(std::string::npos,
+            unreadable.standardError.find("cannot read file: secret.txt (Permission denied)"))
+      << unreadable.standardError;
+  ASSERT_FALSE(unreadable.standardOutput.empty());
+  ProcessOptions feed = here_;
+  feed.standardInput = unreadable.standardOutput;
+  ProcessResult listed = RunProcess({"/usr/bin/bsdtar", "-tf", "-"}, feed);
+  EXPECT_NE(0, listed.exitStatus) << "a whole archive: " << listed.standardOutput;
+
+  // A reader that goes half-way: the rest cannot be written.
+  WriteFile(work_.Join("big.bin"), std::string(8 << 20, 'z'));
+  ProcessResult cut = RunProcess(
+      {"/bin/bash", "-c", "\"$1\" a - big.bin | head -c 100 >/dev/null; echo \"${PIPESTATUS[0]}\"",
+       "bash", Depak()},
+      here_);
+  EXPECT_EQ(std::to_string(kDepakCannotWrite) + "\n", cut.standardOutput) << cut.standardError;
+  EXPECT_NE(std::string::npos, cut.standardError.find("(Broken pipe)")) << cut.standardError;
+}
+
+TEST_F(DepakProgramTest, DashAsTheFolderGivesTheFilesDataOnStandardOutputAndNothingElse) {
+  WriteStreamFixture(work_);
+  ASSERT_EQ(0, Run({"a", "docs.tar.gz", "docs"}).exitStatus);
+  ASSERT_EQ(0, Run({"a", "docs.zip", "docs"}).exitStatus);
+  std::string a, b, c;
+  ASSERT_TRUE(ReadFile(work_.Join("docs/a.txt"), &a));
+  ASSERT_TRUE(ReadFile(work_.Join("docs/sub/b.bin"), &b));
+  ASSERT_TRUE(ReadFile(work_.Join("docs/sub/c.txt"), &c));
+  for (const char *archive : {"docs.tar.gz", "docs.zip"}) {
+    SCOPED_TRACE(archive);
+    ProcessResult one = Run({"x", archive, "-o", "-", "docs/sub/b.bin"});
+    EXPECT_EQ(0, one.exitStatus) << one.standardError;
+    EXPECT_TRUE(one.standardOutput == b) << one.standardOutput.size() << " bytes";
+    EXPECT_NE(std::string::npos, one.standardError.find("docs/sub/b.bin")) << one.standardError;
+    // Several files follow each other in the archive's order; folders give nothing.
+    ProcessResult all = Run({"x", archive, "-o-", "-q"});
+    EXPECT_EQ(0, all.exitStatus) << all.standardError;
+    EXPECT_EQ(a.size() + b.size() + c.size(), all.standardOutput.size());
+    EXPECT_NE(std::string::npos, all.standardOutput.find(a));
+    EXPECT_NE(std::string::npos, all.standardOutput.find(b));
+    ProcessResult none = Run({"x", archive, "-o", "-", "nothing*"});
+    EXPECT_EQ(8, none.exitStatus);
+    EXPECT_EQ("", none.standardOutput);
+    EXPECT_NE(std::string::npos, none.standardError.find("no entry matches: nothing*"));
+  }
+  // Both streams at once: the archive from standard input, a file's data out.
+  ASSERT_TRUE(ReadFile(work_.Join("docs.tar.gz"), &here_.standardInput));
+  ProcessResult piped = Run({"x", "-", "-o", "-", "docs/a.txt"});
+  EXPECT_EQ(0, piped.exitStatus) << piped.standardError;
+  EXPECT_EQ(a, piped.standardOutput);
+  struct stat info;
+  EXPECT_NE(0, lstat(work_.Join("-").c_str(), &info)) << "a folder named - was made";
 }
 
 TEST_F(DepakProgramTest, HelpNamesEveryLetterSwitchAndFormatWithExamplesAndVersionTheRelease) {

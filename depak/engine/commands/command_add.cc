@@ -1,7 +1,8 @@
 // a ARCHIVE PATH...: the new archive holds the old one's entries, less those
 // that a new file of the same name replaces, then the new files. With -u, -f
 // or -FS only the files newer than their entries (or new) go in, and an
-// archive that nothing changes is not written at all.
+// archive that nothing changes is not written at all. An archive that is a
+// stream holds the new files only.
 #include <archive.h>
 #include <errno.h>
 
@@ -293,7 +294,7 @@ void AddCommand::UseParallelZipIfItPays(int level, int threads) {
   // A kept old archive's raw copy was begun only if the whole fits in 32-bit offsets.
   if (hasOldArchive_ ? !rawZip_.begun() : !FitsRawZip(plan_.bytes, plan_.toWrite)) return;
   if (!rawZip_.begun()) rawZip_.Begin();
-  uint64_t bound = CompressionMemoryBound(AvailableMemory(), kCompressionMemoryCap);
+  uint64_t bound = CompressionMemoryBoundHere();
   parallelZip_.reset(new ParallelZipEntries(
       &rawZip_, format_, level, threads, bound - ParallelZipMemory(threads), run_, &bytesDone_,
       [this](void *tag) {
@@ -305,8 +306,12 @@ void AddCommand::UseParallelZipIfItPays(int level, int threads) {
 void AddCommand::Run() {
   KeepFreedMemoryForReuse();
   std::vector<AddRoot> roots;
-  if (!PrepareAddRoots(run_.command.names, &roots, run_) || !newArchive_.Lock(archivePath_) ||
-      !OpenOldArchive() || !Plan(roots) || !ChooseByTimes(roots))
+  // A stream has no old archive: it is written new, straight to standard output.
+  bool stream = run_.command.archiveIsStream;
+  if (!PrepareAddRoots(run_.command.names, &roots, run_) ||
+      !(stream ? newArchive_.ToStandardOutput()
+               : newArchive_.Lock(archivePath_) && OpenOldArchive()) ||
+      !Plan(roots) || !ChooseByTimes(roots))
     return;
   if (hasOldArchive_ && run_.command.addChoice != AddChoice::kAll && plan_.toWrite == 0 &&
       plan_.gone.empty()) {

@@ -341,9 +341,7 @@ std::string ExtractCommand::DestinationText() const {
 }
 
 void ExtractCommand::Run() {
-  if (!input_.Open(run_.command.archive, NameCodePageOf(run_), run_.report, run_.outcome,
-                   &run_.command.password))
-    return;
+  if (!OpenArchiveToRead(run_, &input_)) return;
   if (!tree_.Open(run_.command.destination)) {
     ReportFailure(run_.report, run_.outcome, IsDiskFull(errno) ? kDepakDiskFull : kDepakCannotWrite,
                   "cannot enter destination folder", DestinationText(), strerror(errno));

@@ -14,6 +14,7 @@ namespace {
 
 const char kCommandLetters[] = "axeltd";
 const int kMostThreads = 1024;
+const char kFormatHint[] = "for an archive on standard output: -ttar, -ttar.gz, -ttar.bz2, ...";
 
 bool IsExtraction(char letter) { return letter == 'x' || letter == 'e'; }
 bool IsRewrite(char letter) { return letter == 'a' || letter == 'd'; }
@@ -111,10 +112,18 @@ int16_t ReadAddChoice(const std::string &word, Command *command, Report *report)
 }
 
 // Reads one switch; next is the word after it, for switches that take one.
+// -tSUFFIX exists only where the caller offers its standard streams.
 int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &words, size_t *next,
-                   const char *givenPassword, Command *command, Report *report) {
+                   const char *givenPassword, bool streams, Command *command, Report *report) {
   char name = word.size() > 1 ? word[1] : '\0';
   std::string value = word.substr(word.size() > 1 ? 2 : 1);
+  if (streams && name == 't') {
+    if (command->letter != 'a')
+      return BadLine(report, "switch does not apply to this command", word);
+    if (value.empty()) return BadLine(report, "missing format after switch", word, kFormatHint);
+    command->streamFormat = value;
+    return kDepakOk;
+  }
   // The password itself is never repeated in the report.
   if (!SwitchApplies(name, value, command->letter))
     return BadLine(report, "switch does not apply to this command", name == 'p' ? "-p" : word);
@@ -178,6 +187,20 @@ int16_t ReadLetter(const std::vector<CommandWord> &words, Command *command, Repo
   return kDepakOk;
 }
 
+// "-" as the archive, and as x's and e's folder, where the caller offers
+// its standard streams. A stream cannot be updated.
+int16_t TakeStandardStreams(Command *command, Report *report) {
+  command->archiveIsStream = command->archive == "-";
+  command->dataToOutput = IsExtraction(command->letter) && command->destination == "-";
+  if (command->archiveIsStream && command->letter == 'd')
+    return BadLine(report, "cannot delete from a stream", command->archive,
+                   "d needs an archive file");
+  if (!command->streamFormat.empty() && !command->archiveIsStream)
+    return BadLine(report, "switch does not apply to this command", "-t" + command->streamFormat,
+                   kFormatHint);
+  return kDepakOk;
+}
+
 int16_t CheckNames(Command *command, Report *report) {
   if (command->archive.empty()) {
     report->Line("missing archive name");
@@ -192,7 +215,7 @@ int16_t CheckNames(Command *command, Report *report) {
 }
 
 int16_t ReadWords(const std::vector<CommandWord> &words, const char *givenPassword,
-                  Command *command, Report *report) {
+                  bool standardStreams, Command *command, Report *report) {
   int16_t result = ReadLetter(words, command, report);
   std::vector<CommandName> names;
   bool switchesEnded = false;
@@ -201,7 +224,7 @@ int16_t ReadWords(const std::vector<CommandWord> &words, const char *givenPasswo
     if (!word.quoted && !switchesEnded && word.text == "--") {
       switchesEnded = true;
     } else if (!word.quoted && !switchesEnded && word.text[0] == '-') {
-      result = ReadSwitch(word.text, words, &next, givenPassword, command, report);
+      result = ReadSwitch(word.text, words, &next, givenPassword, standardStreams, command, report);
     } else if (!word.quoted && word.text[0] == '@') {
       result = AddListFile(word.text.substr(1), &names, report);
     } else {
@@ -216,7 +239,9 @@ int16_t ReadWords(const std::vector<CommandWord> &words, const char *givenPasswo
     command->archive = names[0].text;
     command->names.assign(names.begin() + 1, names.end());
   }
-  return CheckNames(command, report);
+  result = CheckNames(command, report);
+  if (result != kDepakOk || !standardStreams) return result;
+  return TakeStandardStreams(command, report);
 }
 
 // The words are gone with the parse; a password among them goes wiped.
@@ -227,14 +252,14 @@ void WipeWords(std::vector<CommandWord> *words) {
 
 }  // namespace
 
-int16_t ParseCommandLine(const char *line, const char *givenPassword, Command *command,
-                         Report *report) {
+int16_t ParseCommandLine(const char *line, const char *givenPassword, bool standardStreams,
+                         Command *command, Report *report) {
   std::vector<CommandWord> words;
   if (!SplitCommandWords(line, &words)) {
     report->Line("unterminated quote in the command line");
     return kDepakBadCommandLine;
   }
-  int16_t result = ReadWords(words, givenPassword, command, report);
+  int16_t result = ReadWords(words, givenPassword, standardStreams, command, report);
   WipeWords(&words);
   return result;
 }

@@ -111,9 +111,7 @@ ListingRow PeopleRow(archive_entry *entry) {
 
 void RunList(const EngineRun &run) {
   ArchiveInput input;
-  if (!input.Open(run.command.archive, NameCodePageOf(run), run.report, run.outcome,
-                  &run.command.password))
-    return;
+  if (!OpenArchiveToRead(run, &input)) return;
   run.progress->SetTotals(0, input.fileInfo().size);
   NameFilter filter(run.command.names, run.command.exclusions);
   bool machine = run.command.machineListing;
@@ -133,9 +131,10 @@ void RunList(const EngineRun &run) {
     run.progress->EntryDone();
   }
   if (!machine) {
-    rows.Write(
-        run.report, bytes,
-        EntryCount(entries) + ", archive " + std::to_string(input.fileInfo().size) + " bytes");
+    // A stream's size is known only as far as libarchive read it.
+    std::string archiveSize = input.isStream() ? "read from standard input"
+                                               : std::to_string(input.fileInfo().size) + " bytes";
+    rows.Write(run.report, bytes, EntryCount(entries) + ", archive " + archiveSize);
     std::string comment = input.zipComment();
     if (!comment.empty()) run.report->Line("comment", comment);
   }

@@ -12,9 +12,7 @@
 
 void RunTest(const EngineRun &run) {
   ArchiveInput input;
-  if (!input.Open(run.command.archive, NameCodePageOf(run), run.report, run.outcome,
-                  &run.command.password))
-    return;
+  if (!OpenArchiveToRead(run, &input)) return;
   run.progress->SetTotals(0, input.fileInfo().size);
   NameFilter filter(run.command.names, run.command.exclusions);
   Outcome damage;

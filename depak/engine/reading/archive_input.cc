@@ -15,6 +15,7 @@
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/input_file.h"
 #include "depak/engine/system/secret_text.h"
+#include "depak/engine/system/standard_streams.h"
 #include "depak/engine/test_fault.h"
 #include "depak/result_codes.h"
 
@@ -75,12 +76,24 @@ void ArchiveInput::Close() {
 
 bool ArchiveInput::Open(const std::string &path, unsigned nameCodePage, Report *report,
                         Outcome *outcome, const SecretText *password) {
+  return OpenFrom(path, false, nameCodePage, report, outcome, password);
+}
+
+bool ArchiveInput::OpenStandardInput(unsigned nameCodePage, Report *report, Outcome *outcome,
+                                     const SecretText *password) {
+  return OpenFrom("-", true, nameCodePage, report, outcome, password);
+}
+
+bool ArchiveInput::OpenFrom(const std::string &path, bool stream, unsigned nameCodePage,
+                            Report *report, Outcome *outcome, const SecretText *password) {
   path_ = path;
+  stream_ = stream;
   // Opening a FIFO or a device must not wait for a writer: only a regular
-  // file is read, whatever the name is.
-  fd_ = OpenInputFile(path, InputUse::kArchive, &info_);
+  // file is read, whatever the name is. Standard input is whatever the
+  // caller made it: the size stays unknown (0).
+  fd_ = stream ? DuplicateStandardInput() : OpenInputFile(path, InputUse::kArchive, &info_);
   int error = fd_ < 0 ? errno : 0;
-  if (error == 0 && info_.kind != FileKind::kRegular)
+  if (error == 0 && !stream && info_.kind != FileKind::kRegular)
     error = info_.kind == FileKind::kFolder ? EISDIR : -1;
   if (error != 0) {
     bool missing = error == ENOENT || error == ENOTDIR;

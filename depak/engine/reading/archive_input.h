@@ -53,6 +53,12 @@ class ArchiveInput {
   bool Open(const std::string &path, unsigned nameCodePage, Report *report, Outcome *outcome,
             const SecretText *password = nullptr);
 
+  // Opens the archive that comes on standard input, named "-" in the
+  // report: read once from the start, never at an offset (a zip by
+  // libarchive's reader of streams), with the same failures as Open.
+  bool OpenStandardInput(unsigned nameCodePage, Report *report, Outcome *outcome,
+                         const SecretText *password = nullptr);
+
   // The next entry, or null at the end, when the archive cannot be read
   // further or when the work was interrupted (reported and given to
   // outcome). On the way, as libarchive answers:
@@ -103,8 +109,11 @@ class ArchiveInput {
   // A zip's own comment; empty for other formats, and before the first entry is read.
   std::string zipComment() const;
   uint64_t position() const;  // bytes of the archive file read so far
+  bool isStream() const { return stream_; }  // from standard input: no file to open again
 
  private:
+  bool OpenFrom(const std::string &path, bool stream, unsigned nameCodePage, Report *report,
+                Outcome *outcome, const SecretText *password);
   void FatalError(Report *report, Outcome *outcome);
 
   archive *archive_ = nullptr;
@@ -113,6 +122,7 @@ class ArchiveInput {
   std::string path_;
   FileStatus info_;
   StoredNames names_;
+  bool stream_ = false;
   bool unusable_ = false;     // a fatal data error: nothing more can be read
   bool outOfMemory_ = false;  // the fatal error was a refused allocation
   bool hasPassword_ = false;

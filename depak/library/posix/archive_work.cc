@@ -73,6 +73,7 @@ void BeginArchiveWork(const WorkModes *modes, bool writing, ArchiveWork *work) {
   work->engineOptions.temporaryContext = nullptr;
   work->engineOptions.confine = 0;
   work->engineOptions.nameCodePage = static_cast<int>(options.nameCodePage);
+  work->engineOptions.standardStreams = 0;
   work->limits.memoryBytes = MemoryLimitBytes(&options, writing);
   work->limits.stallSeconds = options.watchdogSeconds;
   bool drawProgress = modes->cursorMode != 0 && isatty(STDERR_FILENO);
@@ -120,10 +121,11 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const
 }
 
 int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
-                             DePakReportProc report, void *context) {
+                             bool standardStreams, DePakReportProc report, void *context) {
   ArchiveWork work;
   BeginArchiveWork(modes, WritesArchive(commandLine), &work);
   work.engineOptions.password = password;
+  work.engineOptions.standardStreams = standardStreams ? 1 : 0;
   ProgressBarDelay(&work.progressBar, kStreamedBarDelayMs);
   StreamedReport streamed = {&work.progressBar, report, context};
   ReportSink sink = {PassOn, &streamed};

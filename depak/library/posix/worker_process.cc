@@ -302,6 +302,7 @@ int PasswordPipe(const char *password) {
 bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOptions *options,
                const ReportSink *sink, const WorkerLimits *limits, WorkerWatch *watch,
                char *problem, size_t problemSize) {
+  bool standardStreams = options && options->standardStreams == 1;
   int channel[2];
   if (pipe2(channel, O_CLOEXEC) != 0) {
     snprintf(problem, problemSize, "cannot start the archive worker: %s", strerror(errno));
@@ -315,7 +316,8 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
     snprintf(problem, problemSize, "cannot start the archive worker: %s", strerror(errno));
     return false;
   }
-  WorkerStart start = {arguments, writeEnd, reportFd, limits->memoryBytes, passwordFd};
+  WorkerStart start = {arguments,           writeEnd,   reportFd,
+                       limits->memoryBytes, passwordFd, standardStreams};
   SignalForwarding forwarding;
   BeginSignalForwarding(&forwarding);
   memset(watch, 0, sizeof *watch);
@@ -437,8 +439,15 @@ int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
   snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
   snprintf(codePage, sizeof codePage, "%d", options->nameCodePage);
   bool progress = options->progress != nullptr || !ProcIoReadable() || options->password;
-  const char *arguments[] = {kWorkerStream,        memory,   level,       overwrite,
-                             progress ? "1" : "0", codePage, commandLine, nullptr};
+  const char *arguments[] = {kWorkerStream,
+                             memory,
+                             level,
+                             overwrite,
+                             progress ? "1" : "0",
+                             codePage,
+                             options->standardStreams == 1 ? "1" : "0",
+                             commandLine,
+                             nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
   if (!RunWorker(arguments, -1, options, sink, limits, &watch, problem, sizeof problem)) {

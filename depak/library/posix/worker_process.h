@@ -33,7 +33,9 @@ struct ReportSink {
 };
 
 // DePakStream's command: as RunCommandInWorker, with the report streamed
-// to sink instead of a buffer, the library's own last line included.
+// to sink instead of a buffer, the library's own last line included. The
+// worker has the caller's standard input and output where
+// options->standardStreams asks for them.
 int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
                               const DepakEngineOptions *options, const WorkerLimits *limits);
 

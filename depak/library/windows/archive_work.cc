@@ -49,6 +49,7 @@ void BeginArchiveWork(const WorkModes *modes, const EngineEntries *engine, Archi
   engineOptions->temporaryContext = nullptr;
   engineOptions->confine = 0;
   engineOptions->nameCodePage = static_cast<int>(options.nameCodePage);
+  engineOptions->standardStreams = 0;
   work->windowStarted =
       modes->cursorMode != 0 &&
       ProgressWindowStart(&work->progressWindow, modes->cursorIntervalMs, engine->requestStop);
@@ -130,7 +131,7 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const
 
 // The command line and the report are UTF-8 here, as the engine's own text.
 int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
-                             DePakReportProc report, void *context) {
+                             bool standardStreams, DePakReportProc report, void *context) {
   StreamedReport streamed = {report, context};
   char problem[1024];
   const EngineEntries *engine = LoadEngine(problem, sizeof problem);
@@ -143,6 +144,8 @@ int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, co
   ArchiveWork work;
   BeginArchiveWork(modes, engine, &work);
   work.engineOptions.password = password;
+  // The engine runs in this process: its standard streams are the caller's.
+  work.engineOptions.standardStreams = standardStreams ? 1 : 0;
   int16_t result = engine->stream(commandLine, PassOn, &streamed, &work.engineOptions);
   EndArchiveWork(&work);
   return result;
