@@ -21,6 +21,7 @@
 
 #include "depak/engine/engine_api.h"
 #include "depak/result_codes.h"
+#include "depak/worker/absurd_allocations.h"
 #include "depak/worker/worker_channel.h"
 #include "depak/worker/worker_protocol.h"
 
@@ -70,7 +71,18 @@ std::string AbsolutePath(const char *path) {
 }
 
 void TellTemporary(void *, const char *path, int created) {
+  if (created == 2 && path[0] == '\0') {
+    SendMessage(kWritableMessage, path, 0);
+    return;
+  }
   std::string absolute = AbsolutePath(path);
+  if (created == 2) {
+    // As the system knows it, as the temporaries under it are told.
+    char real[PATH_MAX];
+    if (realpath(path, real)) absolute = real;
+    SendMessage(kWritableMessage, absolute.data(), absolute.size());
+    return;
+  }
   for (size_t i = 0; i < g_temporaries.size(); ++i) {
     if (g_temporaries[i] != absolute) continue;
     g_temporaries.erase(g_temporaries.begin() + static_cast<long>(i));
@@ -82,10 +94,12 @@ void TellTemporary(void *, const char *path, int created) {
 
 // exit() called under the engine, by libarchive or a library below it: the
 // temporaries go, and the library learns what ended the work. A refused
-// allocation leaves ENOMEM behind.
+// allocation leaves ENOMEM behind; one beyond any archive's need is damage.
 void OnEarlyExit() {
   if (g_finished) return;
-  int16_t result = errno == ENOMEM ? kDepakOutOfMemory : kDepakWorkFailed;
+  int16_t result = errno != ENOMEM                 ? kDepakWorkFailed
+                   : DepakRefusedBeyondAnyArchive() ? kDepakDamagedArchive
+                                                    : kDepakOutOfMemory;
   for (const std::string &path : g_temporaries)
     if (unlink(path.c_str()) == 0) SendMessage(kEndedMessage, path.data(), path.size());
   SendResult(kCutShortMessage, result);
@@ -240,9 +254,11 @@ int main(int argc, char **argv) {
     fprintf(stderr, "%s is started by DEPAK.DLL only\n", argv[0]);
     return 2;
   }
-  // A caller that dies takes its worker along, through a clean stop, which
-  // must not be cut short by the channel that has no reader any more.
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // A caller that dies takes its worker along at once, whatever the work
+  // does (a loop reads no flag). A caller that died before this line shows
+  // as a channel without a reader.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (CallerGone()) _exit(2);
   signal(SIGPIPE, SIG_IGN);
   // Programs that libarchive starts (external filters) must not hold the
   // channel open: the library learns of the worker's end by its closing.

@@ -13,6 +13,7 @@
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
+#include "depak/engine/system/allocator.h"
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/input_file.h"
 #include "depak/engine/system/secret_text.h"
@@ -64,6 +65,12 @@ bool IsZip(archive *a) {
 bool LacksCrypto(archive *a) {
   const char *text = archive_error_string(a);
   return text && strstr(text, "crypto library");
+}
+
+// A refused allocation, unless the archive asked for more than any archive
+// could need: that is damage, and reads as such.
+bool OutOfMemory(archive *reader) {
+  return archive_errno(reader) == ENOMEM && !RefusedBeyondAnyArchive();
 }
 
 }  // namespace
@@ -142,7 +149,7 @@ bool ArchiveInput::OpenFrom(const std::string &path, bool stream, unsigned nameC
   std::string program = MissingProgram(archive_);
   bool notArchive = archive_format(archive_) == 0 && archive_errno(archive_) == EILSEQ &&
                     !(file_ && file_->failed());
-  if (archive_errno(archive_) == ENOMEM) {
+  if (OutOfMemory(archive_)) {
     ReportFailure(report, outcome, kDepakOutOfMemory, "out of memory while opening", path,
                   LibraryProblem(archive_));
   } else if (!program.empty()) {
@@ -159,7 +166,7 @@ bool ArchiveInput::OpenFrom(const std::string &path, bool stream, unsigned nameC
 
 void ArchiveInput::FatalError(Report *report, Outcome *outcome) {
   unusable_ = true;
-  outOfMemory_ = archive_errno(archive_) == ENOMEM;
+  outOfMemory_ = OutOfMemory(archive_);
   // A 7z whose headers are encrypted: libarchive decrypts no 7z at all.
   if (!outOfMemory_ && !IsZip(archive_) && archive_read_has_encrypted_entries(archive_) > 0) {
     lockedResult_ = kDepakCannotEncrypt;
@@ -273,7 +280,7 @@ DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
     if (status != ARCHIVE_OK) {
       *problem = LibraryProblem(archive_);
       // Short of memory, the next entries would fare no better.
-      outOfMemory_ = archive_errno(archive_) == ENOMEM;
+      outOfMemory_ = OutOfMemory(archive_);
       unusable_ = status == ARCHIVE_FATAL || outOfMemory_;
       if (unusable_ && !outOfMemory_) {
         int16_t locked = FailureOfData().result;

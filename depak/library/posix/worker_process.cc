@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -79,6 +80,12 @@ uint64_t InputOutputBytes(pid_t pid) {
 bool ProcIoReadable(void) { return access("/proc/self/io", R_OK) == 0; }
 
 void TakeMessage(WorkerWatch *watch, uint8_t kind, const char *payload, uint32_t length) {
+  if (kind == kWritableMessage) {
+    NoteWritableFolder(&watch->temporaries, payload, length);
+    return;
+  }
+  // The folders come first, before the archive is read: none are taken later.
+  watch->temporaries.foldersClosed = true;
   if (kind == kProgressMessage && length >= sizeof(ProgressMessage)) {
     ProgressMessage progress;
     memcpy(&progress, payload, sizeof progress);
@@ -142,23 +149,41 @@ bool ReadChannel(WorkerWatch *watch, bool *full) {
   return false;
 }
 
+// False when the worker still runs after timeoutMs; true once it ended, or
+// when that cannot be watched (the wait that follows then blocks).
+bool AwaitEnd(pid_t pid, int64_t timeoutMs) {
+  int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidFd < 0) return true;
+  int64_t deadline = NowMs() + timeoutMs;
+  int ready;
+  do {
+    struct pollfd end = {pidFd, POLLIN, 0};
+    int64_t left = deadline - NowMs();
+    ready = left <= 0 ? 0 : poll(&end, 1, static_cast<int>(left));
+  } while (ready < 0 && errno == EINTR);
+  close(pidFd);
+  return ready != 0;
+}
+
 void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
   int64_t lastProgress = NowMs();
   int64_t signalSeen = -1;
   uint64_t lastBytes = 0;
   bool killed = false;
-  // The result is the last message: from there, only the worker's end is awaited.
-  while (!watch->hasResult) {
+  // The result is the last message; the channel's end (the worker's) is
+  // awaited under the same watchdog, counted from the result.
+  for (;;) {
     struct pollfd channel = {watch->channelFd, POLLIN, 0};
+    bool hadResult = watch->hasResult;
     int ready = poll(&channel, 1, kTickMs);
     int64_t now = NowMs();
     if (ready > 0) {
       bool full = false;
       if (!ReadChannel(watch, &full)) break;
-      lastProgress = now;
+      if (!hadResult) lastProgress = now;
       struct timespec gather = {0, kGatherNs};
       if (!watch->hasResult && !full) nanosleep(&gather, nullptr);
-    } else {
+    } else if (!watch->hasResult) {
       // A quiet tick: did the worker read or write meanwhile?
       uint64_t bytes = InputOutputBytes(watch->pid);
       if (bytes >= lastBytes + kProgressBytesPerTick) lastProgress = now;
@@ -177,6 +202,11 @@ void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
     killed = true;
   }
   StopForwarding();
+  // A worker that closed its channel has as long again to end.
+  if (!killed && !AwaitEnd(watch->pid, static_cast<int64_t>(limits->stallSeconds) * 1000)) {
+    kill(watch->pid, SIGKILL);
+    if (!watch->hasResult) watch->stalled = true;
+  }
   pid_t waited;
   do {
     waited = waitpid(watch->pid, &watch->status, 0);
@@ -196,6 +226,10 @@ int16_t JudgeUnfinished(const WorkerWatch *watch, const WorkerLimits *limits, ch
   if (watch->cutShort && watch->cutShortResult == kDepakOutOfMemory) {
     snprintf(line, lineSize, "the archive work ran out of memory (bound %llu MB)", megabytes);
     return kDepakOutOfMemory;
+  }
+  if (watch->cutShort && watch->cutShortResult == kDepakDamagedArchive) {
+    snprintf(line, lineSize, "damaged archive: it asks for more memory than any archive needs");
+    return kDepakDamagedArchive;
   }
   if (watch->cutShort) {
     snprintf(line, lineSize, "the archive work was ended inside the archive library");
@@ -287,6 +321,7 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
   SignalForwarding forwarding;
   BeginSignalForwarding(&forwarding);
   memset(watch, 0, sizeof *watch);
+  BeginTemporaries(&watch->temporaries);
   watch->channelFd = channel[0];
   watch->options = options;
   watch->sink = sink;
@@ -302,8 +337,21 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
   }
   EndSignalForwarding(&forwarding);
   close(channel[0]);
-  RemoveTemporaries(&watch->temporaries);
   return started;
+}
+
+const char kLeftAloneLine[] = "not removed, not a temporary of this command: ";
+
+struct ReportSpace {
+  char *output;
+  uint16_t outputSize;
+};
+
+void TellLeftAlone(void *context, const char *path) {
+  const ReportSpace *space = static_cast<const ReportSpace *>(context);
+  char line[kMessageLimit + 64];
+  snprintf(line, sizeof line, "%s%s", kLeftAloneLine, path);
+  AppendLine(space->output, space->outputSize, line);
 }
 
 void FormatNumber(char *text, size_t textSize, unsigned long long number) {
@@ -338,6 +386,7 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
   if (!RunWorker(arguments, reportFd, options, nullptr, limits, &watch, problem, sizeof problem)) {
     close(reportFd);
     AppendLine(output, outputSize, problem);
+    RemoveTemporaries(&watch.temporaries, nullptr, nullptr);
     return kDepakEngineUnavailable;
   }
   void *report = mmap(nullptr, outputSize + 1u, PROT_READ, MAP_SHARED, reportFd, 0);
@@ -347,10 +396,14 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
     munmap(report, outputSize + 1u);
   }
   output[outputSize] = '\0';
-  if (watch.hasResult) return watch.result;
-  char line[256];
-  int16_t result = JudgeUnfinished(&watch, limits, line, sizeof line);
-  AppendLine(output, outputSize, line);
+  int16_t result = watch.result;
+  if (!watch.hasResult) {
+    char line[256];
+    result = JudgeUnfinished(&watch, limits, line, sizeof line);
+    AppendLine(output, outputSize, line);
+  }
+  ReportSpace space = {output, outputSize};
+  RemoveTemporaries(&watch.temporaries, TellLeftAlone, &space);
   return result;
 }
 
@@ -361,6 +414,19 @@ void SinkLine(const ReportSink *sink, bool lineOpen, const char *line) {
   if (lineOpen) sink->write(sink->context, "\n", 1, 1);
   sink->write(sink->context, line, strlen(line), 1);
   sink->write(sink->context, "\n", 1, 1);
+}
+
+struct StreamSpace {
+  const ReportSink *sink;
+  bool lineOpen;
+};
+
+void TellLeftAloneToSink(void *context, const char *path) {
+  StreamSpace *space = static_cast<StreamSpace *>(context);
+  char line[kMessageLimit + 64];
+  snprintf(line, sizeof line, "%s%s", kLeftAloneLine, path);
+  SinkLine(space->sink, space->lineOpen, line);
+  space->lineOpen = false;
 }
 
 }  // namespace
@@ -386,12 +452,18 @@ int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
   char problem[PATH_MAX + 128];
   if (!RunWorker(arguments, -1, options, sink, limits, &watch, problem, sizeof problem)) {
     SinkLine(sink, false, problem);
+    RemoveTemporaries(&watch.temporaries, nullptr, nullptr);
     return kDepakEngineUnavailable;
   }
-  if (watch.hasResult) return watch.result;
-  char line[256];
-  int16_t result = JudgeUnfinished(&watch, limits, line, sizeof line);
-  SinkLine(sink, watch.lineOpen, line);
+  int16_t result = watch.result;
+  if (!watch.hasResult) {
+    char line[256];
+    result = JudgeUnfinished(&watch, limits, line, sizeof line);
+    SinkLine(sink, watch.lineOpen, line);
+    watch.lineOpen = false;
+  }
+  StreamSpace space = {sink, watch.lineOpen};
+  RemoveTemporaries(&watch.temporaries, TellLeftAloneToSink, &space);
   return result;
 }
 
@@ -407,5 +479,7 @@ int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode,
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
   bool ran = RunWorker(arguments, -1, nullptr, nullptr, limits, &watch, problem, sizeof problem);
+  // A check makes no temporary: whatever its worker names stays.
+  DiscardTemporaries(&watch.temporaries);
   return ran && watch.hasResult && watch.result == 1 ? 1 : 0;
 }
