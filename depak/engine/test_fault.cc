@@ -59,6 +59,8 @@ void TestFaultPoint() {
     for (volatile unsigned spin = 0;; spin = spin + 1) {
     }
   if (strcmp(fault, "memory") == 0) GrowWithoutBound();
+  // A failed allocation inside libarchive that it gave up on leaves this behind.
+  if (strcmp(fault, "enomem") == 0) errno = ENOMEM;
   if (strcmp(fault, "absurd") == 0) AskBeyondAnyArchive();
   if (strcmp(fault, "escape") == 0) {
     const char *path = getenv("DEPAK_TEST_ESCAPE");

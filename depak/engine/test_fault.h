@@ -7,6 +7,8 @@
 //   loop    an endless loop that reads and writes nothing
 //   memory  memory taken without bound; once refused, exit(1) with
 //           "Out of memory", as libarchive does
+//   enomem  leaves errno at ENOMEM, as a refused allocation that
+//           libarchive got past does, then goes on
 //   absurd  asks for 0xC000000000000000 bytes (all of them on 32 bits),
 //           then exits as libarchive does when refused
 //   escape  tries to create the file DEPAK_TEST_ESCAPE names, then goes on

@@ -281,3 +281,21 @@ TEST_F(WorkerFaultTest, AWorkerNeverOutlivesAnOvakKilledOutright) {
 }
 
 }  // namespace
+
+namespace {
+
+// libarchive ends the process when a name cannot be converted and errno says
+// ENOMEM, stale or not: a header is read with errno cleared.
+TEST_F(WorkerFaultTest, AStaleOutOfMemoryBeforeAHeaderDoesNotEndTheWork) {
+  WriteFile(work_ + "/names.rar", Rar5WithUndecodableName());
+  ProcessResult listed = Ovak("enomem", {"fDePak", "work.txt", "l", "names.rar"});
+  EXPECT_EQ(0, listed.signal);
+  std::string report = Report();
+  EXPECT_EQ(kDepakRefusedPath, listed.exitStatus) << report;
+  EXPECT_NE(std::string::npos, report.find("  ok.txt\n")) << report;
+  EXPECT_NE(std::string::npos, report.find("refused entry whose name cannot be read: entry 2"))
+      << report;
+  EXPECT_EQ(std::string::npos, report.find("archive work")) << report;
+}
+
+}  // namespace
