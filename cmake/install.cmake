@@ -68,7 +68,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # compressors its threads call directly (zlib, liblzma, libzstd) and the C++
 # runtime (ovak and DEPAK.DLL link theirs statically or not at all).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libarchive13 (>= 3.6), zlib1g, liblzma5, libzstd1, libstdc++6, libgcc-s1")
+    "libc6 (>= 2.34), libarchive13 (>= 3.6), zlib1g, liblzma5, libzstd1, libseccomp2, libstdc++6, libgcc-s1")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "depak packs, lists, tests and extracts archives from a shell, and ovak\n\
 loads the archiver library DEPAK.DLL for programs, runs one command and\n\

@@ -15,7 +15,10 @@ typedef void (*DepakProgressProc)(void *context, uint64_t entriesDone, uint64_t 
 
 // Told of each temporary file the work makes beside its real output (created
 // 1) and of its end (created 0: removed, or renamed into place); path is as
-// the engine named it, relative to the current folder at the call.
+// the engine named it, relative to the current folder at the call. Before a
+// confined command reads its archive, each folder it may write in (where its
+// temporaries lie, at any depth) is told with created 2, and then an empty
+// path with created 2: the list is complete.
 typedef void (*DepakTemporaryProc)(void *context, const char *path, int created);
 
 struct DepakEngineOptions {

@@ -13,6 +13,7 @@
 #include "depak/engine/system/code_page.h"
 #include "depak/engine/system/thread_locale.h"
 #include "depak/engine/report/temporary_notice.h"
+#include "depak/engine/system/allocator.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -67,8 +68,10 @@ int16_t RunReported(const char *commandLine, const DepakEngineOptions *options, 
     ScopedThreadLocale text(ThreadCharset::kEngineText);
     RunCommand(commandLine, chosen, &report, &outcome);
   } catch (const std::bad_alloc &) {
-    report.Line("out of memory");
-    outcome.Fail(kDepakOutOfMemory);
+    bool damaged = RefusedBeyondAnyArchive();
+    report.Line(damaged ? "damaged archive: it asks for more memory than any archive needs"
+                        : "out of memory");
+    outcome.Fail(damaged ? kDepakDamagedArchive : kDepakOutOfMemory);
   } catch (...) {
     report.Line("internal failure");
     outcome.Fail(kDepakInternalError);

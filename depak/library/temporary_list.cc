@@ -30,6 +30,8 @@ void ForgetTemporary(TemporaryList *list, const char *path, size_t length) {
 
 void NoteTemporaryMessage(void *context, const char *path, size_t length, int created) {
   TemporaryList *list = static_cast<TemporaryList *>(context);
+  // The folders that a command may write in are the Linux half's check.
+  if (created == 2) return;
   if (created)
     NoteTemporary(list, path, length);
   else

@@ -15,7 +15,8 @@ struct TemporaryList {
 void NoteTemporary(TemporaryList *list, const char *path, size_t length);
 void ForgetTemporary(TemporaryList *list, const char *path, size_t length);
 
-// A WorkerTemporaryProc over the TemporaryList that context points to.
+// A WorkerTemporaryProc over the TemporaryList that context points to; it
+// keeps no folder.
 void NoteTemporaryMessage(void *context, const char *path, size_t length, int created);
 
 // Frees every name and empties the list.

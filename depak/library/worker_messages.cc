@@ -5,6 +5,14 @@
 namespace {
 
 void TakeMessage(WorkerMessages *messages, uint8_t kind, const char *payload, uint32_t length) {
+  if (kind == kWritableMessage) {
+    if (!messages->foldersClosed && messages->temporary)
+      messages->temporary(messages->temporaryContext, payload, length, 2);
+    if (length == 0) messages->foldersClosed = true;
+    return;
+  }
+  // The folders come first, before the archive is read: none are taken later.
+  messages->foldersClosed = true;
   if (kind == kProgressMessage && length >= sizeof(ProgressMessage)) {
     ProgressMessage progress;
     memcpy(&progress, payload, sizeof progress);

@@ -10,7 +10,8 @@
 #include "depak/engine/engine_api.h"
 #include "depak/worker/worker_protocol.h"
 
-// A temporary the worker says it made (created 1) or is gone (created 0):
+// A temporary the worker says it made (created 1) or is gone (created 0), or
+// a folder the command may write in (created 2; an empty one ends the list):
 // path is length bytes, not terminated.
 typedef void (*WorkerTemporaryProc)(void *context, const char *path, size_t length, int created);
 
@@ -20,7 +21,8 @@ struct WorkerMessages {
   void *temporaryContext;
   DepakReportProc reportText;  // a streamed report's pieces; null but for a stream
   void *reportContext;
-  bool lineOpen;  // the last piece did not end its line
+  bool lineOpen;       // the last piece did not end its line
+  bool foldersClosed;  // a message other than a folder came: no more folders
   bool hasResult;
   int16_t result;
   bool cutShort;  // the work was ended inside itself (kCutShortMessage)

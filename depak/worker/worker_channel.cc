@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "depak/common/write_all.h"
 #include "depak/worker/worker_protocol.h"
@@ -15,7 +16,8 @@ void SendMessage(uint8_t kind, const void *payload, size_t length) {
   memcpy(message + 1, &size, sizeof size);
   memcpy(message + kMessageHeaderSize, payload, length);
   int saved = errno;
-  WriteAll(kWorkerChannelFd, message, kMessageHeaderSize + length);
+  if (!WriteAll(kWorkerChannelFd, message, kMessageHeaderSize + length) && errno == EPIPE)
+    _exit(2);
   errno = saved;
 }
 

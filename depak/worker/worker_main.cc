@@ -20,6 +20,7 @@
 
 #include "depak/engine/engine_api.h"
 #include "depak/result_codes.h"
+#include "depak/worker/absurd_allocations.h"
 #include "depak/worker/worker_channel.h"
 #include "depak/worker/worker_protocol.h"
 #include "depak/worker/worker_tellers.h"
@@ -34,10 +35,12 @@ bool g_finished = false;
 
 // exit() called under the engine, by libarchive or a library below it: the
 // temporaries go, and the library learns what ended the work. A refused
-// allocation leaves ENOMEM behind.
+// allocation leaves ENOMEM behind; one beyond any archive's need is damage.
 void OnEarlyExit() {
   if (g_finished) return;
-  int16_t result = errno == ENOMEM ? kDepakOutOfMemory : kDepakWorkFailed;
+  int16_t result = errno != ENOMEM                 ? kDepakWorkFailed
+                   : DepakRefusedBeyondAnyArchive() ? kDepakDamagedArchive
+                                                    : kDepakOutOfMemory;
   for (const std::string &path : ListedTemporaries())
     if (unlink(path.c_str()) == 0) SendMessage(kEndedMessage, path.data(), path.size());
   SendResult(kCutShortMessage, result);
@@ -192,9 +195,11 @@ int main(int argc, char **argv) {
     fprintf(stderr, "%s is started by DEPAK.DLL only\n", argv[0]);
     return 2;
   }
-  // A caller that dies takes its worker along, through a clean stop, which
-  // must not be cut short by the channel that has no reader any more.
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // A caller that dies takes its worker along at once, whatever the work
+  // does (a loop reads no flag). A caller that died before this line shows
+  // as a channel without a reader.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (CallerGone()) _exit(2);
   signal(SIGPIPE, SIG_IGN);
   // Programs that libarchive starts (external filters) must not hold the
   // channel open: the library learns of the worker's end by its closing.

@@ -40,6 +40,10 @@
 //   kResult     an int16_t: the command's result; the last message
 //   kCutShort   an int16_t: the work was ended inside itself (exit() called
 //               under the engine); the result that stands for it
+//   kWritable   a path: a folder the command may write in (absolute), sent
+//               before any other message, before the archive is read; the
+//               library removes only temporaries under one of these; an
+//               empty one ends the list
 //   kReportText for stream, which has no report file: a byte, 1 when the
 //               line tells of a failure, then the line's next bytes; a line
 //               longer than a message comes in several, its newline last
@@ -71,6 +75,7 @@ const uint8_t kTemporaryMessage = 'T';
 const uint8_t kEndedMessage = 'E';
 const uint8_t kResultMessage = 'R';
 const uint8_t kCutShortMessage = 'C';
+const uint8_t kWritableMessage = 'W';
 const uint8_t kReportTextMessage = 'L';
 
 const size_t kMessageHeaderSize = 5;

@@ -26,6 +26,11 @@ void TellProgress(void *, uint64_t entriesDone, uint64_t entriesTotal, uint64_t 
 }
 
 void TellTemporary(void *, const char *path, int created) {
+  if (created == 2) {
+    std::string folder = path[0] == '\0' ? std::string() : FolderPath(path);
+    SendMessage(kWritableMessage, folder.data(), folder.size());
+    return;
+  }
   std::string absolute = AbsolutePath(path);
   for (size_t i = 0; i < g_temporaries.size(); ++i) {
     if (g_temporaries[i] != absolute) continue;

@@ -21,3 +21,7 @@ const std::vector<std::string> &ListedTemporaries();
 
 // path made absolute by the system's rule (the current folder for a relative one).
 std::string AbsolutePath(const char *path);
+
+// A folder the command may write in, spelled as the system knows it (its
+// links resolved where the system has them), as the temporaries under it are told.
+std::string FolderPath(const char *path);

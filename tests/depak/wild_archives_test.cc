@@ -2,8 +2,10 @@
 // tables of result_codes_test.cc and archive_check_test.cc): what the rest of
 // the work does around a folder, a bad entry, a warning or a missing name.
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <string>
+#include <vector>
 
 #include "depak/result_codes.h"
 #include "tests/depak/archive_fixtures.h"
@@ -69,6 +71,58 @@ TEST_F(WildArchiveTest, AWarnedEntryIsStillListedAndExtracted) {
   EXPECT_EQ(kDepakWarnings, extracted.exitStatus) << extracted.report;
   EXPECT_EQ((FileTree{{"after.txt", "after\n"}, {"caf%E9.txt", "name\n"}}),
             ReadTree(dir_.Join("out")));
+}
+
+}  // namespace
+
+namespace {
+
+// One ar member header: name, size, and the data padded to an even length.
+std::string ArMember(const std::string &name, const std::string &data) {
+  char header[61];
+  snprintf(header, sizeof header, "%-16s%-12s%-6s%-6s%-8s%-10zu`\n", name.c_str(), "0", "0", "0",
+           "100644", data.size());
+  return std::string(header, 60) + data + (data.size() % 2 ? "\n" : "");
+}
+
+TEST_F(WildArchiveTest, ArTablesOfSymbolsAndLongNamesAreNoEntries) {
+  const std::string longName = "a_member_with_a_long_name.txt";
+  // GNU: "/" holds the symbols, "//" the long names that "/0" points into.
+  WriteFile(dir_.Join("gnu.a"), "!<arch>\n" + ArMember("/", std::string(8, '\0')) +
+                                    ArMember("//", longName + "/\n") + ArMember("/0", "long\n") +
+                                    ArMember("short.txt/", "short\n"));
+  WriteFile(dir_.Join("bsd.a"),
+            "!<arch>\n" + ArMember("__.SYMDEF", std::string(8, '\0')) + ArMember("b.txt", "b\n"));
+  DePakResult gnu = RunDePak(dir_, {"l", "gnu.a"});
+  EXPECT_EQ(kDepakOk, gnu.exitStatus) << gnu.report;
+  EXPECT_TRUE(Lists(gnu.report, longName)) << gnu.report;
+  EXPECT_NE(std::string::npos, gnu.report.find(" 2 entries, ")) << gnu.report;
+  DePakResult extracted = RunDePak(dir_, {"x", "gnu.a", "-o", "out"});
+  EXPECT_EQ(kDepakOk, extracted.exitStatus) << extracted.report;
+  EXPECT_EQ((FileTree{{longName, "long\n"}, {"short.txt", "short\n"}}), ReadTree(dir_.Join("out")));
+  DePakResult bsd = RunDePak(dir_, {"l", "bsd.a"});
+  EXPECT_EQ(kDepakOk, bsd.exitStatus) << bsd.report;
+  EXPECT_NE(std::string::npos, bsd.report.find(" 1 entry, ")) << bsd.report;
+}
+
+TEST_F(WildArchiveTest, AFileOrLinkNamedDotIsRefusedAndSaidSo) {
+  WriteTarFixture(dir_.Join("dot.tar"), {{FixtureEntry::kFolder, "./", ""},
+                                         {FixtureEntry::kFile, ".", "where would this go\n"},
+                                         {FixtureEntry::kSymlink, "./.", "elsewhere"},
+                                         {FixtureEntry::kFile, "kept.txt", "kept\n"}});
+  const std::vector<std::vector<std::string>> commands = {
+      {"l", "dot.tar"}, {"t", "dot.tar"}, {"x", "dot.tar", "-o", "out"}};
+  for (const std::vector<std::string> &command : commands) {
+    DePakResult run = RunDePak(dir_, command);
+    EXPECT_EQ(kDepakRefusedPath, run.exitStatus) << command[0] << "\n" << run.report;
+    EXPECT_NE(std::string::npos,
+              run.report.find("refused entry that is not a folder but names the top folder: .\n"))
+        << run.report;
+    EXPECT_NE(std::string::npos,
+              run.report.find("refused entry that is not a folder but names the top folder: ./.\n"))
+        << run.report;
+  }
+  EXPECT_EQ((FileTree{{"kept.txt", "kept\n"}}), ReadTree(dir_.Join("out")));
 }
 
 }  // namespace

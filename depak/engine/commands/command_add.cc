@@ -13,6 +13,7 @@
 
 #include "depak/engine/adding/add_files.h"
 #include "depak/engine/adding/compression_threads.h"
+#include "depak/engine/adding/disk_shapes.h"
 #include "depak/engine/adding/disk_tree.h"
 #include "depak/engine/adding/parallel_zip_entries.h"
 #include "depak/engine/adding/walked_items.h"
@@ -79,7 +80,7 @@ std::string AddSummary(uint64_t added, uint64_t replaced, uint64_t deleted,
 class AddCommand {
  public:
   AddCommand(const EngineRun &run, const WriteFormat &format)
-      : run_(run), format_(format), newArchive_(run.report, run.outcome) {}
+      : run_(run), format_(format), newArchive_(run.report, run.outcome), shapes_(format.format) {}
   void Run();
 
  private:
@@ -104,6 +105,7 @@ class AddCommand {
   bool hasOldArchive_ = false;
   AddPlan plan_;
   NameFilter exclusions_{{}, run_.command.exclusions};
+  DiskShapes shapes_;  // the names of one file met in this command, holes
   ZipRawOutput rawZip_{&newArchive_};
   std::unique_ptr<ParallelZipEntries> parallelZip_;  // when new zip entries are made in threads
   uint64_t added_ = 0;
@@ -272,7 +274,7 @@ bool AddCommand::WriteWalkedItem(const DiskItem &item, std::vector<char> *buffer
     planned->second.written = true;
     return parallelZip_->Add(item, &*planned);
   }
-  AddResult added = AddDiskItem(&newArchive_, item, buffer, &bytesDone_, run_);
+  AddResult added = AddDiskItem(&newArchive_, item, &shapes_, buffer, &bytesDone_, run_);
   if (added != AddResult::kAdded) return added == AddResult::kSkipped;
   planned->second.written = true;
   EntryWritten(item.entryName, &planned->second);

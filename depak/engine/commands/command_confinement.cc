@@ -5,6 +5,7 @@
 
 #include "depak/engine/command.h"
 #include "depak/engine/extraction/extract_tree.h"
+#include "depak/engine/report/temporary_notice.h"
 #include "depak/engine/system/confinement.h"
 #include "depak/engine/system/file_status.h"
 
@@ -66,6 +67,9 @@ bool ConfineToCommand(const Command &command) {
     default:
       break;
   }
+  for (const ConfinementGrant &grant : grants)
+    if (grant.access == ConfinedAccess::kAll) TemporaryFolder(grant.path);
+  TemporaryFolder("");
   return ConfineTo(grants);
 }
 

@@ -7,8 +7,10 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "depak/engine/reading/archive_file_reader.h"
 #include "depak/engine/reading/stored_names.h"
 #include "depak/engine/system/file_status.h"
 
@@ -48,8 +50,10 @@ class ArchiveInput {
   // Opens the archive at path, whose names that are not UTF-8 are read in
   // nameCodePage (reading/stored_names.h); false when it cannot be read, with the
   // failure reported and given to outcome (not found, cannot be opened or
-  // not a regular file, unknown format or damaged). password, when not empty, opens
-  // encrypted entries; libarchive keeps a copy, which it wipes when freed.
+  // not a regular file, unknown format, damaged (a compressed stream cut
+  // short among them) or needing an outside program that is not installed).
+  // password, when not empty, opens encrypted entries; libarchive keeps a
+  // copy, which it wipes when freed.
   bool Open(const std::string &path, unsigned nameCodePage, Report *report, Outcome *outcome,
             const SecretText *password = nullptr);
 
@@ -71,9 +75,12 @@ class ArchiveInput {
   //  - the entry's names are set to the names as read, a name kept
   //    escaped reported as a warning;
   //  - an entry whose name is empty (or only slashes) or cannot be read at
-  //    all is refused and passed over;
+  //    all is refused and passed over, and so is one named "." that is not
+  //    a folder; ar's tables of symbols and long names are passed over unsaid;
   //  - ARCHIVE_FATAL ends the reading: out of memory, a damaged archive, or
-  //    headers encrypted in a way that cannot be read here (kDepakCannotEncrypt).
+  //    headers encrypted in a way that cannot be read here (kDepakCannotEncrypt);
+  //  - at libarchive's end, the rest of a gzip stream is read so that every
+  //    member's CRC32 and length are checked: a mismatch is a damaged archive.
   // Warnings give kDepakWarnings, refused names kDepakRefusedPath.
   archive_entry *Next(Report *report, Outcome *outcome);
 
@@ -104,6 +111,7 @@ class ArchiveInput {
 
   archive *handle() const { return archive_; }
   const std::string &path() const { return path_; }
+  unsigned nameCodePage() const { return nameCodePage_; }  // as Open was given it
   const FileStatus &fileInfo() const { return info_; }
   StoredNames *names() { return &names_; }
   // A zip's own comment; empty for other formats, and before the first entry is read.
@@ -118,8 +126,10 @@ class ArchiveInput {
 
   archive *archive_ = nullptr;
   archive_entry *current_ = nullptr;
+  std::unique_ptr<ArchiveFileReader> file_;
   int fd_ = -1;
   std::string path_;
+  unsigned nameCodePage_ = 0;
   FileStatus info_;
   StoredNames names_;
   bool stream_ = false;

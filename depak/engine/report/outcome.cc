@@ -12,9 +12,9 @@ namespace {
 const int16_t kPrecedence[] = {
     kDepakInterrupted,    kDepakOutOfMemory,     kDepakInternalError,     kDepakBadCommandLine,
     kDepakArchiveBusy,    kDepakArchiveNotFound, kDepakCannotOpenArchive, kDepakUnknownFormat,
-    kDepakCannotEncrypt,  kDepakWrongPassword,   kDepakPasswordNeeded,    kDepakDamagedArchive,
-    kDepakDiskFull,       kDepakCannotWrite,     kDepakCannotReadInput,   kDepakRefusedPath,
-    kDepakNotOverwritten, kDepakNothingMatched,  kDepakWarnings,
+    kDepakNeedsProgram,   kDepakCannotEncrypt,   kDepakWrongPassword,     kDepakPasswordNeeded,
+    kDepakDamagedArchive, kDepakDiskFull,        kDepakCannotWrite,       kDepakCannotReadInput,
+    kDepakRefusedPath,    kDepakNotOverwritten,  kDepakNothingMatched,    kDepakWarnings,
 };
 
 size_t Rank(int16_t code) {

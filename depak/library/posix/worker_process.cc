@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -38,7 +39,7 @@ const int kFirstHandedFd = 10;
 struct WorkerWatch {
   pid_t pid;
   int channelFd;
-  TemporaryList temporaries;
+  WorkerTemporaries temporaries;
   WorkerMessages messages;
   bool stalled;
   bool killedAfterSignal;
@@ -87,23 +88,41 @@ bool ReadChannel(WorkerWatch *watch, bool *full) {
   return false;
 }
 
+// False when the worker still runs after timeoutMs; true once it ended, or
+// when that cannot be watched (the wait that follows then blocks).
+bool AwaitEnd(pid_t pid, int64_t timeoutMs) {
+  int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidFd < 0) return true;
+  int64_t deadline = NowMs() + timeoutMs;
+  int ready;
+  do {
+    struct pollfd end = {pidFd, POLLIN, 0};
+    int64_t left = deadline - NowMs();
+    ready = left <= 0 ? 0 : poll(&end, 1, static_cast<int>(left));
+  } while (ready < 0 && errno == EINTR);
+  close(pidFd);
+  return ready != 0;
+}
+
 void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
   int64_t lastProgress = NowMs();
   int64_t signalSeen = -1;
   uint64_t lastBytes = 0;
   bool killed = false;
-  // The result is the last message: from there, only the worker's end is awaited.
-  while (!watch->messages.hasResult) {
+  // The result is the last message; the channel's end (the worker's) is
+  // awaited under the same watchdog, counted from the result.
+  for (;;) {
     struct pollfd channel = {watch->channelFd, POLLIN, 0};
+    bool hadResult = watch->messages.hasResult;
     int ready = poll(&channel, 1, kTickMs);
     int64_t now = NowMs();
     if (ready > 0) {
       bool full = false;
       if (!ReadChannel(watch, &full)) break;
-      lastProgress = now;
+      if (!hadResult) lastProgress = now;
       struct timespec gather = {0, kGatherNs};
       if (!watch->messages.hasResult && !full) nanosleep(&gather, nullptr);
-    } else {
+    } else if (!watch->messages.hasResult) {
       // A quiet tick: did the worker read or write meanwhile?
       uint64_t bytes = InputOutputBytes(watch->pid);
       if (bytes >= lastBytes + kProgressBytesPerTick) lastProgress = now;
@@ -122,6 +141,11 @@ void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
     killed = true;
   }
   StopForwarding();
+  // A worker that closed its channel has as long again to end.
+  if (!killed && !AwaitEnd(watch->pid, static_cast<int64_t>(limits->stallSeconds) * 1000)) {
+    kill(watch->pid, SIGKILL);
+    if (!watch->messages.hasResult) watch->stalled = true;
+  }
   pid_t waited;
   do {
     waited = waitpid(watch->pid, &watch->status, 0);
@@ -141,6 +165,10 @@ int16_t JudgeUnfinished(const WorkerWatch *watch, const WorkerLimits *limits, ch
   if (watch->messages.cutShort && watch->messages.cutShortResult == kDepakOutOfMemory) {
     snprintf(line, lineSize, "the archive work ran out of memory (bound %llu MB)", megabytes);
     return kDepakOutOfMemory;
+  }
+  if (watch->messages.cutShort && watch->messages.cutShortResult == kDepakDamagedArchive) {
+    snprintf(line, lineSize, "damaged archive: it asks for more memory than any archive needs");
+    return kDepakDamagedArchive;
   }
   if (watch->messages.cutShort) {
     snprintf(line, lineSize, "the archive work was ended inside the archive library");
@@ -217,9 +245,10 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
   SignalForwarding forwarding;
   BeginSignalForwarding(&forwarding);
   memset(watch, 0, sizeof *watch);
+  BeginTemporaries(&watch->temporaries);
   watch->channelFd = channel[0];
   watch->messages.options = options;
-  watch->messages.temporary = NoteTemporaryMessage;
+  watch->messages.temporary = NoteWorkerTemporary;
   watch->messages.temporaryContext = &watch->temporaries;
   if (sink) {
     watch->messages.reportText = sink->write;
@@ -237,8 +266,21 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
   }
   EndSignalForwarding(&forwarding);
   close(channel[0]);
-  RemoveTemporaries(&watch->temporaries);
   return started;
+}
+
+const char kLeftAloneLine[] = "not removed, not a temporary of this command: ";
+
+struct ReportSpace {
+  char *output;
+  uint16_t outputSize;
+};
+
+void TellLeftAlone(void *context, const char *path) {
+  const ReportSpace *space = static_cast<const ReportSpace *>(context);
+  char line[kMessageLimit + 64];
+  snprintf(line, sizeof line, "%s%s", kLeftAloneLine, path);
+  AppendReportLine(space->output, space->outputSize, line);
 }
 
 void FormatNumber(char *text, size_t textSize, unsigned long long number) {
@@ -274,6 +316,7 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
   if (!RunWorker(arguments, reportFd, options, nullptr, limits, &watch, problem, sizeof problem)) {
     close(reportFd);
     AppendReportLine(output, outputSize, problem);
+    RemoveTemporaries(&watch.temporaries, nullptr, nullptr);
     return kDepakEngineUnavailable;
   }
   void *report = mmap(nullptr, outputSize + 1u, PROT_READ, MAP_SHARED, reportFd, 0);
@@ -283,10 +326,14 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
     munmap(report, outputSize + 1u);
   }
   output[outputSize] = '\0';
-  if (watch.messages.hasResult) return watch.messages.result;
-  char line[256];
-  int16_t result = JudgeUnfinished(&watch, limits, line, sizeof line);
-  AppendReportLine(output, outputSize, line);
+  int16_t result = watch.messages.result;
+  if (!watch.messages.hasResult) {
+    char line[256];
+    result = JudgeUnfinished(&watch, limits, line, sizeof line);
+    AppendReportLine(output, outputSize, line);
+  }
+  ReportSpace space = {output, outputSize};
+  RemoveTemporaries(&watch.temporaries, TellLeftAlone, &space);
   return result;
 }
 
@@ -297,6 +344,19 @@ void SinkLine(const ReportSink *sink, bool lineOpen, const char *line) {
   if (lineOpen) sink->write(sink->context, "\n", 1, 1);
   sink->write(sink->context, line, strlen(line), 1);
   sink->write(sink->context, "\n", 1, 1);
+}
+
+struct StreamSpace {
+  const ReportSink *sink;
+  bool lineOpen;
+};
+
+void TellLeftAloneToSink(void *context, const char *path) {
+  StreamSpace *space = static_cast<StreamSpace *>(context);
+  char line[kMessageLimit + 64];
+  snprintf(line, sizeof line, "%s%s", kLeftAloneLine, path);
+  SinkLine(space->sink, space->lineOpen, line);
+  space->lineOpen = false;
 }
 
 }  // namespace
@@ -322,12 +382,18 @@ int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
   char problem[PATH_MAX + 128];
   if (!RunWorker(arguments, -1, options, sink, limits, &watch, problem, sizeof problem)) {
     SinkLine(sink, false, problem);
+    RemoveTemporaries(&watch.temporaries, nullptr, nullptr);
     return kDepakEngineUnavailable;
   }
-  if (watch.messages.hasResult) return watch.messages.result;
-  char line[256];
-  int16_t result = JudgeUnfinished(&watch, limits, line, sizeof line);
-  SinkLine(sink, watch.messages.lineOpen, line);
+  int16_t result = watch.messages.result;
+  if (!watch.messages.hasResult) {
+    char line[256];
+    result = JudgeUnfinished(&watch, limits, line, sizeof line);
+    SinkLine(sink, watch.messages.lineOpen, line);
+    watch.messages.lineOpen = false;
+  }
+  StreamSpace space = {sink, watch.messages.lineOpen};
+  RemoveTemporaries(&watch.temporaries, TellLeftAloneToSink, &space);
   return result;
 }
 
@@ -343,5 +409,7 @@ int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode,
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
   bool ran = RunWorker(arguments, -1, nullptr, nullptr, limits, &watch, problem, sizeof problem);
+  // A check makes no temporary: whatever its worker names stays.
+  DiscardTemporaries(&watch.temporaries);
   return ran && watch.messages.hasResult && watch.messages.result == 1 ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 #include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "depak/worker/worker_tellers.h"
@@ -8,4 +9,9 @@ std::string AbsolutePath(const char *path) {
   char folder[PATH_MAX];
   if (!getcwd(folder, sizeof folder)) return path;
   return std::string(folder) + "/" + path;
+}
+
+std::string FolderPath(const char *path) {
+  char real[PATH_MAX];
+  return realpath(path, real) ? std::string(real) : AbsolutePath(path);
 }

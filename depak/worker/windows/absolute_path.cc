@@ -31,3 +31,5 @@ std::string AbsolutePath(const char *path) {
   text.resize(static_cast<size_t>(bytes) - 1);
   return text;
 }
+
+std::string FolderPath(const char *path) { return AbsolutePath(path); }
