@@ -74,6 +74,9 @@ class ArchiveInput {
   const std::string &path() const { return path_; }
   const FileStatus &fileInfo() const { return info_; }
   uint64_t position() const;  // bytes of the archive file read so far
+  // True once Next has read past a damaged stretch (ARCHIVE_RETRY): the
+  // entries that it held are lost to this reading.
+  bool passedOverDamage() const { return passedOverDamage_; }
 
  private:
   void FatalError(Report *report, Outcome *outcome);
@@ -85,5 +88,6 @@ class ArchiveInput {
   FileStatus info_;
   bool unusable_ = false;     // a fatal data error: nothing more can be read
   bool outOfMemory_ = false;  // the fatal error was a refused allocation
+  bool passedOverDamage_ = false;
   uint64_t headers_ = 0;      // entries met so far, the refused ones too
 };
