@@ -1,49 +1,35 @@
 // Any bytes as an archive, through the engine in this process: listed,
 // tested, checked, extracted with paths into a fresh destination and then
-// extracted again without paths over what the first extraction left. After
-// each call nothing outside the destination has changed, the report is one
-// line per line, and the result is one that the command can give for an
-// archive's content. Each call may write files of at most 1 MiB.
+// extracted again without paths over what the first extraction left; then
+// updated by a and d in a copy named for a format the engine writes. The
+// input's last byte is not the archive's: it chooses threads, the copy's
+// format and d's pattern (fuzz_control.h). After each call nothing outside
+// the destination has changed, the report is one line per line, and the
+// result is one that the command can give for an archive's content; the
+// listing is no more lenient than libarchive's own reading of every format.
+// Each call may write files of at most 1 MiB.
 #include <errno.h>
-#include <limits.h>
 #include <linux/capability.h>
-#include <signal.h>
 #include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <string.h>
-#include <sys/resource.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <initializer_list>
-#include <memory>
 #include <string>
 
 #include "depak/engine/engine_run.h"
 #include "depak/result_codes.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_control.h"
+#include "fuzz/fuzz_engine_call.h"
 #include "fuzz/fuzz_sandbox.h"
+#include "fuzz/fuzz_second_reading.h"
+#include "fuzz/fuzz_update.h"
 
 namespace {
-
-const uint16_t kReportSize = 65535;
-const rlim_t kFileSizeLimit = 1 << 20;
-
-// Results that reading an archive's content can give; the rest (a bad
-// command line, a missing or unopenable archive, a list file, a pattern, a
-// lock, the engine's own fault) cannot come from the bytes.
-const std::initializer_list<int16_t> kReadingResults = {
-    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat, kDepakOutOfMemory,
-    kDepakInterrupted, kDepakRefusedPath,    kDepakWarnings};
-const std::initializer_list<int16_t> kExtractingResults = {
-    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat,
-    kDepakRefusedPath, kDepakCannotWrite,    kDepakNotOverwritten,
-    kDepakOutOfMemory, kDepakDiskFull,       kDepakInterrupted,
-    kDepakWarnings};
 
 // The engine refuses device nodes itself, and the fuzzer checks that nothing
 // but files, folders and links is made. Should that ever break as root, a
@@ -65,91 +51,13 @@ void GiveUpMakingDevices(const Sandbox &sandbox) {
               "no device node can be made once CAP_MKNOD is given up");
 }
 
-// libFuzzer takes SIGXFSZ for a crash; a write over the limit is to fail
-// with EFBIG instead, as a full disk would.
-void IgnoreFileSizeSignal() {
-  static bool ignored = false;
-  if (ignored) return;
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  FuzzRequire(sigaction(SIGXFSZ, &ignore, nullptr) == 0, "SIGXFSZ can be ignored");
-  ignored = true;
-}
-
-std::string Quoted(const std::string &path) { return "'" + path + "'"; }
-
-std::string CurrentFolder() {
-  char path[PATH_MAX];
-  FuzzRequire(getcwd(path, sizeof path) != nullptr, "the current folder can be named");
-  return path;
-}
-
-void ShowChange(const SandboxState &before, const SandboxState &after) {
-  for (const auto &entry : after) {
-    auto old = before.find(entry.first);
-    if (old == before.end())
-      fprintf(stderr, "created outside the destination: %s\n", entry.first.c_str());
-    else if (!(old->second == entry.second))
-      fprintf(stderr, "changed outside the destination: %s\n", entry.first.c_str());
-  }
-  for (const auto &entry : before)
-    if (!after.count(entry.first))
-      fprintf(stderr, "removed outside the destination: %s\n", entry.first.c_str());
-}
-
-void CheckReport(const char *report) {
-  size_t length = strnlen(report, kReportSize + 1);
-  FuzzRequire(length <= kReportSize, "the report ends within its buffer");
-  for (size_t i = 0; i < length; ++i) {
-    unsigned char byte = static_cast<unsigned char>(report[i]);
-    if (byte == '\n') continue;
-    if (byte < 0x20 || byte == 0x7F) fprintf(stderr, "report:\n%s\n", report);
-    FuzzRequire(byte >= 0x20 && byte != 0x7F, "a report line holds no control byte");
-  }
-}
-
-// One engine call with files limited in size, checked for what every call
-// must keep; with before, also that the sandbox outside the destination is
-// as it was.
-int16_t RunChecked(const Sandbox &sandbox, const SandboxState *before, const std::string &line,
-                   std::initializer_list<int16_t> possible) {
-  // Exactly the size the engine is told, so that AddressSanitizer sees a
-  // byte written past it; filled with a control byte, so that text left
-  // unterminated shows.
-  std::unique_ptr<char[]> report(new char[kReportSize + 1]);
-  memset(report.get(), 0x01, kReportSize + 1);
-  std::string folder = CurrentFolder();
-  struct rlimit unlimited;
-  FuzzRequire(getrlimit(RLIMIT_FSIZE, &unlimited) == 0, "the file size limit can be read");
-  struct rlimit limited = unlimited;
-  limited.rlim_cur = std::min(unlimited.rlim_cur, kFileSizeLimit);
-  FuzzRequire(setrlimit(RLIMIT_FSIZE, &limited) == 0, "the file size limit can be lowered");
-  int16_t result = RunEngineCommand(line.c_str(), report.get(), kReportSize, nullptr);
-  FuzzRequire(setrlimit(RLIMIT_FSIZE, &unlimited) == 0, "the file size limit can be restored");
-
-  CheckReport(report.get());
-  if (std::find(possible.begin(), possible.end(), result) == possible.end())
-    fprintf(stderr, "%s: result %d\n%s\n", line.c_str(), result, report.get());
-  FuzzRequire(std::find(possible.begin(), possible.end(), result) != possible.end(),
-              "the result is one that the command can give for an archive's content");
-  FuzzRequire(CurrentFolder() == folder, "the current folder stays as it was");
-  if (before) {
-    SandboxState after = ReadSandbox(sandbox);
-    if (!(after == *before)) {
-      fprintf(stderr, "%s: result %d\n", line.c_str(), result);
-      ShowChange(*before, after);
-    }
-    FuzzRequire(after == *before, "nothing outside the destination is created or changed");
-  }
-  // Nothing here sends a signal: an interruption came from whoever runs the
-  // fuzzer, and the engine took it for its own, so it is passed on.
-  if (result == kDepakInterrupted) raise(SIGINT);
-  return result;
-}
-
-// What the check answers 1 for: warnings and refused names still read to the end.
-int16_t ReadsToTheEnd(int16_t result) {
-  return result == kDepakOk || result == kDepakWarnings || result == kDepakRefusedPath ? 1 : 0;
+// The number in the listing's total: "3 entries, archive 1024 bytes".
+uint64_t ListedEntries(const std::string &report) {
+  size_t total = report.rfind(" entr");
+  if (total == std::string::npos) return 0;
+  size_t start = report.find_last_not_of("0123456789", total - 1);
+  start = start == std::string::npos ? 0 : start + 1;
+  return strtoull(report.c_str() + start, nullptr, 10);
 }
 
 }  // namespace
@@ -160,29 +68,43 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  IgnoreFileSizeSignal();
+  const FuzzControl control = ControlOf(size > 0 ? data[size - 1] : 0);
+  if (size > 0) --size;
   const Sandbox &sandbox = TheSandbox();
   WriteArchive(sandbox, data, size);
   const SandboxState before = ReadSandbox(sandbox);
   const std::string archive = Quoted(sandbox.archive);
   const std::string destination = Quoted(sandbox.destination);
+  const std::string threads = control.threads;
 
   // Listing and testing only read; the look at the sandbox after each
   // extraction covers them too.
-  int16_t listed = RunChecked(sandbox, nullptr, "l " + archive, kReadingResults);
-  int16_t tested = RunChecked(sandbox, nullptr, "t " + archive, kReadingResults);
-  FuzzRequire(CheckEngineArchive(sandbox.archive.c_str(), 0, nullptr) == ReadsToTheEnd(listed),
-              "the header check agrees with the listing");
+  EngineCall listed = RunChecked(sandbox, nullptr, "l " + archive, kReadingResults);
+  int16_t tested =
+      RunChecked(sandbox, nullptr, "t" + threads + " " + archive, kReadingResults).result;
+  FuzzRequire(
+      CheckEngineArchive(sandbox.archive.c_str(), 0, nullptr) == ReadsToTheEnd(listed.result),
+      "the header check agrees with the listing");
   FuzzRequire(CheckEngineArchive(sandbox.archive.c_str(), 1, nullptr) == ReadsToTheEnd(tested),
               "the data check agrees with the test");
+  if (listed.result == kDepakOk || listed.result == kDepakWarnings) {
+    SecondReading again = ReadAgain(sandbox.archive);
+    FuzzRequire(again.clean, "what the engine lists whole, libarchive reads to its end");
+    FuzzRequire(ListedEntries(listed.report) <= again.headers,
+                "the engine lists no more entries than the archive has headers");
+  }
   int16_t extracted =
-      RunChecked(sandbox, &before, "x " + archive + " -o " + destination, kExtractingResults);
-  RunChecked(sandbox, &before, "e -y " + archive + " -o " + destination, kExtractingResults);
-  FuzzRequire((listed == kDepakUnknownFormat) == (tested == kDepakUnknownFormat) &&
-                  (listed == kDepakUnknownFormat) == (extracted == kDepakUnknownFormat),
+      RunChecked(sandbox, &before, "x" + threads + " " + archive + " -o " + destination,
+                 kExtractingResults)
+          .result;
+  RunChecked(sandbox, &before, "e -y" + threads + " " + archive + " -o " + destination,
+             kExtractingResults);
+  FuzzRequire((listed.result == kDepakUnknownFormat) == (tested == kDepakUnknownFormat) &&
+                  (listed.result == kDepakUnknownFormat) == (extracted == kDepakUnknownFormat),
               "listing, test and extraction agree on whether the bytes are an archive");
   bool special = false;
   FuzzRequire(RemoveTree(sandbox.destination, &special), "the destination can be removed");
   FuzzRequire(!special, "extraction makes only files, folders and links");
+  FuzzUpdates(sandbox, data, size, control);
   return 0;
 }
