@@ -18,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/handmade_seeds.h"
+#include "tests/depak/wild_fixtures.h"
+
 namespace {
 
 const int64_t kTime = 1700000000;
@@ -139,11 +142,18 @@ void WriteEntry(archive *writer, const Entry &item) {
   archive_entry_free(entry);
 }
 
+const int kGnuAr = ARCHIVE_FORMAT_AR_GNU;
+const int kBsdAr = ARCHIVE_FORMAT_AR_BSD;
+
 std::string Archive(int format, int filter, const char *options,
                     const std::vector<Entry> &entries) {
   archive *writer = archive_write_new();
   Require(writer != nullptr, nullptr, "archive_write_new");
-  Require(archive_write_set_format(writer, format) == ARCHIVE_OK, writer, "format");
+  // ar has no code of its own among archive_write_set_format's.
+  int set = format == kGnuAr   ? archive_write_set_format_ar_svr4(writer)
+            : format == kBsdAr ? archive_write_set_format_ar_bsd(writer)
+                               : archive_write_set_format(writer, format);
+  Require(set == ARCHIVE_OK, writer, "format");
   Require(archive_write_add_filter(writer, filter) == ARCHIVE_OK, writer, "filter");
   if (filter == ARCHIVE_FILTER_GZIP)
     Require(archive_write_set_options(writer, "gzip:!timestamp") == ARCHIVE_OK, writer, "gzip");
@@ -187,6 +197,8 @@ const int k7z = ARCHIVE_FORMAT_7ZIP;
 const int kNewc = ARCHIVE_FORMAT_CPIO_SVR4_NOCRC;
 const int kOdc = ARCHIVE_FORMAT_CPIO_POSIX;
 const int kPlain = ARCHIVE_FILTER_NONE;
+const int kXar = ARCHIVE_FORMAT_XAR;
+const int kWarc = ARCHIVE_FORMAT_WARC;
 
 // A folder, files (empty, small, of a few hundred bytes, a name with a blank)
 // and a link inside, as the engine's own archives hold them.
@@ -313,6 +325,19 @@ std::vector<Entry> ManyEntries() {
   return entries;
 }
 
+// ar holds files only; BSD ar writes a name longer than 15 bytes after its
+// header, GNU ar into the name table "//", which the writer takes as the
+// first member.
+std::vector<Entry> ArMembers(bool nameTable) {
+  std::vector<Entry> members = {File("short.txt", "short\n"),
+                                File("a-name-longer-than-fifteen.txt", Mixed(100)),
+                                File("another-long-member-name.o", "object\n")};
+  if (nameTable)
+    members.insert(members.begin(),
+                   File("//", "a-name-longer-than-fifteen.txt/\nanother-long-member-name.o/\n"));
+  return members;
+}
+
 std::vector<Entry> Large() { return {File("zeros.bin", std::string(2 << 20, '\0'))}; }
 
 struct Seed {
@@ -373,6 +398,16 @@ std::vector<Seed> Seeds() {
       {"7z-data-damaged",
        [=] { return FlippedAt(Archive(k7z, kPlain, "7zip:compression=store", damageable), mark); }},
       {"cpio-cut", [] { return Cut(Archive(kNewc, kPlain, nullptr, Tree()), 4); }},
+      {"xar", [] { return Archive(kXar, kPlain, nullptr, Tree()); }},
+      {"xar-cut", [] { return Cut(Archive(kXar, kPlain, nullptr, Tree()), 6); }},
+      {"warc", [] { return Archive(kWarc, kPlain, nullptr, {File("index.html", "<p>hi</p>\n")}); }},
+      {"ar-gnu-long-names", [] { return Archive(kGnuAr, kPlain, nullptr, ArMembers(true)); }},
+      {"ar-bsd-long-names", [] { return Archive(kBsdAr, kPlain, nullptr, ArMembers(false)); }},
+      {"rar", [] { return Rar4WithStoredFile("stored.txt", "stored in rar\n"); }},
+      {"rar-cut", [] { return Cut(Rar4WithStoredFile("stored.txt", "stored in rar\n"), 6); }},
+      {"rar5", [] { return Rar5WithFolder(); }},
+      {"lha", [] { return LhaWithBrokenSymlink(); }},
+      {"cab", [] { return CabWithStoredFile("stored.txt", "stored in a cabinet\n"); }},
   };
 }
 
@@ -386,8 +421,13 @@ int main(int argc, char **argv) {
   // 7z keeps names in UTF-16, converted from the locale's character set.
   setlocale(LC_ALL, "C.UTF-8");
   mkdir(argv[1], 0755);
+  // Each seed ends in the control byte that the fuzzer takes off
+  // (fuzz_control.h); they differ from seed to seed, so that together they
+  // choose every thread count, update format and pattern.
+  unsigned control = 0;
   for (const Seed &seed : Seeds()) {
-    std::string bytes = seed.bytes();
+    std::string bytes = seed.bytes() + static_cast<char>(control);
+    control = (control + 37) & 0xFF;
     std::string path = std::string(argv[1]) + "/" + seed.name;
     FILE *file = fopen(path.c_str(), "wb");
     Require(

@@ -10,6 +10,7 @@ folder=build-fuzz
 targets=(split_fuzzer profile_fuzzer arg_number_fuzzer archive_fuzzer)
 # Archives need room for a few entries; every other input stays short.
 declare -A max_len=([archive_fuzzer]=8192)
+declare -A dictionary=([archive_fuzzer]=fuzz/archive_fuzzer.dict)
 
 bash scripts/install-deps.sh
 cmake -S . -B "$folder" -DOVAK_FUZZ=ON -DOVAK_TESTS=OFF -DOVAK_WERROR="${OVAK_WERROR:-OFF}" \
@@ -26,7 +27,7 @@ for target in "${targets[@]}"; do
   # The profile fuzzer's file and the archive fuzzer's sandbox live under
   # TMPDIR, which goes with the work folder.
   if TMPDIR="$work" "$folder/$target" -max_total_time="$seconds" -timeout=10 \
-    -max_len="${max_len[$target]:-4096}" \
+    -max_len="${max_len[$target]:-4096}" ${dictionary[$target]:+-dict="${dictionary[$target]}"} \
     -print_final_stats=1 -artifact_prefix="$PWD/$folder/artifacts/$target-" \
     "$work/$target" >"$log" 2>&1; then
     echo "$target: $(grep -m1 -o 'Done [0-9]* runs in [0-9]* second(s)' "$log")"
