@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_engine_call.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
@@ -89,6 +90,8 @@ EngineCall RunChecked(const Sandbox &sandbox, const SandboxState *before, const 
   struct rlimit limited = unlimited;
   limited.rlim_cur = std::min(unlimited.rlim_cur, kFileSizeLimit);
   FuzzRequire(setrlimit(RLIMIT_FSIZE, &limited) == 0, "the file size limit can be lowered");
+  // Each command starts afresh, as in a worker of its own: no errno left by the last.
+  errno = 0;
   int16_t result = RunEngineCommand(line.c_str(), report.get(), kReportSize, nullptr);
   FuzzRequire(setrlimit(RLIMIT_FSIZE, &unlimited) == 0, "the file size limit can be restored");
 
