@@ -60,6 +60,18 @@ uint64_t ListedEntries(const std::string &report) {
   return strtoull(report.c_str() + start, nullptr, 10);
 }
 
+// The size column of the listing's total: the bytes that its entries hold.
+uint64_t ListedBytes(const std::string &report) {
+  size_t total = report.rfind(" entr");
+  size_t line = total == std::string::npos ? std::string::npos : report.rfind('\n', total);
+  return line == std::string::npos ? 0 : strtoull(report.c_str() + line + 1, nullptr, 10);
+}
+
+// An update reads every entry and compresses it again: entries of a few
+// bytes in the archive that decompress to gigabytes would spend the input's
+// whole time there, and tell no more than a few megabytes do.
+const uint64_t kMostBytesToUpdate = 4 << 20;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -105,6 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   bool special = false;
   FuzzRequire(RemoveTree(sandbox.destination, &special), "the destination can be removed");
   FuzzRequire(!special, "extraction makes only files, folders and links");
-  FuzzUpdates(sandbox, data, size, control);
+  if (ListedBytes(listed.report) <= kMostBytesToUpdate) FuzzUpdates(sandbox, data, size, control);
   return 0;
 }

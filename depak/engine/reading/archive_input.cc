@@ -26,11 +26,11 @@ void SupportReadFormats(archive *a) {
   archive_read_support_format_ar(a);
   archive_read_support_format_cab(a);
   archive_read_support_format_cpio(a);
+  archive_read_support_format_tar(a);
   archive_read_support_format_iso9660(a);
   archive_read_support_format_lha(a);
   archive_read_support_format_rar(a);
   archive_read_support_format_rar5(a);
-  archive_read_support_format_tar(a);
   archive_read_support_format_warc(a);
   archive_read_support_format_xar(a);
   archive_read_support_format_zip(a);
