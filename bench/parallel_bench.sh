@@ -8,11 +8,15 @@
 #   bench/parallel_bench.sh [BUILD_DIR]   (default: build; RUNS=3 runs each,
 #   SLOW_RUNS=1 of xz and 7z; SMALL_MB=100 and LARGE_MB=300 of data;
 #   PARTS=create or PARTS=update for one half, PARTS=zip for zip creation alone,
+#   PARTS=slow for the creation of tar.xz and 7z alone,
 #   PARTS=tar for the tar update alone, PARTS=test for the test of each corpus's zip:
 #   ours, ours -mt1, unzip -tq and one unzip -tq a core, each on a share of the names;
-#   PARTS=extract for its extraction: the same, with unzip -q and bsdtar -xf)
+#   PARTS=extract for its extraction: the same, with unzip -q and bsdtar -xf;
+#   PARTS=aes for the zip of each corpus with AES-256 against the same zip plain)
 # The runs of all tools on one step alternate; each tool's median is shown,
-# with its time over ours, its output's size and its peak memory.
+# with its time over ours, its output's size and its peak memory. Every
+# compressor runs at its default level, which is ours too: gzip 6, zstd 3,
+# xz 6, 7z 5.
 set -euo pipefail
 
 build_dir=$(cd "${1:-build}" && pwd)
@@ -113,9 +117,12 @@ step() {
   rm -f kept-*
 }
 
+# The machine may be shared: each table says the load it started under.
 header() {
   echo
   echo "$1"
+  echo
+  echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
   echo
   echo "| step                   | tool                               | time (s) | /ours |  output (B)   | peak (KB) |"
   echo "|------------------------|------------------------------------|---------:|------:|--------------:|----------:|"
@@ -134,9 +141,11 @@ sharded() {
 }
 
 for corpus in small large; do
-  [[ $parts == *create* || $parts == *zip* ]] || break
+  [[ $parts == *create* || $parts == *zip* || $parts == *slow* ]] || break
   if [[ $parts == *zip* ]]; then
     header "Create zip, corpus $corpus ($cores cores)"
+  elif [[ $parts == *slow* ]]; then
+    header "Create tar.xz and 7z, corpus $corpus ($cores cores)"
   else
     header "Create, corpus $corpus ($cores cores)"
   fi
@@ -150,6 +159,7 @@ for corpus in small large; do
       "7z a -tzip" "7z a -tzip -bd %s $corpus"
     continue
   fi
+  if [[ $parts != *slow* ]]; then
   step "tar.gz" "out-%s.tar.gz" "rm -f %s" \
     "ours" "$ovak DePak work.txt a %s $corpus" \
     "ours -mt1" "$ovak DePak work.txt a -mt1 %s $corpus" \
@@ -159,12 +169,13 @@ for corpus in small large; do
     "ours" "$ovak DePak work.txt a %s $corpus" \
     "bsdtar zstd:threads=$cores" "bsdtar --zstd --options zstd:threads=$cores -cf %s $corpus" \
     "tar -I 'zstd -T0'" "tar -I 'zstd -T0' -cf %s $corpus"
+  fi
   # xz and 7z take minutes a run on the large corpus: SLOW_RUNS of them (default 1).
   STEP_RUNS=${SLOW_RUNS:-1} step "tar.xz" "out-%s.tar.xz" "rm -f %s" \
     "ours" "$ovak DePak work.txt a %s $corpus" \
     "bsdtar xz:threads=$cores" "bsdtar -J --options xz:threads=$cores -cf %s $corpus" \
     "tar -I 'xz -T0'" "tar -I 'xz -T0' -cf %s $corpus"
-  step "zip" "out-%s.zip" "rm -f %s" \
+  [[ $parts == *slow* ]] || step "zip" "out-%s.zip" "rm -f %s" \
     "ours" "$ovak DePak work.txt a %s $corpus" \
     "ours -mt1" "$ovak DePak work.txt a -mt1 %s $corpus" \
     "bsdtar" "bsdtar -a -cf %s $corpus" \
@@ -217,6 +228,20 @@ if [[ $parts == *extract* ]]; then
       "bsdtar -xf" "bsdtar -xf x-$corpus.zip -C out" \
       "$cores sharded unzip -q" "$(sharded_unzip "x-$corpus.zip" -q -d out)"
     rm -rf out "x-$corpus.zip"
+  done
+fi
+
+# The password from a file, as programs give it; the plain zip is the first row.
+if [[ $parts == *aes* ]]; then
+  printf 'bench-password\n' >password.txt
+  for corpus in small large; do
+    header "Create zip, AES-256 against plain, corpus $corpus ($cores cores)"
+    step "zip" "out-%s.zip" "rm -f %s" \
+      "ours" "$ovak DePak work.txt a %s $corpus" \
+      "ours -p@FILE (AES-256)" "$ovak DePak work.txt a -p@password.txt %s $corpus" \
+      "ours -mt1" "$ovak DePak work.txt a -mt1 %s $corpus" \
+      "ours -mt1 -p@FILE" "$ovak DePak work.txt a -mt1 -p@password.txt %s $corpus" \
+      "7z a -tzip -mem=AES256" "7z a -tzip -mem=AES256 -pbench-password -bd %s $corpus"
   done
 fi
 

@@ -1,6 +1,6 @@
 # The release zip of a Windows build: `cpack -G ZIP` in the build folder makes
 # ovak-VERSION-windows-PROCESSOR.zip (x86_64 or i686), one folder holding
-# ovak.exe with our DEPAK.DLL and depak-engine.dll beside it, which is where
+# ovak.exe and depak.exe with our DEPAK.DLL and depak-engine.dll beside them, which is where
 # each looks for the next, and the documents as Windows text.
 set(OVAK_RELEASE_TEXT_DIR ${CMAKE_BINARY_DIR}/release-text)
 set(release_texts "")
@@ -24,12 +24,13 @@ endfunction()
 ovak_release_text(README.md README.txt)
 ovak_release_text(doc/WINDOWS.md WINDOWS.md)
 ovak_release_text(doc/ovak.1 ovak.txt MANUAL)
+ovak_release_text(doc/depak.1 depak.txt MANUAL)
 ovak_release_text(doc/DEPAK.DLL.3 DEPAK.DLL.txt MANUAL)
 ovak_release_text(doc/depak-commands.7 depak-commands.txt MANUAL)
 add_custom_target(release_texts ALL DEPENDS ${release_texts})
 
 # As targets, so that cpack strips them; the import libraries are of no use to a user.
-install(TARGETS ovak depak_library depak_engine RUNTIME DESTINATION .
+install(TARGETS ovak depak_cli depak_library depak_engine RUNTIME DESTINATION .
         ARCHIVE DESTINATION import-libraries EXCLUDE_FROM_ALL)
 install(FILES ${release_texts} DESTINATION .)
 

@@ -25,3 +25,7 @@ const int16_t kDepakArchiveBusy = 16;        // another process kept the archive
 const int16_t kDepakWorkFailed = 17;   // the worker process crashed or was ended inside the work
 const int16_t kDepakWorkStalled = 18;  // the worker made no progress for the watchdog's time
 const int16_t kDepakWarnings = 19;     // done, but libarchive warned about entries (see the report)
+const int16_t kDepakNeedsProgram = 20;  // the archive needs an outside program that is not installed
+const int16_t kDepakPasswordNeeded = 21;  // an encrypted entry, and no password given
+const int16_t kDepakWrongPassword = 22;   // the password given does not open an entry
+const int16_t kDepakCannotEncrypt = 23;   // this format cannot be encrypted (or decrypted) here

@@ -99,8 +99,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       "the header check agrees with the listing");
   FuzzRequire(CheckEngineArchive(sandbox.archive.c_str(), 1, nullptr) == ReadsToTheEnd(tested),
               "the data check agrees with the test");
+  // The engine reads more strictly than libarchive alone (gzip's check
+  // sums), never less: what libarchive opens is an archive to it too, what
+  // libarchive calls no archive is none (or damaged, where a gzip member did
+  // not match its trailer), and what the engine lists whole libarchive reads
+  // to its end, with no fewer entries.
+  SecondReading again = ReadAgain(sandbox.archive);
+  FuzzRequire(!again.opened ||
+                  (listed.result != kDepakUnknownFormat && listed.result != kDepakNeedsProgram),
+              "what libarchive alone opens is an archive to the engine");
+  FuzzRequire(!again.noArchive || listed.result == kDepakUnknownFormat ||
+                  listed.result == kDepakDamagedArchive,
+              "what libarchive alone calls no archive is none to the engine");
   if (listed.result == kDepakOk || listed.result == kDepakWarnings) {
-    SecondReading again = ReadAgain(sandbox.archive);
     FuzzRequire(again.clean, "what the engine lists whole, libarchive reads to its end");
     FuzzRequire(ListedEntries(listed.report) <= again.headers,
                 "the engine lists no more entries than the archive has headers");
@@ -114,6 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzRequire((listed.result == kDepakUnknownFormat) == (tested == kDepakUnknownFormat) &&
                   (listed.result == kDepakUnknownFormat) == (extracted == kDepakUnknownFormat),
               "listing, test and extraction agree on whether the bytes are an archive");
+  FuzzRequire((listed.result == kDepakNeedsProgram) == (tested == kDepakNeedsProgram) &&
+                  (listed.result == kDepakNeedsProgram) == (extracted == kDepakNeedsProgram),
+              "listing, test and extraction agree on whether a program is missing");
   bool special = false;
   FuzzRequire(RemoveTree(sandbox.destination, &special), "the destination can be removed");
   FuzzRequire(!special, "extraction makes only files, folders and links");

@@ -142,17 +142,14 @@ void WriteEntry(archive *writer, const Entry &item) {
   archive_entry_free(entry);
 }
 
-const int kGnuAr = ARCHIVE_FORMAT_AR_GNU;
-const int kBsdAr = ARCHIVE_FORMAT_AR_BSD;
-
 std::string Archive(int format, int filter, const char *options,
                     const std::vector<Entry> &entries) {
   archive *writer = archive_write_new();
   Require(writer != nullptr, nullptr, "archive_write_new");
-  // ar has no code of its own among archive_write_set_format's.
-  int set = format == kGnuAr   ? archive_write_set_format_ar_svr4(writer)
-            : format == kBsdAr ? archive_write_set_format_ar_bsd(writer)
-                               : archive_write_set_format(writer, format);
+  // archive_write_set_format knows no ar variant by its code.
+  int set = format == ARCHIVE_FORMAT_AR_GNU   ? archive_write_set_format_ar_svr4(writer)
+            : format == ARCHIVE_FORMAT_AR_BSD ? archive_write_set_format_ar_bsd(writer)
+                                              : archive_write_set_format(writer, format);
   Require(set == ARCHIVE_OK, writer, "format");
   Require(archive_write_add_filter(writer, filter) == ARCHIVE_OK, writer, "filter");
   if (filter == ARCHIVE_FILTER_GZIP)
@@ -197,11 +194,39 @@ const int k7z = ARCHIVE_FORMAT_7ZIP;
 const int kNewc = ARCHIVE_FORMAT_CPIO_SVR4_NOCRC;
 const int kOdc = ARCHIVE_FORMAT_CPIO_POSIX;
 const int kPlain = ARCHIVE_FILTER_NONE;
-const int kXar = ARCHIVE_FORMAT_XAR;
-const int kWarc = ARCHIVE_FORMAT_WARC;
+const int kArGnu = ARCHIVE_FORMAT_AR_GNU;
+const int kArBsd = ARCHIVE_FORMAT_AR_BSD;
 
 // A folder, files (empty, small, of a few hundred bytes, a name with a blank)
 // and a link inside, as the engine's own archives hold them.
+// warc's resource records, as a web crawler writes them, at a fixed date.
+std::string Warc(const std::vector<Entry> &files) {
+  std::string out;
+  for (const Entry &file : files) {
+    out += "WARC/1.0\r\nWARC-Type: resource\r\nWARC-Target-URI: file:///" + file.name +
+           "\r\nWARC-Date: 2023-11-14T22:13:20Z\r\nContent-Length: " +
+           std::to_string(file.data.size()) + "\r\n\r\n" + file.data + "\r\n\r\n";
+  }
+  return out;
+}
+
+// ar and warc hold files only.
+std::vector<Entry> FilesOnly() {
+  return {File("readme.txt", "read me\n"), File("empty.dat", ""), File("mixed.bin", Mixed(300))};
+}
+
+// A GNU ar names members of over 15 bytes by their place in its "//" table,
+// which libarchive's writer takes as the first entry; BSD's writes them itself.
+std::vector<Entry> ArMembers(bool table) {
+  std::vector<Entry> members;
+  if (table) members.push_back(File("//", "a-member-with-a-long-name.o/\nanother-long-name.o/\n"));
+  for (const Entry &member :
+       {File("short.o", "short\n"), File("a-member-with-a-long-name.o", "long\n"),
+        File("another-long-name.o", Mixed(200))})
+    members.push_back(member);
+  return members;
+}
+
 std::vector<Entry> Tree() {
   return {Folder("docs"),
           File("docs/readme.txt", "read me\n"),
@@ -325,19 +350,6 @@ std::vector<Entry> ManyEntries() {
   return entries;
 }
 
-// ar holds files only; BSD ar writes a name longer than 15 bytes after its
-// header, GNU ar into the name table "//", which the writer takes as the
-// first member.
-std::vector<Entry> ArMembers(bool nameTable) {
-  std::vector<Entry> members = {File("short.txt", "short\n"),
-                                File("a-name-longer-than-fifteen.txt", Mixed(100)),
-                                File("another-long-member-name.o", "object\n")};
-  if (nameTable)
-    members.insert(members.begin(),
-                   File("//", "a-name-longer-than-fifteen.txt/\nanother-long-member-name.o/\n"));
-  return members;
-}
-
 std::vector<Entry> Large() { return {File("zeros.bin", std::string(2 << 20, '\0'))}; }
 
 struct Seed {
@@ -398,11 +410,24 @@ std::vector<Seed> Seeds() {
       {"7z-data-damaged",
        [=] { return FlippedAt(Archive(k7z, kPlain, "7zip:compression=store", damageable), mark); }},
       {"cpio-cut", [] { return Cut(Archive(kNewc, kPlain, nullptr, Tree()), 4); }},
-      {"xar", [] { return Archive(kXar, kPlain, nullptr, Tree()); }},
-      {"xar-cut", [] { return Cut(Archive(kXar, kPlain, nullptr, Tree()), 6); }},
-      {"warc", [] { return Archive(kWarc, kPlain, nullptr, {File("index.html", "<p>hi</p>\n")}); }},
-      {"ar-gnu-long-names", [] { return Archive(kGnuAr, kPlain, nullptr, ArMembers(true)); }},
-      {"ar-bsd-long-names", [] { return Archive(kBsdAr, kPlain, nullptr, ArMembers(false)); }},
+      // Formats that are only read: ar's name tables and warc (an iso9660
+      // image takes 34 KB at the least, more than an input may hold; xar's
+      // and libarchive's warc carry the time of writing).
+      {"ar-gnu-long-names", [] { return Archive(kArGnu, kPlain, nullptr, ArMembers(true)); }},
+      {"ar-bsd", [] { return Archive(kArBsd, kPlain, nullptr, ArMembers(false)); }},
+      {"warc", [] { return Warc(FilesOnly()); }},
+      // gzip's trailer: a CRC32 and a length that do not match, two members.
+      {"tar-gz-crc-flipped",
+       [] {
+         std::string gz = Archive(kPax, ARCHIVE_FILTER_GZIP, nullptr, Tree());
+         return Flipped(gz, gz.size() - 8);
+       }},
+      {"tar-gz-two-members",
+       [] {
+         std::string one = Archive(kPax, ARCHIVE_FILTER_GZIP, nullptr, {File("a.txt", "a\n")});
+         return one + Archive(kPax, ARCHIVE_FILTER_GZIP, nullptr, Tree());
+       }},
+      // Formats that libarchive reads but cannot write, built byte by byte.
       {"rar", [] { return Rar4WithStoredFile("stored.txt", "stored in rar\n"); }},
       {"rar-cut", [] { return Cut(Rar4WithStoredFile("stored.txt", "stored in rar\n"), 6); }},
       {"rar5", [] { return Rar5WithFolder(); }},

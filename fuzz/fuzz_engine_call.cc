@@ -15,17 +15,43 @@
 #include "depak/result_codes.h"
 #include "fuzz/fuzz_check.h"
 
-const std::initializer_list<int16_t> kReadingResults = {
-    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat, kDepakOutOfMemory,
-    kDepakInterrupted, kDepakRefusedPath,    kDepakWarnings};
-const std::initializer_list<int16_t> kExtractingResults = {
-    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat, kDepakRefusedPath,
-    kDepakCannotWrite, kDepakNotOverwritten, kDepakOutOfMemory,   kDepakDiskFull,
-    kDepakInterrupted, kDepakWarnings};
-const std::initializer_list<int16_t> kUpdatingResults = {
-    kDepakOk,          kDepakDamagedArchive, kDepakUnknownFormat, kDepakRefusedPath,
-    kDepakCannotWrite, kDepakNothingMatched, kDepakOutOfMemory,   kDepakDiskFull,
-    kDepakInterrupted, kDepakWarnings};
+// No password is given, so an encrypted entry is 21 (or 23 in a 7z), never 22.
+const std::initializer_list<int16_t> kReadingResults = {kDepakOk,
+                                                        kDepakDamagedArchive,
+                                                        kDepakUnknownFormat,
+                                                        kDepakOutOfMemory,
+                                                        kDepakInterrupted,
+                                                        kDepakRefusedPath,
+                                                        kDepakWarnings,
+                                                        kDepakNeedsProgram,
+                                                        kDepakCannotEncrypt,
+                                                        kDepakPasswordNeeded};
+const std::initializer_list<int16_t> kExtractingResults = {kDepakOk,
+                                                           kDepakDamagedArchive,
+                                                           kDepakUnknownFormat,
+                                                           kDepakRefusedPath,
+                                                           kDepakCannotWrite,
+                                                           kDepakNotOverwritten,
+                                                           kDepakOutOfMemory,
+                                                           kDepakDiskFull,
+                                                           kDepakInterrupted,
+                                                           kDepakWarnings,
+                                                           kDepakNeedsProgram,
+                                                           kDepakCannotEncrypt,
+                                                           kDepakPasswordNeeded};
+const std::initializer_list<int16_t> kUpdatingResults = {kDepakOk,
+                                                         kDepakDamagedArchive,
+                                                         kDepakUnknownFormat,
+                                                         kDepakRefusedPath,
+                                                         kDepakCannotWrite,
+                                                         kDepakNothingMatched,
+                                                         kDepakOutOfMemory,
+                                                         kDepakDiskFull,
+                                                         kDepakInterrupted,
+                                                         kDepakWarnings,
+                                                         kDepakNeedsProgram,
+                                                         kDepakCannotEncrypt,
+                                                         kDepakPasswordNeeded};
 
 namespace {
 

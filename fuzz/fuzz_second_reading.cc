@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <errno.h>
 
 #include "fuzz/fuzz_check.h"
 
@@ -26,11 +27,14 @@ void SupportEveryFormat(archive *a) {
 }  // namespace
 
 SecondReading ReadAgain(const std::string &path) {
-  SecondReading reading = {0, false};
+  SecondReading reading = {false, false, 0, false};
   archive *a = archive_read_new();
   FuzzRequire(a != nullptr, "libarchive can start a reading");
   SupportEveryFormat(a);
-  if (archive_read_open_filename(a, path.c_str(), 64 * 1024) == ARCHIVE_OK) {
+  reading.opened = archive_read_open_filename(a, path.c_str(), 64 * 1024) == ARCHIVE_OK;
+  // No format chosen and libarchive's own error for that: not an archive.
+  reading.noArchive = !reading.opened && archive_format(a) == 0 && archive_errno(a) == EILSEQ;
+  if (reading.opened) {
     archive_entry *entry;
     int status;
     // A damaged header is passed over as bsdtar does: a bounded number of retries.

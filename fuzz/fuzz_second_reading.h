@@ -10,6 +10,8 @@
 #include <string>
 
 struct SecondReading {
+  bool opened;       // libarchive took the bytes for an archive
+  bool noArchive;    // libarchive found no format in them at all
   uint64_t headers;  // entries read before the end or the failure
   bool clean;        // the reading came to the archive's end without a fatal error
 };

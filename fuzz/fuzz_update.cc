@@ -68,8 +68,8 @@ EngineCall RunUpdate(const Sandbox &sandbox, const std::string &line,
 
 void CheckAdd(const Sandbox &sandbox, const std::string &name, const FuzzControl &control,
               const std::string &original) {
-  EngineCall added =
-      RunUpdate(sandbox, std::string("a -m1") + control.threads + " " + name + " " + kTreeName, name);
+  EngineCall added = RunUpdate(
+      sandbox, std::string("a -m1") + control.threads + " " + name + " " + kTreeName, name);
   std::string path = sandbox.root + "/" + name;
   if (!Succeeded(added.result)) {
     FuzzRequire(added.result == kDepakRefusedPath || ReadWhole(path) == original,

@@ -79,8 +79,8 @@ std::string CabWithStoredFile(const std::string &name, const std::string &data) 
   Little(&cab, 0, 2);                 // 00:00
   Little(&cab, 0x20, 2);              // archive attribute
   cab += name + std::string(1, '\0');
-  Little(&cab, 0, 4);                     // no check sum
-  Little(&cab, data.size(), 2);           // compressed bytes
-  Little(&cab, data.size(), 2);           // uncompressed bytes
+  Little(&cab, 0, 4);            // no check sum
+  Little(&cab, data.size(), 2);  // compressed bytes
+  Little(&cab, data.size(), 2);  // uncompressed bytes
   return cab + data;
 }

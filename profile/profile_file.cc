@@ -239,6 +239,16 @@ bool RewriteLocked(const char *target, const char *section, const char *key, con
   return stored;
 }
 
+// The whole profile at path, for reading; false when it cannot be read.
+bool LoadProfileAt(const char *path, char **content, size_t *length) {
+  int fd = OpenProfile(path, O_RDONLY);
+  if (fd < 0) return false;
+  struct stat info;
+  bool loaded = LoadProfile(fd, content, length, &info);
+  close(fd);
+  return loaded;
+}
+
 }  // namespace
 
 bool ProfilePathFor(const char *fileName, char *path, size_t pathSize) {
@@ -253,17 +263,30 @@ bool ProfilePathFor(const char *fileName, char *path, size_t pathSize) {
 
 uint16_t ProfileReadInt(const char *path, const char *section, const char *key,
                         int16_t defaultValue) {
-  int fd = OpenProfile(path, O_RDONLY);
-  if (fd < 0) return static_cast<uint16_t>(defaultValue);
   char *content = nullptr;
   size_t length = 0;
-  struct stat info;
-  bool loaded = LoadProfile(fd, &content, &length, &info);
-  close(fd);
-  if (!loaded) return static_cast<uint16_t>(defaultValue);
+  if (!LoadProfileAt(path, &content, &length)) return static_cast<uint16_t>(defaultValue);
   uint16_t value = ProfileIntFromContent(content, length, section, key, defaultValue);
   free(content);
   return value;
+}
+
+bool ProfileReadString(const char *path, const char *section, const char *key, char *text,
+                       size_t textSize) {
+  if (textSize == 0) return false;
+  text[0] = '\0';
+  char *content = nullptr;
+  size_t length = 0;
+  if (!LoadProfileAt(path, &content, &length)) return false;
+  ProfileSlice value;
+  bool found = ProfileFindValue(content, length, section, key, &value);
+  if (found) {
+    size_t kept = value.length < textSize - 1 ? value.length : textSize - 1;
+    memcpy(text, value.bytes, kept);
+    text[kept] = '\0';
+  }
+  free(content);
+  return found;
 }
 
 bool ProfileWriteString(const char *path, const char *section, const char *key, const char *value) {
@@ -281,6 +304,14 @@ uint16_t NamedProfileReadInt(const char *fileName, const char *section, const ch
   char path[PATH_MAX];
   if (!ProfilePathFor(fileName, path, sizeof path)) return static_cast<uint16_t>(defaultValue);
   return ProfileReadInt(path, section, key, defaultValue);
+}
+
+bool NamedProfileReadString(const char *fileName, const char *section, const char *key,
+                            char *text, size_t textSize) {
+  char path[PATH_MAX];
+  if (textSize > 0) text[0] = '\0';
+  return ProfilePathFor(fileName, path, sizeof path) &&
+         ProfileReadString(path, section, key, text, textSize);
 }
 
 bool NamedProfileWriteString(const char *fileName, const char *section, const char *key,

@@ -30,14 +30,22 @@ bool ProfilePathFor(const char *fileName, char *path, size_t pathSize);
 uint16_t ProfileReadInt(const char *path, const char *section, const char *key,
                         int16_t defaultValue);
 
+// The text under section and key (as ProfileFindValue gives it), cut to
+// textSize - 1 bytes and terminated; false, with text empty, when the file,
+// the section or the key is absent or the file cannot be read.
+bool ProfileReadString(const char *path, const char *section, const char *key, char *text,
+                       size_t textSize);
+
 // Stores value under section and key as described above, making the missing
 // folders (mode 0700). False when nothing could be written, or when a name or
 // the value holds a line end (or a name would read back as something else).
 bool ProfileWriteString(const char *path, const char *section, const char *key, const char *value);
 
-// As ProfileReadInt and ProfileWriteString, for the profile of that bare
+// As ProfileReadInt, ProfileReadString and ProfileWriteString, for the profile of that bare
 // name (ProfilePathFor): what the system's profile functions do on Windows.
 uint16_t NamedProfileReadInt(const char *fileName, const char *section, const char *key,
                              int16_t defaultValue);
+bool NamedProfileReadString(const char *fileName, const char *section, const char *key,
+                            char *text, size_t textSize);
 bool NamedProfileWriteString(const char *fileName, const char *section, const char *key,
                              const char *value);

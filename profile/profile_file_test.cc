@@ -182,6 +182,18 @@ TEST_F(ProfileFileTest, ReadsTheStoredValue) {
   EXPECT_EQ(Read("CursorMode", -2), 65534);
 }
 
+TEST_F(ProfileFileTest, ReadsTheTextAsStoredCutToTheBuffer) {
+  WriteFile(path_, "[hestral]\nWatchdog = 65538 \nName=\"a b\"\n");
+  char text[6] = "stale";
+  EXPECT_TRUE(ProfileReadString(path_.c_str(), "HESTRAL", "Watchdog", text, sizeof text));
+  EXPECT_STREQ(text, "65538");
+  EXPECT_TRUE(ProfileReadString(path_.c_str(), "HESTRAL", "Name", text, 3));
+  EXPECT_STREQ(text, "a ");
+  EXPECT_FALSE(ProfileReadString(path_.c_str(), "HESTRAL", "Missing", text, sizeof text));
+  EXPECT_STREQ(text, "");
+  EXPECT_FALSE(ProfileReadString(dir_.Join("none").c_str(), "HESTRAL", "Watchdog", text, 6));
+}
+
 TEST_F(ProfileFileTest, ReadsTheDefaultWhenThereIsNoFileToRead) {
   EXPECT_EQ(Read("GroundMode", -5), 65531);
   EXPECT_EQ(ProfileReadInt(dir_.Join("none/ARCHIVER.INI").c_str(), "HESTRAL", "GroundMode", 1), 1);

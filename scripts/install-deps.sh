@@ -13,10 +13,10 @@ else
     cmake g++ make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libarchive-dev libarchive-tools unzip zip
-    zlib1g-dev liblzma-dev libzstd-dev xz-utils zstd bzip2 p7zip-full
+    zlib1g-dev liblzma-dev libzstd-dev libseccomp-dev xz-utils zstd bzip2 p7zip-full
     e2fsprogs util-linux time hyperfine python3 git strace
     clang-14 libclang-rt-14-dev
-    man-db
+    man-db lintian
   )
 fi
 

@@ -3,6 +3,7 @@
 // libarchive and its many shared objects.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 extern "C" {
@@ -14,7 +15,10 @@ typedef void (*DepakProgressProc)(void *context, uint64_t entriesDone, uint64_t 
 
 // Told of each temporary file the work makes beside its real output (created
 // 1) and of its end (created 0: removed, or renamed into place); path is as
-// the engine named it, relative to the current folder at the call.
+// the engine named it, relative to the current folder at the call. Before a
+// confined command reads its archive, each folder it may write in (where its
+// temporaries lie, at any depth) is told with created 2, and then an empty
+// path with created 2: the list is complete.
 typedef void (*DepakTemporaryProc)(void *context, const char *path, int created);
 
 struct DepakEngineOptions {
@@ -28,12 +32,32 @@ struct DepakEngineOptions {
   // command's files where the system allows (see system/confinement.h); for a
   // process of its own only, never a caller's.
   int confine;
+  // What a bare -p on the command line stands for: the password the library
+  // asked for or took off the command line; null for none. Wiped by its owner.
+  const char *password;
+  // The code page of names that an archive does not mark as UTF-8 and that
+  // are not valid UTF-8 (932, 437, ...); 0: the system's OEM code page on
+  // Windows, 932 elsewhere.
+  int nameCodePage;
+  // 1: the archive "-" is the process's standard input (l, t, x, e) or
+  // output (a), and x and e with "-o -" write the files' data to standard
+  // output; 0: "-" is a name like any other. For depak's streamed call only.
+  int standardStreams;
 };
+
+// One line of the report as soon as it is made, with its newline; problem is
+// 1 for a line that tells of a failure (the lines of Report::Line with a name).
+typedef void (*DepakReportProc)(void *context, const char *line, size_t length, int problem);
 
 // Runs one archive command line and leaves a report in output: at most
 // outputSize bytes plus the NUL, always NUL-terminated.
 int16_t DepakEngineRun(const char *commandLine, char *output, uint16_t outputSize,
                        const DepakEngineOptions *options);
+
+// As DepakEngineRun, but each line of the report goes to report as it is
+// made, every line whole, however long the report grows.
+int16_t DepakEngineStream(const char *commandLine, DepakReportProc report, void *reportContext,
+                          const DepakEngineOptions *options);
 
 // 1 when archiveName is an archive that can be read, else 0. Mode 0 checks
 // headers only; mode 1 reads and verifies every entry's data.
@@ -47,6 +71,8 @@ void DepakEngineRequestStop(void);
 typedef int16_t (*DepakEngineRunProc)(const char *, char *, uint16_t, const DepakEngineOptions *);
 typedef int16_t (*DepakEngineCheckProc)(const char *, int16_t, const DepakEngineOptions *);
 typedef void (*DepakEngineRequestStopProc)(void);
+typedef int16_t (*DepakEngineStreamProc)(const char *, DepakReportProc, void *,
+                                         const DepakEngineOptions *);
 }
 
 // File name of the engine, looked for in the folder that holds DEPAK.DLL.

@@ -11,6 +11,12 @@ DEPAK_ENGINE_EXPORT int16_t DepakEngineRun(const char *commandLine, char *output
   return RunEngineCommand(commandLine, output, outputSize, options);
 }
 
+DEPAK_ENGINE_EXPORT int16_t DepakEngineStream(const char *commandLine, DepakReportProc report,
+                                              void *reportContext,
+                                              const DepakEngineOptions *options) {
+  return StreamEngineCommand(commandLine, report, reportContext, options);
+}
+
 DEPAK_ENGINE_EXPORT int16_t DepakEngineCheck(const char *archiveName, int16_t mode,
                                              const DepakEngineOptions *options) {
   return CheckEngineArchive(archiveName, mode, options);

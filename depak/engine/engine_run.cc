@@ -10,18 +10,22 @@
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
+#include "depak/engine/system/code_page.h"
 #include "depak/engine/system/thread_locale.h"
 #include "depak/engine/report/temporary_notice.h"
+#include "depak/engine/system/allocator.h"
 #include "depak/result_codes.h"
 
 namespace {
 
-const DepakEngineOptions kDefaultOptions = {-1, 0, nullptr, nullptr, nullptr, nullptr, 0};
+const DepakEngineOptions kDefaultOptions = {-1,      0, nullptr, nullptr, nullptr,
+                                            nullptr, 0, nullptr, 0,       0};
 
 void RunCommand(const char *commandLine, const DepakEngineOptions &options, Report *report,
                 Outcome *outcome) {
   Command command;
-  int16_t parsed = ParseCommandLine(commandLine ? commandLine : "", &command, report);
+  int16_t parsed = ParseCommandLine(commandLine ? commandLine : "", options.password,
+                                    options.standardStreams != 0, &command, report);
   if (parsed != kDepakOk) {
     outcome->Fail(parsed);
     return;
@@ -45,16 +49,17 @@ void RunCommand(const char *commandLine, const DepakEngineOptions &options, Repo
       break;
     case 'x':
     case 'e':
-      RunExtract(run);
+      if (command.dataToOutput)
+        RunExtractToOutput(run);
+      else
+        RunExtract(run);
       break;
   }
 }
 
-}  // namespace
-
-int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputSize,
-                         const DepakEngineOptions *options) {
-  Report report(output, outputSize);
+// The command with its report, whichever way the report goes.
+int16_t RunReported(const char *commandLine, const DepakEngineOptions *options, Report *reportTo) {
+  Report &report = *reportTo;
   Outcome outcome;
   try {
     const DepakEngineOptions &chosen = options ? *options : kDefaultOptions;
@@ -63,14 +68,30 @@ int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputS
     ScopedThreadLocale text(ThreadCharset::kEngineText);
     RunCommand(commandLine, chosen, &report, &outcome);
   } catch (const std::bad_alloc &) {
-    report.Line("out of memory");
-    outcome.Fail(kDepakOutOfMemory);
+    bool damaged = RefusedBeyondAnyArchive();
+    report.Line(damaged ? "damaged archive: it asks for more memory than any archive needs"
+                        : "out of memory");
+    outcome.Fail(damaged ? kDepakDamagedArchive : kDepakOutOfMemory);
   } catch (...) {
     report.Line("internal failure");
     outcome.Fail(kDepakInternalError);
   }
   report.Finish();
   return outcome.result();
+}
+
+}  // namespace
+
+int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputSize,
+                         const DepakEngineOptions *options) {
+  Report report(output, outputSize);
+  return RunReported(commandLine, options, &report);
+}
+
+int16_t StreamEngineCommand(const char *commandLine, DepakReportProc report, void *reportContext,
+                            const DepakEngineOptions *options) {
+  Report streamed = Report::Streamed(report, reportContext);
+  return RunReported(commandLine, options, &streamed);
 }
 
 int16_t CheckEngineArchive(const char *archiveName, int16_t mode,
@@ -82,7 +103,10 @@ int16_t CheckEngineArchive(const char *archiveName, int16_t mode,
     const DepakEngineOptions &chosen = options ? *options : kDefaultOptions;
     if (chosen.confine) ConfineToReading(archiveName);
     ProgressMeter progress(chosen);
-    return CheckArchive(archiveName, mode, &progress);
+    unsigned codePage = chosen.nameCodePage > 0 && chosen.nameCodePage <= 65535
+                            ? static_cast<unsigned>(chosen.nameCodePage)
+                            : DefaultNameCodePage();
+    return CheckArchive(archiveName, mode, codePage, &progress);
   } catch (...) {
     return 0;
   }

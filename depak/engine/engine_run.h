@@ -6,10 +6,12 @@
 
 #include "depak/engine/engine_api.h"
 
-// As DepakEngineRun, DepakEngineCheck and DepakEngineRequestStop of
+// As DepakEngineRun, DepakEngineStream, DepakEngineCheck and DepakEngineRequestStop of
 // engine_api.h; options may be null.
 int16_t RunEngineCommand(const char *commandLine, char *output, uint16_t outputSize,
                          const DepakEngineOptions *options);
+int16_t StreamEngineCommand(const char *commandLine, DepakReportProc report, void *reportContext,
+                            const DepakEngineOptions *options);
 int16_t CheckEngineArchive(const char *archiveName, int16_t mode,
                            const DepakEngineOptions *options);
 void RequestEngineStop();

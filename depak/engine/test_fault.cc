@@ -1,6 +1,7 @@
 #include "depak/engine/test_fault.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,6 +29,17 @@ bool g_struck = false;
   }
 }
 
+// As libarchive does on a header that asks for a buffer of exabytes.
+[[noreturn]] void AskBeyondAnyArchive() {
+  // Through a pointer, so that the compiler cannot leave the call out.
+  void *(*volatile allocate)(size_t) = malloc;
+  const size_t size =
+      sizeof(size_t) == 8 ? static_cast<size_t>(0xC000000000000000ull) : SIZE_MAX;
+  void *buffer = allocate(size);
+  if (buffer) memset(buffer, 1, 1);
+  exit(1);
+}
+
 }  // namespace
 
 void TestFaultPoint() {
@@ -47,9 +59,20 @@ void TestFaultPoint() {
     for (volatile unsigned spin = 0;; spin = spin + 1) {
     }
   if (strcmp(fault, "memory") == 0) GrowWithoutBound();
+  // A failed allocation inside libarchive that it gave up on leaves this behind.
+  if (strcmp(fault, "enomem") == 0) errno = ENOMEM;
+  if (strcmp(fault, "absurd") == 0) AskBeyondAnyArchive();
   if (strcmp(fault, "escape") == 0) {
     const char *path = getenv("DEPAK_TEST_ESCAPE");
     if (path) MakeMarkerFile(path, true);
+  }
+  if (strcmp(fault, "forbidden") == 0) {
+    const char *report = getenv("DEPAK_TEST_ACTS");
+    const char *target = getenv("DEPAK_TEST_TARGET");
+    const char *port = getenv("DEPAK_TEST_PORT");
+    const char *process = getenv("DEPAK_TEST_PROCESS");
+    if (report && target && port && process)
+      TryForbiddenActs({report, target, atoi(port), atoi(process)});
   }
   if (strcmp(fault, "slow") == 0) {
     const char *started = getenv("DEPAK_TEST_STARTED");

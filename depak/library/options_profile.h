@@ -4,11 +4,11 @@
 // (a bare name is the file in the Windows folder).
 #pragma once
 
-#include <stdint.h>
+#include <stddef.h>
 
-// The integer under key in the library's section, or defaultValue, as the
-// profile functions read it (modulo 65536).
-uint16_t ReadOptionsInt(const char *key, int16_t defaultValue);
+// The text under key in the library's section, cut to textSize - 1 bytes and
+// terminated; empty when the file or the key is absent.
+void ReadOptionsText(const char *key, char *text, size_t textSize);
 
 // Stores value under key in the library's section; false when it could not.
 bool WriteOptionsString(const char *key, const char *value);

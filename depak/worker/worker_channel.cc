@@ -1,7 +1,9 @@
 #include "depak/worker/worker_channel.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "depak/common/write_all.h"
 #include "depak/worker/worker_protocol.h"
@@ -15,8 +17,14 @@ void SendMessage(uint8_t kind, const void *payload, size_t length) {
   memcpy(message + 1, &size, sizeof size);
   memcpy(message + kMessageHeaderSize, payload, length);
   int saved = errno;
-  WriteAll(kWorkerChannelFd, message, kMessageHeaderSize + length);
+  if (!WriteAll(kWorkerChannelFd, message, kMessageHeaderSize + length) && errno == EPIPE)
+    _exit(2);
   errno = saved;
+}
+
+bool CallerGone() {
+  struct pollfd channel = {kWorkerChannelFd, POLLOUT, 0};
+  return poll(&channel, 1, 0) == 1 && (channel.revents & POLLERR) != 0;
 }
 
 void SendResult(uint8_t kind, int16_t result) { SendMessage(kind, &result, sizeof result); }

@@ -21,13 +21,15 @@
 
 #include "depak/engine/engine_api.h"
 #include "depak/result_codes.h"
+#include "depak/worker/absurd_allocations.h"
 #include "depak/worker/worker_channel.h"
 #include "depak/worker/worker_protocol.h"
 
 namespace {
 
-const int kRunArguments = 8;
-const int kCheckArguments = 6;
+const int kRunArguments = 9;
+const int kCheckArguments = 7;
+const int kStreamArguments = 9;
 
 // Temporaries that exist now, for the worker's own cleanup on exit().
 std::vector<std::string> g_temporaries;
@@ -47,6 +49,20 @@ void TellProgress(void *, uint64_t entriesDone, uint64_t entriesTotal, uint64_t 
   SendMessage(kProgressMessage, message, sizeof progress + shownLength);
 }
 
+// Each line to the library, in as many messages as it needs.
+void TellReportText(void *, const char *line, size_t length, int problem) {
+  char message[kMessageLimit - kMessageHeaderSize];
+  message[0] = static_cast<char>(problem ? 1 : 0);
+  const size_t room = sizeof message - 1;
+  do {
+    size_t piece = length < room ? length : room;
+    memcpy(message + 1, line, piece);
+    SendMessage(kReportTextMessage, message, piece + 1);
+    line += piece;
+    length -= piece;
+  } while (length > 0);
+}
+
 std::string AbsolutePath(const char *path) {
   if (path[0] == '/') return path;
   char folder[PATH_MAX];
@@ -55,7 +71,18 @@ std::string AbsolutePath(const char *path) {
 }
 
 void TellTemporary(void *, const char *path, int created) {
+  if (created == 2 && path[0] == '\0') {
+    SendMessage(kWritableMessage, path, 0);
+    return;
+  }
   std::string absolute = AbsolutePath(path);
+  if (created == 2) {
+    // As the system knows it, as the temporaries under it are told.
+    char real[PATH_MAX];
+    if (realpath(path, real)) absolute = real;
+    SendMessage(kWritableMessage, absolute.data(), absolute.size());
+    return;
+  }
   for (size_t i = 0; i < g_temporaries.size(); ++i) {
     if (g_temporaries[i] != absolute) continue;
     g_temporaries.erase(g_temporaries.begin() + static_cast<long>(i));
@@ -67,10 +94,12 @@ void TellTemporary(void *, const char *path, int created) {
 
 // exit() called under the engine, by libarchive or a library below it: the
 // temporaries go, and the library learns what ended the work. A refused
-// allocation leaves ENOMEM behind.
+// allocation leaves ENOMEM behind; one beyond any archive's need is damage.
 void OnEarlyExit() {
   if (g_finished) return;
-  int16_t result = errno == ENOMEM ? kDepakOutOfMemory : kDepakWorkFailed;
+  int16_t result = errno != ENOMEM                 ? kDepakWorkFailed
+                   : DepakRefusedBeyondAnyArchive() ? kDepakDamagedArchive
+                                                    : kDepakOutOfMemory;
   for (const std::string &path : g_temporaries)
     if (unlink(path.c_str()) == 0) SendMessage(kEndedMessage, path.data(), path.size());
   SendResult(kCutShortMessage, result);
@@ -116,11 +145,48 @@ char *MapReport(unsigned long outputSize) {
   return mapped == MAP_FAILED ? nullptr : static_cast<char *>(mapped);
 }
 
+// The password for the run's bare -p, from the pipe at kWorkerPasswordFd,
+// in a page that no core file holds; null when the library sent none. While
+// the worker holds it, it is not dumpable: no core, and no other process of
+// the user may read its memory through /proc.
+char *ReceivePassword() {
+  if (fcntl(kWorkerPasswordFd, F_GETFD) < 0) return nullptr;
+  prctl(PR_SET_DUMPABLE, 0);
+  void *page = mmap(nullptr, kMostPasswordBytes + 2, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) {
+    close(kWorkerPasswordFd);
+    return nullptr;
+  }
+  madvise(page, kMostPasswordBytes + 2, MADV_DONTDUMP);
+  mlock(page, kMostPasswordBytes + 2);
+  char *password = static_cast<char *>(page);
+  size_t used = 0;
+  while (used <= kMostPasswordBytes) {
+    ssize_t got = read(kWorkerPasswordFd, password + used, kMostPasswordBytes + 1 - used);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    used += static_cast<size_t>(got);
+  }
+  close(kWorkerPasswordFd);
+  // One byte more than the library may send is no password of its.
+  if (used > kMostPasswordBytes) used = 0;
+  password[used] = '\0';
+  return password;
+}
+
+void ForgetPassword(char *password) {
+  if (!password) return;
+  explicit_bzero(password, kMostPasswordBytes + 2);
+  munmap(password, kMostPasswordBytes + 2);
+}
+
 int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
   options->compressionLevel = atoi(argv[3]);
   options->overwriteByDefault = atoi(argv[4]);
   if (atoi(argv[5]) != 0) options->progress = TellProgress;
   unsigned long outputSize = strtoul(argv[6], nullptr, 10);
+  options->nameCodePage = atoi(argv[7]);
   char *output = outputSize <= UINT16_MAX ? MapReport(outputSize) : nullptr;
   if (!output) return kDepakInternalError;
   if (!engine) {
@@ -134,14 +200,48 @@ int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
     snprintf(output, outputSize + 1, "archive engine lacks its entry points\n");
     return kDepakEngineUnavailable;
   }
-  return run(argv[7], output, static_cast<uint16_t>(outputSize), options);
+  options->password = ReceivePassword();
+  int16_t result = run(argv[8], output, static_cast<uint16_t>(outputSize), options);
+  ForgetPassword(const_cast<char *>(options->password));
+  options->password = nullptr;
+  return result;
+}
+
+// The work of DEPAK.DLL's streamed entry point: the report goes over the
+// channel, line by line, as the engine makes it.
+int16_t Stream(void *engine, char **argv, DepakEngineOptions *options) {
+  options->compressionLevel = atoi(argv[3]);
+  options->overwriteByDefault = atoi(argv[4]);
+  if (atoi(argv[5]) != 0) options->progress = TellProgress;
+  options->nameCodePage = atoi(argv[6]);
+  options->standardStreams = atoi(argv[7]) == 1;
+  char line[512];
+  if (!engine) {
+    const char *problem = dlerror();
+    snprintf(line, sizeof line, "cannot load the archive engine: %s\n",
+             problem ? problem : "cannot find the folder of the worker");
+    TellReportText(nullptr, line, strlen(line), 1);
+    return kDepakEngineUnavailable;
+  }
+  auto stream = reinterpret_cast<DepakEngineStreamProc>(dlsym(engine, "DepakEngineStream"));
+  if (!stream) {
+    snprintf(line, sizeof line, "archive engine lacks its entry points\n");
+    TellReportText(nullptr, line, strlen(line), 1);
+    return kDepakEngineUnavailable;
+  }
+  options->password = ReceivePassword();
+  int16_t result = stream(argv[8], TellReportText, nullptr, options);
+  ForgetPassword(const_cast<char *>(options->password));
+  options->password = nullptr;
+  return result;
 }
 
 int16_t Check(void *engine, char **argv, DepakEngineOptions *options) {
   auto check =
       engine ? reinterpret_cast<DepakEngineCheckProc>(dlsym(engine, "DepakEngineCheck")) : nullptr;
   if (atoi(argv[3]) != 0) options->progress = TellProgress;
-  return check ? check(argv[5], static_cast<int16_t>(atoi(argv[4])), options) : 0;
+  options->nameCodePage = atoi(argv[5]);
+  return check ? check(argv[6], static_cast<int16_t>(atoi(argv[4])), options) : 0;
 }
 
 }  // namespace
@@ -149,13 +249,16 @@ int16_t Check(void *engine, char **argv, DepakEngineOptions *options) {
 int main(int argc, char **argv) {
   bool running = argc == kRunArguments && strcmp(argv[1], kWorkerRun) == 0;
   bool checking = argc == kCheckArguments && strcmp(argv[1], kWorkerCheck) == 0;
-  if (!running && !checking) {
+  bool streaming = argc == kStreamArguments && strcmp(argv[1], kWorkerStream) == 0;
+  if (!running && !checking && !streaming) {
     fprintf(stderr, "%s is started by DEPAK.DLL only\n", argv[0]);
     return 2;
   }
-  // A caller that dies takes its worker along, through a clean stop, which
-  // must not be cut short by the channel that has no reader any more.
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // A caller that dies takes its worker along at once, whatever the work
+  // does (a loop reads no flag). A caller that died before this line shows
+  // as a channel without a reader.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (CallerGone()) _exit(2);
   signal(SIGPIPE, SIG_IGN);
   // Programs that libarchive starts (external filters) must not hold the
   // channel open: the library learns of the worker's end by its closing.
@@ -164,8 +267,10 @@ int main(int argc, char **argv) {
   LimitMemory(argv[2]);
   void *engine = LoadEngine(argv[0]);
   atexit(OnEarlyExit);
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1};
-  int16_t result = running ? Run(engine, argv, &options) : Check(engine, argv, &options);
+  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr, 0, 0};
+  int16_t result = running     ? Run(engine, argv, &options)
+                   : streaming ? Stream(engine, argv, &options)
+                               : Check(engine, argv, &options);
   g_finished = true;
   SendResult(kResultMessage, result);
   // Everything is said and written: tearing down libarchive and its

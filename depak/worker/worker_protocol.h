@@ -1,13 +1,19 @@
 // What the worker process (depak-worker) and DEPAK.DLL say to each other.
 //
 // The library starts the worker as
-//   depak-worker run MEMORY LEVEL OVERWRITE PROGRESS OUTPUTSIZE COMMANDLINE
-//   depak-worker check MEMORY PROGRESS MODE ARCHIVE
+//   depak-worker run MEMORY LEVEL OVERWRITE PROGRESS OUTPUTSIZE CODEPAGE COMMANDLINE
+//   depak-worker check MEMORY PROGRESS MODE CODEPAGE ARCHIVE
+//   depak-worker stream MEMORY LEVEL OVERWRITE PROGRESS CODEPAGE STREAMS COMMANDLINE
 // with the channel (the write end of a pipe) as descriptor 3 and, for run,
 // the report (a memory file of OUTPUTSIZE + 1 bytes, all zero) as descriptor
 // 4, into which the engine writes its report as it goes, so that the lines
 // written before a crash survive it. MEMORY bounds the worker's address
-// space in bytes (0: no bound); PROGRESS 1 asks for progress messages.
+// space in bytes (0: no bound); PROGRESS 1 asks for progress messages;
+// CODEPAGE is the options' nameCodePage.
+// STREAMS 1 gives the command the caller's standard input and output, which
+// the worker then has as its own (DepakEngineOptions.standardStreams).
+// When the bare -p of a run or stream has a password, descriptor 5 is the read end of a pipe
+// that holds it (at most 1024 bytes), never the command line or environment.
 //
 // On the channel the worker sends messages of one kind byte, a length (4
 // bytes, host order) and that many bytes:
@@ -18,6 +24,13 @@
 //   kResult     an int16_t: the command's result; the last message
 //   kCutShort   an int16_t: the work was ended inside itself (exit() called
 //               under the engine); the result that stands for it
+//   kWritable   a path: a folder the command may write in (absolute), sent
+//               before any other message, before the archive is read; the
+//               library removes only temporaries under one of these; an
+//               empty one ends the list
+//   kReportText for stream, which has no report file: a byte, 1 when the
+//               line tells of a failure, then the line's next bytes; a line
+//               longer than a message comes in several, its newline last
 #pragma once
 
 #include <stddef.h>
@@ -27,15 +40,20 @@
 
 const int kWorkerChannelFd = 3;
 const int kWorkerReportFd = 4;
+const int kWorkerPasswordFd = 5;
+const size_t kMostPasswordBytes = 1024;
 
 const char kWorkerRun[] = "run";
 const char kWorkerCheck[] = "check";
+const char kWorkerStream[] = "stream";
 
 const uint8_t kProgressMessage = 'P';
 const uint8_t kTemporaryMessage = 'T';
 const uint8_t kEndedMessage = 'E';
 const uint8_t kResultMessage = 'R';
 const uint8_t kCutShortMessage = 'C';
+const uint8_t kWritableMessage = 'W';
+const uint8_t kReportTextMessage = 'L';
 
 const size_t kMessageHeaderSize = 5;
 // Longer messages are a broken worker: the reader stops there.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "depak/engine/formats/parallel_gzip.h"
+#include "depak/engine/formats/sevenzip/lzma2_blocks.h"
 #include "depak/engine/system/posix/cgroup_limits.h"
 #include "depak/engine/threads/thread_budget.h"
 #include "depak/engine/formats/write_format.h"
@@ -29,11 +30,24 @@ TEST(ThreadBudgetTest, CpuQuotaIsRoundedUpToWholeCores) {
   for (const auto &c : cases) EXPECT_EQ(c.cores, CoresOfCpuQuota(c.cpuMax)) << c.cpuMax;
 }
 
-TEST(ThreadBudgetTest, MemoryBoundIsAQuarterOfWhatIsAvailableAtMostTheCap) {
-  EXPECT_EQ(kCompressionMemoryCap,
-            CompressionMemoryBound(16384 * kMegabyte, kCompressionMemoryCap));
-  EXPECT_EQ(256 * kMegabyte, CompressionMemoryBound(1024 * kMegabyte, kCompressionMemoryCap));
-  EXPECT_EQ(0u, CompressionMemoryBound(0, kCompressionMemoryCap));
+// A quarter of the least of the machine's memory, its cgroup's limit and
+// the address-space limit, where each is set.
+TEST(ThreadBudgetTest, MemoryBoundIsAQuarterOfTheLowestLimitSet) {
+  const uint64_t g = 1024 * kMegabyte;
+  const struct {
+    const char *what;
+    MemoryLimits limits;
+    uint64_t bound;
+  } cases[] = {
+      {"the machine alone", {16 * g, 0, 0}, 4 * g},
+      {"a cgroup below the machine", {16 * g, 2 * g, 0}, g / 2},
+      {"a cgroup above the machine", {2 * g, 16 * g, 0}, g / 2},
+      {"the worker's address space", {16 * g, 8 * g, g}, g / 4},
+      {"address space above the cgroup", {16 * g, g, 4 * g}, g / 4},
+      {"no machine figure, a cgroup", {0, 2 * g, 0}, g / 2},
+      {"nothing known", {0, 0, 0}, 0},
+  };
+  for (const auto &c : cases) EXPECT_EQ(c.bound, CompressionMemoryBound(c.limits)) << c.what;
 }
 
 TEST(ThreadBudgetTest, ThreadsStopWhereTheNextOneWouldNotFit) {
@@ -45,7 +59,10 @@ TEST(ThreadBudgetTest, ThreadsStopWhereTheNextOneWouldNotFit) {
 
 TEST(ThreadBudgetTest, TheProcessHasCoresAndMemory) {
   EXPECT_GE(UsableCores(), 1);
-  EXPECT_GT(AvailableMemory(), 0u);
+  MemoryLimits limits = MemoryLimitsHere();
+  EXPECT_GT(limits.physical, 0u);
+  EXPECT_GT(CompressionMemoryBoundHere(), 0u);
+  EXPECT_LE(CompressionMemoryBoundHere(), limits.physical / 4);
 }
 
 // A small bound cuts xz's threads to what liblzma says fits; zstd, gzip and
@@ -55,11 +72,15 @@ TEST(CompressionThreadsTest, ASmallBoundLimitsTheThreadsToWhatFits) {
   const WriteFormat &zstd = *WriteFormatFor("a.tar.zst");
   const WriteFormat &gzip = *WriteFormatFor("a.tar.gz");
   const WriteFormat &zip = *WriteFormatFor("a.zip");
+  const WriteFormat &sevenZip = *WriteFormatFor("a.7z");
   const uint64_t bound = 400 * kMegabyte;
-  for (const WriteFormat *format : {&xz, &zstd, &gzip, &zip}) {
+  for (const WriteFormat *format : {&xz, &zstd, &gzip, &zip, &sevenZip}) {
     SCOPED_TRACE(format->suffix);
     int threads = CompressionThreads(*format, -1, 15, bound);
-    EXPECT_LE(CompressionMemory(*format, -1, threads), bound);
+    // One thread runs even where it does not fit.
+    if (threads > 1) {
+      EXPECT_LE(CompressionMemory(*format, -1, threads), bound);
+    }
     if (threads < 15) {
       EXPECT_GT(CompressionMemory(*format, -1, threads + 1), bound);
     }
@@ -79,11 +100,17 @@ TEST(CompressionThreadsTest, ASmallBoundLimitsTheThreadsToWhatFits) {
   EXPECT_EQ(4, CompressionThreads(zstd, 1, 4, bound));
   // A lower level needs less: more threads within the same bound.
   EXPECT_GT(CompressionThreads(xz, 1, 15, bound), xzThreads);
+  // 7z's default level has a 32 MB dictionary: about 430 MB a thread with its
+  // blocks, so one thread here; its fastest level fits every thread. Storing
+  // takes one.
+  EXPECT_EQ(1, CompressionThreads(sevenZip, -1, 15, bound));
+  EXPECT_EQ(15, CompressionThreads(sevenZip, 1, 15, bound));
+  EXPECT_EQ(1, CompressionThreads(sevenZip, 0, 15, bound));
 }
 
 TEST(CompressionThreadsTest, FormatsWithoutThreadsGetOne) {
-  for (const char *name : {"a.7z", "a.tar", "a.tar.bz2"}) {
-    EXPECT_EQ(1, CompressionThreads(*WriteFormatFor(name), -1, 15, kCompressionMemoryCap)) << name;
+  for (const char *name : {"a.tar", "a.tar.bz2"}) {
+    EXPECT_EQ(1, CompressionThreads(*WriteFormatFor(name), -1, 15, 512 * kMegabyte)) << name;
     EXPECT_EQ(0u, CompressionMemory(*WriteFormatFor(name), -1, 4)) << name;
   }
 }
@@ -182,6 +209,69 @@ TEST(ParallelGzipTest, DroppedHalfWayStopsCleanly) {
     beforeDrop = written;
   }
   EXPECT_EQ(beforeDrop, written);
+}
+
+// What liblzma's raw LZMA2 decoder makes of stream with a dictionary of
+// dictionarySize; false when it finds no end or anything after it.
+bool DecodeLzma2(const std::string &stream, uint32_t dictionarySize, std::string *out) {
+  lzma_options_lzma options;
+  lzma_lzma_preset(&options, 1);
+  options.dict_size = dictionarySize;
+  lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream decoder = LZMA_STREAM_INIT;
+  if (lzma_raw_decoder(&decoder, filters) != LZMA_OK) return false;
+  decoder.next_in = reinterpret_cast<const uint8_t *>(stream.data());
+  decoder.avail_in = stream.size();
+  std::vector<uint8_t> buffer(1 << 16);
+  lzma_ret status = LZMA_OK;
+  while (status == LZMA_OK) {
+    decoder.next_out = buffer.data();
+    decoder.avail_out = buffer.size();
+    status = lzma_code(&decoder, LZMA_FINISH);
+    out->append(reinterpret_cast<char *>(buffer.data()), buffer.size() - decoder.avail_out);
+  }
+  bool whole = status == LZMA_STREAM_END && decoder.avail_in == 0;
+  lzma_end(&decoder);
+  return whole;
+}
+
+// One LZMA2 stream whatever the threads: blocks (1 MB at level 1) joined
+// with their end markers dropped read back as one stream, as does one
+// thread's; a short input shrinks the dictionary to its size.
+TEST(Lzma2BlocksTest, MakesOneStreamThatLiblzmaReadsBack) {
+  const struct {
+    const char *what;
+    std::string input;
+    int threads;
+    size_t chunk;
+  } cases[] = {
+      {"one thread, many chunks", MixedBytes(3 * 1024 * 1024 + 5, 8), 1, 10000},
+      {"blocks, odd chunks", MixedBytes(5 * 1024 * 1024 + 17, 9), 4, 70001},
+      {"exactly two blocks", Repeating(2 * 1024 * 1024), 3, 1024 * 1024},
+      {"less than a block", MixedBytes(1000, 10), 4, 7},
+      {"one byte", "x", 2, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    lzma_options_lzma options;
+    ASSERT_TRUE(Lzma2OptionsForLevel(1, &options));
+    std::string stream;
+    uint32_t dictionary = 0;
+    {
+      Lzma2Blocks compressor(options, c.threads, [&](const void *data, size_t size) {
+        stream.append(static_cast<const char *>(data), size);
+      });
+      for (size_t at = 0; at < c.input.size(); at += c.chunk)
+        compressor.Write(c.input.data() + at, std::min(c.chunk, c.input.size() - at));
+      ASSERT_TRUE(compressor.Finish());
+      dictionary = compressor.dictionarySize();
+    }
+    EXPECT_EQ(c.input.size() < (256u << 10) ? std::max<uint32_t>(4096, c.input.size()) : 256u << 10,
+              dictionary);
+    std::string out;
+    ASSERT_TRUE(DecodeLzma2(stream, dictionary, &out));
+    EXPECT_TRUE(out == c.input);
+  }
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(EngineDirectTest, ProgressComesAfterEachEntryAndEachMegabyteWithTheTotals
   WriteFile(dir_.Join("big/one.bin"), MixedBytes(3 * 1024 * 1024, 1));
   WriteFile(dir_.Join("big/two.bin"), MixedBytes(1024, 2));
   std::vector<ProgressCall> calls;
-  DepakEngineOptions options = {-1, 0, RecordProgress, &calls, nullptr, nullptr, 0};
+  DepakEngineOptions options = {-1, 0, RecordProgress, &calls, nullptr, nullptr, 0, nullptr, 0, 0};
   ASSERT_EQ(0, RunEngine(dir_.path(), "a big.tar.gz big", &options).result);
 
   const uint64_t totalBytes = 3 * 1024 * 1024 + 1024;
@@ -71,6 +71,26 @@ TEST_F(EngineDirectTest, ProgressComesAfterEachEntryAndEachMegabyteWithTheTotals
   EXPECT_GE(namedOne, 2u) << "the megabytes of big/one.bin are not named";
 }
 
+// DePak's callers (ovak) get no standard streams: "-" stays a file's name
+// and -t no switch, whatever standard input holds.
+TEST_F(EngineDirectTest, WithoutTheStandardStreamsADashIsANameLikeAnyOther) {
+  WriteFile(dir_.Join("f.txt"), "f\n");
+  ASSERT_EQ(0, RunEngine(dir_.path(), "a f.tar f.txt").result);
+  ASSERT_EQ(0, rename(dir_.Join("f.tar").c_str(), dir_.Join("-").c_str()));
+  EngineReply listed = RunEngine(dir_.path(), "l -s \"-\"");
+  EXPECT_EQ(0, listed.result) << listed.report;
+  EXPECT_NE(std::string::npos, listed.report.find("\tf.txt\n")) << listed.report;
+  ASSERT_EQ(0, remove(dir_.Join("-").c_str()));
+  EngineReply extracted = RunEngine(dir_.path(), "x many.zip -o \"-\" many/file-100.txt");
+  EXPECT_EQ(0, extracted.result) << extracted.report;
+  std::string data;
+  EXPECT_TRUE(ReadFile(dir_.Join("-/many/file-100.txt"), &data));
+  EXPECT_EQ("some text\n", data);
+  EngineReply added = RunEngine(dir_.path(), "a new.tar -ttar f.txt");
+  EXPECT_EQ(kDepakBadCommandLine, added.result);
+  EXPECT_NE(std::string::npos, added.report.find("unknown switch: -ttar")) << added.report;
+}
+
 TEST_F(EngineDirectTest, TheCompressionLevelComesFromTheOptionsUnlessASwitchSetsIt) {
   WriteFile(dir_.Join("data.txt"), MixedBytes(512 * 1024, 5));
   auto sizeOf = [&](const std::string &name) {
@@ -78,9 +98,9 @@ TEST_F(EngineDirectTest, TheCompressionLevelComesFromTheOptionsUnlessASwitchSets
     EXPECT_EQ(0, stat(dir_.Join(name).c_str(), &info)) << name;
     return info.st_size;
   };
-  DepakEngineOptions store = {0, 0, nullptr, nullptr, nullptr, nullptr, 0};
-  DepakEngineOptions best = {9, 0, nullptr, nullptr, nullptr, nullptr, 0};
-  DepakEngineOptions fast = {1, 0, nullptr, nullptr, nullptr, nullptr, 0};
+  DepakEngineOptions store = {0, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
+  DepakEngineOptions best = {9, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
+  DepakEngineOptions fast = {1, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
   ASSERT_EQ(0, RunEngine(dir_.path(), "a stored.zip data.txt", &store).result);
   ASSERT_EQ(0, RunEngine(dir_.path(), "a best.tar.xz data.txt", &best).result);
   ASSERT_EQ(0, RunEngine(dir_.path(), "a fast.tar.xz data.txt", &fast).result);
@@ -120,7 +140,7 @@ TEST_F(EngineDirectTest, NoOptionsMeansTheDefaults) {
   WriteFile(dir_.Join("many/file-100.txt"), "local\n");
   EngineReply reply = RunEngine(dir_.path(), "x many.zip many/file-100.txt", nullptr);
   EXPECT_EQ(kDepakNotOverwritten, reply.result) << reply.report;
-  DepakEngineOptions overwrite = {-1, 1, nullptr, nullptr, nullptr, nullptr, 0};
+  DepakEngineOptions overwrite = {-1, 1, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
   EXPECT_EQ(0, RunEngine(dir_.path(), "x many.zip many/file-100.txt", &overwrite).result);
   std::string text;
   ASSERT_TRUE(ReadFile(dir_.Join("many/file-100.txt"), &text));
@@ -149,7 +169,8 @@ TEST_F(EngineDirectTest, AStopAskedFromAnotherThreadEndsTheWorkCleanlyAsInterrup
   for (const char *command : commands) {
     SCOPED_TRACE(command);
     bool asked = false;
-    DepakEngineOptions options = {-1, 0, StopFromAnotherThread, &asked, nullptr, nullptr, 0};
+    DepakEngineOptions options = {
+        -1, 0, StopFromAnotherThread, &asked, nullptr, nullptr, 0, nullptr, 0, 0};
     EngineReply reply = RunEngine(dir_.path(), command, &options);
     ASSERT_TRUE(asked) << "the work never reported progress";
     EXPECT_EQ(kDepakInterrupted, reply.result) << reply.report;
@@ -198,7 +219,8 @@ void MoveFolderOfFirstTemporary(void *context, const char *path, int created) {
 // by that same path, even when a folder on the way moved in between.
 TEST_F(EngineDirectTest, ATemporarysEndIsAnnouncedByThePathItsCreationWas) {
   TemporaryNotices notices{dir_.path(), {}, {}};
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, MoveFolderOfFirstTemporary, &notices, 0};
+  DepakEngineOptions options = {-1,       0, nullptr, nullptr, MoveFolderOfFirstTemporary,
+                                &notices, 0, nullptr, 0,       0};
   // The folder it made is gone from where it was, so its own look cannot be set at the end.
   EngineReply extracted = RunEngine(dir_.path(), "x many.zip -o out", &options);
   EXPECT_NE(std::string::npos, extracted.report.find("extracted: many/file-139.txt"))

@@ -32,7 +32,7 @@ bool FirstZipNameIsMarkedUtf8(const std::string &zipPath) {
   return bytes.size() > 8 && (static_cast<unsigned char>(bytes[7]) & 0x08) != 0;
 }
 
-TEST(EntryNames, ZipMarksUtf8NamesAsUtf8AndKeepsOtherBytesAsTheyAre) {
+TEST(EntryNames, ZipMarksUtf8NamesAsUtf8AndStoresOtherBytesAsTheyAre) {
   ScopedTempDir dir;
   WriteFile(dir.Join(kAccented), "accented\n");
   ASSERT_EQ(0, RunDePak(dir, {"a", "utf8.zip", std::string("'") + kAccented + "'"}).exitStatus);
@@ -42,8 +42,9 @@ TEST(EntryNames, ZipMarksUtf8NamesAsUtf8AndKeepsOtherBytesAsTheyAre) {
   WriteFile(dir.Join("latin\xE9.txt"), "latin\n");
   ASSERT_EQ(0, RunDePak(dir, {"a", "bytes.zip", "latin\xE9.txt"}).exitStatus);
   EXPECT_FALSE(FirstZipNameIsMarkedUtf8(dir.Join("bytes.zip")));
-  ASSERT_EQ(0, RunDePak(dir, {"x", "bytes.zip", "-o", "out"}).exitStatus);
-  EXPECT_EQ((FileTree{{"latin\xE9.txt", "latin\n"}}), ReadTree(dir.Join("out")));
+  // Read back in the code page they were written in.
+  ASSERT_EQ(0, RunDePak(dir, {"x", "bytes.zip", "-cp1252", "-o", "out"}).exitStatus);
+  EXPECT_EQ((FileTree{{"latin\xC3\xA9.txt", "latin\n"}}), ReadTree(dir.Join("out")));
 }
 
 // Names that no quoting on the command line could carry: quotes of both
@@ -61,8 +62,6 @@ TEST_P(ListFileTest, AddsAndExtractsExactlyTheListedNames) {
   ScopedTempDir dir;
   ASSERT_EQ(0, mkdir(dir.Join("in").c_str(), 0755));
   FileTree names = kAwkwardNames;
-  // In zip names a backslash is a folder separator, and libarchive reads it so.
-  if (std::string(GetParam()) == ".zip") names.erase("back\\slash.txt");
   // Windows names hold no quote or backslash, and no bytes that are not UTF-8.
   if (DePakUnderWine())
     for (const char *name : {"say \"hi\".txt", "back\\slash.txt", "byte\xFF.txt"})
@@ -78,10 +77,18 @@ TEST_P(ListFileTest, AddsAndExtractsExactlyTheListedNames) {
   DePakResult added = RunDePak(dir, {"a", archive, "@" + dir.Join("in/list.txt")}, inFolder);
   ASSERT_EQ(0, added.exitStatus) << added.report;
   // Listed names are exact: "[" or "*" in a name would not be a wildcard.
-  DePakResult extracted =
-      RunDePak(dir, {"x", archive, "-o", dir.Join("out"), "@" + dir.Join("in/list.txt")});
+  // The byte that is not UTF-8 reads back in code page 1252, as the y with a diaeresis.
+  auto asRead = [](std::string text) {
+    size_t at = text.find("byte\xFF.txt");
+    return at == std::string::npos ? text : text.replace(at + 4, 1, "\xC3\xBF");
+  };
+  WriteFile(dir.Join("in/read.txt"), asRead(list));
+  DePakResult extracted = RunDePak(
+      dir, {"x", archive, "-cp1252", "-o", dir.Join("out"), "@" + dir.Join("in/read.txt")});
   ASSERT_EQ(0, extracted.exitStatus) << extracted.report;
-  EXPECT_EQ(names, ReadTree(dir.Join("out")));
+  FileTree expected;
+  for (const auto &item : names) expected[asRead(item.first)] = item.second;
+  EXPECT_EQ(expected, ReadTree(dir.Join("out")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ListFileTest, testing::Values(".zip", ".tar.gz", ".tar.xz"),

@@ -105,3 +105,29 @@ TEST(AddingSafety, RefusesNamesThatClimbOutAndStoresAbsoluteOnesRelative) {
 }
 
 }  // namespace
+
+namespace {
+
+// e drops the folders: entries of one last name land on one file. The later
+// replaces the earlier, and the report and the summary say so.
+TEST(FlatExtraction, EntriesOfOneLastNameAreEachReportedAndTheLastOneStays) {
+  ScopedTempDir dir;
+  WriteTarFixture(dir.Join("same.tar"), {{FixtureEntry::kFile, "a/same.txt", "from a\n"},
+                                         {FixtureEntry::kFile, "b/same.txt", "from b\n"},
+                                         {FixtureEntry::kFile, "b/other.txt", "other\n"}});
+  DePakResult flat = RunDePak(dir, {"e", "same.tar", "-o", "flat"});
+  EXPECT_EQ(kDepakWarnings, flat.exitStatus) << flat.report;
+  EXPECT_TRUE(HasLine(flat.report,
+                      "warning: same.txt (replaced the file of a/same.txt with b/same.txt, which "
+                      "has the same last name)"))
+      << flat.report;
+  EXPECT_TRUE(HasLine(flat.report, "extracted 3 entries to flat as 2 files")) << flat.report;
+  EXPECT_EQ((FileTree{{"same.txt", "from b\n"}, {"other.txt", "other\n"}}),
+            ReadTree(dir.Join("flat")));
+  // With paths nothing collides.
+  DePakResult tree = RunDePak(dir, {"x", "same.tar", "-o", "tree"});
+  EXPECT_EQ(kDepakOk, tree.exitStatus) << tree.report;
+  EXPECT_TRUE(HasLine(tree.report, "extracted 3 entries to tree")) << tree.report;
+}
+
+}  // namespace

@@ -109,7 +109,7 @@ TEST_F(ReportTest, QuietReportsOnlyProblemsAndTheSummary) {
     const char *line;
     const char *report;
   } rows[] = {
-      {"a -q many.zip many/file-100.txt", "added 1 entry to many.zip\n"},
+      {"a -q many.zip many/file-100.txt", "replaced 1 entry in many.zip\n"},
       {"x -q many.zip -o out", "extracted 41 entries to out\n"},
       {"x many.zip -q -o out many/file-101.txt",
        "kept existing file: many/file-101.txt\n"

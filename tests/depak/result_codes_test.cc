@@ -60,6 +60,15 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
       {{"a", "new.zip", "-mtx", "file.txt"},
        kDepakBadCommandLine,
        "unknown switch: -mtx (the thread count is a number, -mt1 to -mt1024)"},
+      {{"l", "good.zip", "-cp"}, kDepakBadCommandLine, "unknown switch: -cp"},
+      {{"l", "good.zip", "-cp12x"},
+       kDepakBadCommandLine,
+       "unknown switch: -cp12x (the code page is a number the system can convert from, such as "
+       "-cp932)"},
+      {{"t", "good.zip", "-cp99999"},
+       kDepakBadCommandLine,
+       "unknown code page: -cp99999 (the code page is a number the system can convert from, such "
+       "as -cp932)"},
       {{"d", "good.zip", "-mt", "2000", "x"},
        kDepakBadCommandLine,
        "unknown switch: -mt2000 (the thread count is a number, -mt1 to -mt1024)"},
@@ -67,6 +76,18 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
        kDepakBadCommandLine,
        "switch does not apply to this command: -mt2"},
       {{"x", "good.zip", "-o"}, kDepakBadCommandLine, "missing folder after switch: -o"},
+      {{"x", "good.zip", "-u"}, kDepakBadCommandLine, "switch does not apply to this command: -u"},
+      {{"d", "good.zip", "-FS", "x"},
+       kDepakBadCommandLine,
+       "switch does not apply to this command: -FS"},
+      {{"l", "good.zip", "-r-"},
+       kDepakBadCommandLine,
+       "switch does not apply to this command: -r-"},
+      {{"a", "new.zip", "-r", "file.txt"}, kDepakBadCommandLine, "unknown switch: -r"},
+      {{"t", "good.zip", "-x"}, kDepakBadCommandLine, "missing pattern after switch: -x"},
+      {{"a", "new.zip", "-u", "-f", "file.txt"},
+       kDepakBadCommandLine,
+       "conflicting switch: -f (give one of -u, -f and -FS)"},
       {{}, kDepakBadCommandLine, "missing command letter"},
       {{"l"}, kDepakBadCommandLine, "missing archive name"},
       {{"a", "new.zip"}, kDepakBadCommandLine, "missing names of files to add"},
@@ -124,7 +145,8 @@ TEST_F(ResultCodeTest, EachFailureHasItsOwnResultAndLine) {
       {{"l", "empty-name.tar"}, kDepakRefusedPath, "refused entry with an empty name: entry 1"},
       {{"t", "undecodable.tar"},
        kDepakWarnings,
-       "warning: caf\xE9.txt (Pathname can't be converted from UTF-8 to current locale.)"},
+       "warning: caf%E9.txt (name neither UTF-8 nor in code page 932, its bytes from 0x80 up kept "
+       "as %XX)"},
   };
   for (const ResultCase &row : cases) {
     // A name that is not UTF-8 has no form in a Windows report.

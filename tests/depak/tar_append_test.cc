@@ -5,6 +5,7 @@
 // takes the rewrite.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,6 +46,29 @@ ino_t InodeOf(const std::string &path) {
 off_t SizeOf(const std::string &path) {
   struct stat info = {};
   return stat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+// A pax global header block with records, and the records padded to a block.
+std::string PaxGlobalHeader(const std::string &records) {
+  std::string block(512, '\0');
+  block.replace(0, 17, "pax_global_header");
+  block.replace(100, 7, "0000644");
+  char size[13];
+  snprintf(size, sizeof size, "%011o", static_cast<unsigned>(records.size()));
+  block.replace(124, 11, size);
+  block.replace(136, 11, "00000000000");
+  block[156] = 'g';
+  block.replace(257, 6, std::string("ustar\0", 6));
+  block.replace(263, 2, "00");
+  block.replace(148, 8, "        ");
+  unsigned sum = 0;
+  for (unsigned char byte : block) sum += byte;
+  char checksum[8];
+  snprintf(checksum, sizeof checksum, "%06o", sum);
+  block.replace(148, 7, std::string(checksum, 7));
+  std::string data = records;
+  data.resize((data.size() + 511) / 512 * 512, '\0');
+  return block + data;
 }
 
 class TarAppendTest : public testing::Test {
@@ -129,6 +153,9 @@ TEST_F(TarAppendTest, ANameAlreadyThereOrATarInDoubtIsRewritten) {
       {"one zero block only", [](std::string *bytes) { bytes->resize(bytes->size() - 512); }},
       {"more than 1 MiB after the end", [](std::string *bytes) { bytes->append(2 << 20, 'x'); }},
       {"a header's checksum wrong", [](std::string *bytes) { (*bytes)[0] ^= 1; }},
+      // Its values would hold for the appended entries too: path= would rename them.
+      {"a pax global header",
+       [](std::string *bytes) { bytes->insert(0, PaxGlobalHeader("21 path=renamed.txt\n")); }},
   };
   for (const DoubtCase &c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <random>
+
 #include "tests/depak/archive_fixtures.h"
 #include "tests/depak/depak_runner.h"
 
@@ -96,6 +99,54 @@ TEST_F(ThreadedFormatsTest, DeleteWithThreadsKeepsTheOtherEntries) {
     expected.erase("tree/large.bin");
     EXPECT_EQ(expected, ExtractedBy({"/usr/bin/bsdtar", "-xf", archive, "-C", "out"}, "out"));
     Tool({"/bin/rm", "-rf", "out"});
+  }
+}
+
+// Random bytes: zstd stores them in raw blocks, where a changed byte still
+// decodes and only the frame's check sum shows it.
+std::string RandomBytes(size_t size) {
+  std::mt19937 random(23);
+  std::string bytes(size, '\0');
+  for (char &byte : bytes) byte = static_cast<char>(random());
+  return bytes;
+}
+
+void FlipMiddleByte(const std::string &path) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekg(0, std::ios::end);
+  std::streamoff middle = file.tellg() / 2;
+  file.seekg(middle);
+  char byte = 0;
+  file.get(byte);
+  file.seekp(middle);
+  file.put(static_cast<char>(byte ^ 0x40));
+  ASSERT_TRUE(file.good()) << path;
+}
+
+// Every frame of our tar.zst, from one thread or several, ends with zstd's
+// check sum, so a changed byte that still decodes is damage (3); the same
+// change in a tar.zst without check sums passes unseen.
+TEST(TarZstCheckSumTest, AChangedByteIsDamageWhereAFrameWithoutCheckSumPasses) {
+  ScopedTempDir dir;
+  ASSERT_EQ(0, mkdir((dir.path() + "/tree").c_str(), 0755));
+  MakeTree(dir.path() + "/tree", {{"random.bin", RandomBytes(2 * 1024 * 1024)}});
+  ASSERT_EQ(0, RunDePak(dir, {"a", "plain.tar", "tree"}).exitStatus);
+  ASSERT_EQ(0, RunTool(dir, {"/usr/bin/zstd", "-q", "--no-check", "plain.tar", "-o",
+                             "unchecked.tar.zst"})
+                   .exitStatus);
+  FlipMiddleByte(dir.path() + "/unchecked.tar.zst");
+  EXPECT_EQ(0, RunDePak(dir, {"t", "unchecked.tar.zst"}).exitStatus);
+  for (const char *threads : {"-mt1", "-mt4"}) {
+    SCOPED_TRACE(threads);
+    std::string archive = std::string("ours") + threads + ".tar.zst";
+    ASSERT_EQ(0, RunDePak(dir, {"a", threads, archive, "tree"}).exitStatus);
+    std::string list = RunTool(dir, {"/usr/bin/zstd", "-lv", archive}).standardOutput;
+    EXPECT_NE(std::string::npos, list.find("Check: XXH64")) << list;
+    ASSERT_EQ(0, RunDePak(dir, {"t", archive}).exitStatus);
+    FlipMiddleByte(dir.path() + "/" + archive);
+    DePakResult tested = RunDePak(dir, {"t", archive});
+    EXPECT_EQ(3, tested.exitStatus) << tested.report;
+    EXPECT_EQ(3, RunDePak(dir, {"x", "-o", "out", archive}).exitStatus);
   }
 }
 

@@ -2,6 +2,7 @@
 // tables of result_codes_test.cc and archive_check_test.cc): what the rest of
 // the work does around a folder, a bad entry, a warning or a missing name.
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <string>
 #include <vector>
@@ -63,11 +64,12 @@ TEST_F(WildArchiveTest, AWarnedEntryIsStillListedAndExtracted) {
   WriteFile(dir_.Join("undecodable.tar"), PaxWithUndecodableName());
   DePakResult listed = RunDePak(dir_, {"l", "undecodable.tar"});
   EXPECT_EQ(kDepakWarnings, listed.exitStatus);
-  EXPECT_TRUE(Lists(listed.report, "caf\xE9.txt")) << listed.report;
+  // A lone 0xE9 is no text in code page 932 either: the name is kept escaped.
+  EXPECT_TRUE(Lists(listed.report, "caf%E9.txt")) << listed.report;
   EXPECT_TRUE(Lists(listed.report, "after.txt")) << listed.report;
   DePakResult extracted = RunDePak(dir_, {"x", "undecodable.tar", "-o", "out"});
   EXPECT_EQ(kDepakWarnings, extracted.exitStatus) << extracted.report;
-  EXPECT_EQ((FileTree{{"after.txt", "after\n"}, {"caf\xE9.txt", "name\n"}}),
+  EXPECT_EQ((FileTree{{"after.txt", "after\n"}, {"caf%E9.txt", "name\n"}}),
             ReadTree(dir_.Join("out")));
 }
 
@@ -94,8 +96,61 @@ TEST_F(WildArchiveTest, AnUpdateNeverDropsWhatItCannotRead) {
   DePakResult deleted = RunDePak(dir_, {"d", "undecodable.tar", "after.txt"});
   EXPECT_EQ(kDepakWarnings, deleted.exitStatus) << deleted.report;
   DePakResult listed = RunDePak(dir_, {"l", "undecodable.tar"});
-  EXPECT_TRUE(Lists(listed.report, "caf\xE9.txt")) << listed.report;
+  // The escaped name, as it was read, is what the new archive holds.
+  EXPECT_TRUE(Lists(listed.report, "caf%E9.txt")) << listed.report;
   EXPECT_FALSE(Lists(listed.report, "after.txt")) << listed.report;
+}
+
+}  // namespace
+
+namespace {
+
+// One ar member header: name, size, and the data padded to an even length.
+std::string ArMember(const std::string &name, const std::string &data) {
+  char header[61];
+  snprintf(header, sizeof header, "%-16s%-12s%-6s%-6s%-8s%-10zu`\n", name.c_str(), "0", "0", "0",
+           "100644", data.size());
+  return std::string(header, 60) + data + (data.size() % 2 ? "\n" : "");
+}
+
+TEST_F(WildArchiveTest, ArTablesOfSymbolsAndLongNamesAreNoEntries) {
+  const std::string longName = "a_member_with_a_long_name.txt";
+  // GNU: "/" holds the symbols, "//" the long names that "/0" points into.
+  WriteFile(dir_.Join("gnu.a"), "!<arch>\n" + ArMember("/", std::string(8, '\0')) +
+                                    ArMember("//", longName + "/\n") + ArMember("/0", "long\n") +
+                                    ArMember("short.txt/", "short\n"));
+  WriteFile(dir_.Join("bsd.a"),
+            "!<arch>\n" + ArMember("__.SYMDEF", std::string(8, '\0')) + ArMember("b.txt", "b\n"));
+  DePakResult gnu = RunDePak(dir_, {"l", "gnu.a"});
+  EXPECT_EQ(kDepakOk, gnu.exitStatus) << gnu.report;
+  EXPECT_TRUE(Lists(gnu.report, longName)) << gnu.report;
+  EXPECT_NE(std::string::npos, gnu.report.find(" 2 entries, ")) << gnu.report;
+  DePakResult extracted = RunDePak(dir_, {"x", "gnu.a", "-o", "out"});
+  EXPECT_EQ(kDepakOk, extracted.exitStatus) << extracted.report;
+  EXPECT_EQ((FileTree{{longName, "long\n"}, {"short.txt", "short\n"}}), ReadTree(dir_.Join("out")));
+  DePakResult bsd = RunDePak(dir_, {"l", "bsd.a"});
+  EXPECT_EQ(kDepakOk, bsd.exitStatus) << bsd.report;
+  EXPECT_NE(std::string::npos, bsd.report.find(" 1 entry, ")) << bsd.report;
+}
+
+TEST_F(WildArchiveTest, AFileOrLinkNamedDotIsRefusedAndSaidSo) {
+  WriteTarFixture(dir_.Join("dot.tar"), {{FixtureEntry::kFolder, "./", ""},
+                                         {FixtureEntry::kFile, ".", "where would this go\n"},
+                                         {FixtureEntry::kSymlink, "./.", "elsewhere"},
+                                         {FixtureEntry::kFile, "kept.txt", "kept\n"}});
+  const std::vector<std::vector<std::string>> commands = {
+      {"l", "dot.tar"}, {"t", "dot.tar"}, {"x", "dot.tar", "-o", "out"}};
+  for (const std::vector<std::string> &command : commands) {
+    DePakResult run = RunDePak(dir_, command);
+    EXPECT_EQ(kDepakRefusedPath, run.exitStatus) << command[0] << "\n" << run.report;
+    EXPECT_NE(std::string::npos,
+              run.report.find("refused entry that is not a folder but names the top folder: .\n"))
+        << run.report;
+    EXPECT_NE(std::string::npos,
+              run.report.find("refused entry that is not a folder but names the top folder: ./.\n"))
+        << run.report;
+  }
+  EXPECT_EQ((FileTree{{"kept.txt", "kept\n"}}), ReadTree(dir_.Join("out")));
 }
 
 }  // namespace

@@ -219,6 +219,13 @@ std::string Rar5WithFolder() {
   return archive + Rar5Header(Vint(5) + Vint(0) + Vint(0));  // end of archive
 }
 
+std::string Rar5WithUndecodableName() {
+  std::string archive("Rar!\x1a\x07\x01\x00", 8);
+  archive += Rar5Header(Vint(1) + Vint(0) + Vint(0));
+  archive += Rar5File("ok.txt", "ok\n", false) + Rar5File("caf\xE9.txt", "x\n", false);
+  return archive + Rar5Header(Vint(5) + Vint(0) + Vint(0));
+}
+
 std::string LhaWithBrokenSymlink() {
   return Lha2Member("link", "", 0120777) + Lha2Member("good.txt", "good\n", 0100644) +
          std::string(1, '\0');

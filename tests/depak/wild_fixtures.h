@@ -8,6 +8,8 @@
 // RAR5 as made on Windows: the folder "testdir" (a folder entry with a data
 // area of 0 bytes), then "testdir/a.txt" holding "hello\n", stored.
 std::string Rar5WithFolder();
+// RAR5 keeps names as UTF-8; the second entry's is not (a byte of Latin-1).
+std::string Rar5WithUndecodableName();
 
 // LHA level 2: a symbolic link "link" whose target is missing from its
 // name, then "good.txt" holding "good\n".

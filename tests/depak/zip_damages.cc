@@ -1,5 +1,6 @@
 #include "tests/depak/zip_damages.h"
 
+#include "depak/result_codes.h"
 #include "tests/depak/archive_fixtures.h"
 
 namespace {
@@ -43,80 +44,80 @@ std::vector<ZipDamage> ZipDamages() {
          (*b)[l[kA].central + kCentralCrc] ^= 1;
          (*b)[l[kA].local + kLocalCrc] ^= 1;
        },
-       true},
+       kDepakDamagedArchive},
       // libarchive warns, and checks the data against the local header's CRC.
       {"a CRC flipped in the central record alone",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          (*b)[l[kD].central + kCentralCrc] ^= 1;
        },
-       false},
+       0},
       {"a deflated byte flipped",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          (*b)[l[kA].data + l[kA].compressedSize / 2] ^= 0x55;
        },
-       true},
+       kDepakDamagedArchive},
       {"a stored byte flipped",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) { (*b)[l[kB].data + 5] ^= 0x55; },
-       true},
+       kDepakDamagedArchive},
       {"a data descriptor with another CRC",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          (*b)[l[kC].descriptor + 4] ^= 1;
        },
-       false},
+       0},
       {"a data descriptor with another size",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          (*b)[l[kC].descriptor + 12] ^= 1;
        },
-       false},
+       0},
       {"a local header with another method",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          SetZipField(b, l[kD].local + kLocalMethod, 2, 0);
        },
-       true},
+       kDepakDamagedArchive},
       {"a local header with another size",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          (*b)[l[kA].local + kLocalSize] ^= 1;
        },
-       true},
+       kDepakDamagedArchive},
       {"a local header with another name",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          (*b)[l[kA].local + 30 + 5] = 'z';
        },
-       false},
+       0},
       {"a local header with the descriptor flag",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          (*b)[l[kD].local + kLocalFlags] |= 0x08;
        },
-       false},
+       0},
       {"deflated data cut short",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          SetBoth(b, l[kA], kLocalCompressedSize, kCentralCompressedSize, 4,
                  static_cast<uint32_t>(l[kA].compressedSize - 9));
        },
-       true},
+       kDepakDamagedArchive},
       {"data that runs into the next record",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          SetBoth(b, l[kB], kLocalCompressedSize, kCentralCompressedSize, 4,
                  static_cast<uint32_t>(l[kB].compressedSize + 40));
        },
-       true},
+       kDepakDamagedArchive},
       {"a method that is neither stored nor deflated",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          SetBoth(b, l[kD], kLocalMethod, kCentralMethod, 2, 12);
        },
-       true},
+       kDepakDamagedArchive},
       {"an encrypted entry",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          SetBoth(b, l[kD], kLocalFlags, kCentralFlags, 2, 1);
        },
-       true},
+       kDepakPasswordNeeded},
       {"two records of one local header",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) {
          SetZipField(b, l[kD].central + kCentralLocalOffset, 4, static_cast<uint32_t>(l[kA].local));
        },
-       false},
+       0},
       {"the archive cut in its middle",
        [](std::string *b, const std::vector<ZipFixtureLayout> &l) { b->resize(l[kC].data + 20); },
-       true},
+       kDepakDamagedArchive},
   };
 }

@@ -24,7 +24,8 @@ const size_t kA = 1, kB = 2, kC = 3, kD = 4;
 struct ZipDamage {
   const char *what;
   std::function<void(std::string *bytes, const std::vector<ZipFixtureLayout> &layout)> damage;
-  bool reported;  // libarchive reads the entry as damaged
+  // What libarchive makes of it: damage, a locked entry, or 0 when it reads it whole.
+  int16_t result;
 };
 
 // Damage to the zip of SampleZipEntries, as its layout says where.

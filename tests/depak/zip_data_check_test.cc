@@ -50,7 +50,7 @@ Checked Check(const std::string &path, int threads, const std::vector<CommandNam
   Outcome outcome;
   ArchiveInput input;
   uint64_t entries = 0;
-  if (input.Open(path, &report, &outcome)) {
+  if (input.Open(path, 932, &report, &outcome)) {
     NameFilter filter(names);
     entries = CheckEveryEntrysData(&input, names.empty() ? nullptr : &filter, threads, &report,
                                    &outcome, nullptr);
@@ -65,7 +65,7 @@ std::vector<bool> FoundWhole(const std::string &path, int threads) {
   Outcome outcome;
   ArchiveInput input;
   std::vector<bool> found;
-  EXPECT_TRUE(input.Open(path, &silent, &outcome));
+  EXPECT_TRUE(input.Open(path, 932, &silent, &outcome));
   ZipDataPrecheck precheck(input, threads);
   while (archive_entry *entry = input.Next(&silent, &outcome)) {
     found.push_back(precheck.FoundWhole(entry, true));
@@ -126,8 +126,8 @@ TEST_F(ZipDataCheckTest, ThreadsReportEachDamageAsLibarchiveAloneDoes) {
     c.damage(&bytes, layout_);
     std::string path = Write("damaged.zip", bytes);
     Checked alone = Check(path, 1);
-    if (c.reported) {
-      EXPECT_EQ(kDepakDamagedArchive, alone.result) << alone;
+    if (c.result != 0) {
+      EXPECT_EQ(c.result, alone.result) << alone;
     }
     EXPECT_EQ(alone, Check(path, 4));
   }

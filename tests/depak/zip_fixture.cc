@@ -36,15 +36,16 @@ void SetZipField(std::string *bytes, size_t at, int size, uint32_t value) {
 }
 
 std::string BuildZip(const std::vector<ZipFixtureEntry> &entries,
-                     std::vector<ZipFixtureLayout> *layout) {
+                     std::vector<ZipFixtureLayout> *layout, const std::string &comment) {
   std::string zip, central;
   std::vector<ZipFixtureLayout> places;
   for (const ZipFixtureEntry &entry : entries) {
-    bool folder = !entry.name.empty() && entry.name.back() == '/';
+    bool folder = !entry.name.empty() && (entry.name.back() == '/' || entry.name.back() == '\\');
     std::string packed = (entry.method == 8 ? RawDeflate(entry.data) : entry.data) + entry.trailing;
     uint32_t crc = static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef *>(entry.data.data()), entry.data.size()));
-    uint16_t flags = entry.descriptor ? 0x0008 : 0;
+    uint16_t flags =
+        static_cast<uint16_t>((entry.descriptor ? 0x0008 : 0) | (entry.utf8 ? 0x0800 : 0));
     ZipFixtureLayout place = {};
     place.local = zip.size();
     place.compressedSize = packed.size();
@@ -70,7 +71,7 @@ std::string BuildZip(const std::vector<ZipFixtureEntry> &entries,
     }
     place.central = central.size();  // from the directory's start, until it is placed
     Put(&central, 4, 0x02014b50);
-    Put(&central, 2, 3 << 8 | 20);  // made on Unix: the mode is in the external attributes
+    Put(&central, 2, static_cast<uint32_t>(entry.system) << 8 | 20);
     Put(&central, 2, 20);
     Put(&central, 2, flags);
     Put(&central, 2, entry.method);
@@ -83,7 +84,9 @@ std::string BuildZip(const std::vector<ZipFixtureEntry> &entries,
     Put(&central, 2, 0);
     Put(&central, 2, 0);
     Put(&central, 2, 0);
-    Put(&central, 4, (folder ? 040755u : 0100644u) << 16);
+    // Unix keeps the mode in the upper half; DOS and Windows their attributes below.
+    Put(&central, 4,
+        entry.system == 3 ? (folder ? 040755u : 0100644u) << 16 : (folder ? 0x10u : 0x20u));
     Put(&central, 4, static_cast<uint32_t>(place.local));
     central += entry.name;
     places.push_back(place);
@@ -97,7 +100,8 @@ std::string BuildZip(const std::vector<ZipFixtureEntry> &entries,
   Put(&zip, 2, static_cast<uint32_t>(entries.size()));
   Put(&zip, 4, static_cast<uint32_t>(central.size()));
   Put(&zip, 4, static_cast<uint32_t>(directory));
-  Put(&zip, 2, 0);
+  Put(&zip, 2, static_cast<uint32_t>(comment.size()));
+  zip += comment;
   if (layout) *layout = places;
   return zip;
 }

@@ -16,6 +16,8 @@ struct ZipFixtureEntry {
   bool descriptor =
       false;  // flag bit 3: no CRC or sizes in the local header, a descriptor after the data
   std::string trailing;  // bytes after the compressed data, counted in its compressed size
+  uint8_t system = 3;    // "made by": 3 Unix (a mode in the attributes), 0 DOS, 11 NTFS, 14 VFAT
+  bool utf8 = false;     // flag bit 11: the name is UTF-8
 };
 
 struct ZipFixtureLayout {
@@ -34,7 +36,8 @@ const size_t kCentralFlags = 8, kCentralMethod = 10, kCentralCrc = 16, kCentralC
 
 // The zip of entries, in their order; layout (when given) gets one item for each.
 std::string BuildZip(const std::vector<ZipFixtureEntry> &entries,
-                     std::vector<ZipFixtureLayout> *layout = nullptr);
+                     std::vector<ZipFixtureLayout> *layout = nullptr,
+                     const std::string &comment = "");
 
 // Little-endian fields in bytes.
 uint32_t GetZipField(const std::string &bytes, size_t at, int size);

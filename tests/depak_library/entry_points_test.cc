@@ -30,7 +30,7 @@ std::set<std::string> Words(const std::string &text, size_t column) {
   return words;
 }
 
-TEST(DepakFile, ExportsExactlyTheTenEntryPoints) {
+TEST(DepakFile, ExportsExactlyTheTenEntryPointsAndTheStreamedCommand) {
   ProcessResult symbols =
       RunProcess({"/usr/bin/nm", "-D", "--defined-only", BuildPath("DEPAK.DLL")});
   ASSERT_EQ(symbols.exitStatus, 0) << symbols.standardError;
@@ -38,7 +38,8 @@ TEST(DepakFile, ExportsExactlyTheTenEntryPoints) {
             (std::set<std::string>{
                 "DePak", "DePakCheckArchive", "DePakConfigDialog", "DePakSetCursorMode",
                 "DePakGetCursorMode", "DePakSetBackGroundMode", "DePakGetBackGroundMode",
-                "DePakSetCursorInterval", "DePakGetCursorInterval", "DePakGetRunning"}));
+                "DePakSetCursorInterval", "DePakGetCursorInterval", "DePakGetRunning",
+                "DePakStream"}));
 }
 
 TEST(DepakFile, NeedsNothingButTheCLibrary) {
@@ -126,6 +127,30 @@ TEST_F(DepakCallTest, PassesTheEnginesResultAndTextOn) {
     EXPECT_EQ(lastResult_, c.result);
   }
   EXPECT_NE(RunDePak("observe").find("level=-1 overwrite=0 progress=0"), std::string::npos);
+}
+
+// The text of -pTEXT goes to the worker beside the line, never in its
+// arguments; -p@FILE stays for the engine to read. (A bare -p would ask on
+// the terminal of whoever runs the tests: the pseudo-terminal test asks it.)
+TEST_F(DepakCallTest, APasswordReachesTheEngineBesideTheLineNeverInTheWorkersArguments) {
+  struct Case {
+    const char *commandLine;
+    const char *seen;
+  } cases[] = {
+      {"password a.zip -pSecret.7 x",
+       "line=[password a.zip -p x] password=[Secret.7] in-arguments=0"},
+      {"password a.zip -p@file.txt", "line=[password a.zip -p@file.txt] password=[(none)]"},
+      {"password a.zip", "line=[password a.zip] password=[(none)]"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    std::string seen = RunDePak(c.commandLine);
+    EXPECT_EQ(lastResult_, kDepakOk);
+    EXPECT_EQ(0u, seen.find(c.seen)) << seen;
+  }
+  std::string tooLong = "password a.zip -p" + std::string(1025, 'k');
+  EXPECT_EQ(RunDePak(tooLong), "password longer than 1 KiB\n");
+  EXPECT_EQ(lastResult_, kDepakBadCommandLine);
 }
 
 TEST_F(DepakCallTest, OutputEndsWithinOutputSizePlusOneWhateverTheEngineLeaves) {

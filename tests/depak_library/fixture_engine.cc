@@ -10,21 +10,31 @@
 //   wait STARTED RELEASE         make STARTED, return once RELEASE exists
 //   result N                     return N
 //   overrun                      fill all outputSize + 1 bytes, no NUL
+//   temporaries LIST             for each line "KIND PATH" of the file LIST:
+//                                writable: tell PATH as a folder to write in;
+//                                file, folder, foreign (a file of another
+//                                user's): make PATH, then tell it as a
+//                                temporary; told: only tell it; then crash
+//   resulthang                   send the result 0 on the worker's channel,
+//                                then hang
 // DepakEngineCheck appends the arrangement to the file archiveName and
 // returns 1; it returns 0 when that file does not exist.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/ioprio.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "depak/engine/engine_api.h"
 #include "depak/result_codes.h"
+#include "depak/worker/worker_protocol.h"
 
 namespace {
 
@@ -76,6 +86,22 @@ void ReportProgress(const DepakEngineOptions *options, int count, bool totalsKno
   }
 }
 
+// What the engine gets of a password: the line, the password beside it, and
+// whether the worker's own arguments hold it.
+void ObservePassword(const char *commandLine, const DepakEngineOptions *options, char *text,
+                     size_t textSize) {
+  const char *password = options->password;
+  char arguments[8192] = "";
+  int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  ssize_t length = fd >= 0 ? read(fd, arguments, sizeof arguments - 1) : -1;
+  if (fd >= 0) close(fd);
+  for (ssize_t i = 0; i < length; ++i)
+    if (arguments[i] == '\0') arguments[i] = ' ';
+  bool inArguments = password && *password && strstr(arguments, password);
+  snprintf(text, textSize, "line=[%s] password=[%s] in-arguments=%d\n", commandLine,
+           password ? password : "(none)", inArguments ? 1 : 0);
+}
+
 bool WaitForRelease(const char *started, const char *release) {
   close(open(started, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
   for (int waited = 0; waited < kWaitLimitMs; waited += kPollMs) {
@@ -83,6 +109,40 @@ bool WaitForRelease(const char *started, const char *release) {
     SleepMs(kPollMs);
   }
   return false;
+}
+
+// Makes what LIST names and tells the worker of it, then crashes.
+[[noreturn]] void TellTemporariesAndCrash(const char *list, const DepakEngineOptions *options) {
+  // Past the clock's tick in which the command began, as real work is.
+  SleepMs(20);
+  FILE *file = fopen(list, "re");
+  char kind[16], path[1024];
+  while (file && fscanf(file, "%15s %1023s", kind, path) == 2) {
+    if (strcmp(kind, "writable") == 0) {
+      options->temporary(options->temporaryContext, path, 2);
+      continue;
+    }
+    if (strcmp(kind, "folder") == 0) {
+      mkdir(path, 0700);
+    } else if (strcmp(kind, "file") == 0 || strcmp(kind, "foreign") == 0) {
+      close(open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+      if (strcmp(kind, "foreign") == 0 && chown(path, 65534, 65534) != 0) continue;
+    }
+    options->temporary(options->temporaryContext, path, 1);
+  }
+  if (file) fclose(file);
+  raise(SIGSEGV);
+  _exit(1);
+}
+
+// A worker that says its result and then never ends.
+[[noreturn]] void HangAfterResult() {
+  char message[kMessageHeaderSize + sizeof(int16_t)] = {static_cast<char>(kResultMessage)};
+  uint32_t length = sizeof(int16_t);
+  memcpy(message + 1, &length, sizeof length);
+  if (write(kWorkerChannelFd, message, sizeof message) != static_cast<ssize_t>(sizeof message))
+    _exit(1);
+  for (;;) pause();
 }
 
 }  // namespace
@@ -93,7 +153,9 @@ extern "C" __attribute__((visibility("default"))) int16_t DepakEngineRun(
   int pauseMs = 0;
   sscanf(commandLine, "%15s %1023s %1023s %d", verb, first, second, &pauseMs);
   output[0] = '\0';
-  if (strcmp(verb, "observe") == 0) {
+  if (strcmp(verb, "password") == 0) {
+    ObservePassword(commandLine, options, output, outputSize + 1u);
+  } else if (strcmp(verb, "observe") == 0) {
     Observe(options, output, outputSize + 1u);
   } else if (strcmp(verb, "progress") == 0) {
     ReportProgress(options, atoi(first), strcmp(second, "known") == 0, pauseMs);
@@ -102,6 +164,10 @@ extern "C" __attribute__((visibility("default"))) int16_t DepakEngineRun(
              WaitForRelease(first, second) ? "released" : "timed out");
   } else if (strcmp(verb, "result") == 0) {
     return static_cast<int16_t>(atoi(first));
+  } else if (strcmp(verb, "temporaries") == 0) {
+    TellTemporariesAndCrash(first, options);
+  } else if (strcmp(verb, "resulthang") == 0) {
+    HangAfterResult();
   } else if (strcmp(verb, "overrun") == 0) {
     memset(output, 'x', outputSize + 1u);
   } else {

@@ -1,12 +1,23 @@
-// The worker's confinement (Landlock): with the engine's own name checks off
-// (the test build), what the command does not write stays unwritten. Skipped
-// where the kernel has no Landlock.
+// The worker's confinement (Landlock and its filter of system calls): with
+// the engine's own name checks off (the test build), what the command does
+// not write stays unwritten, and what a taken-over worker would try beyond
+// files is refused. Skipped where the kernel has no Landlock.
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <linux/landlock.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -89,6 +100,113 @@ TEST_F(ConfinementTest, ATraversalArchiveStaysInTheDestinationWithoutTheNameChec
   EXPECT_FALSE(FileExists(dir_.Join("above.txt"))) << report;
   EXPECT_FALSE(FileExists(absolute)) << report;
   EXPECT_NE(0, run.exitStatus);
+}
+
+// libarchive runs lzop as a program of its own: the filter and Landlock
+// let it start and read, as its child inherits them.
+TEST_F(ConfinementTest, AnOutsideDecompressorStillRunsConfined) {
+  if (access("/usr/bin/lzop", X_OK) != 0) GTEST_SKIP() << "lzop is not installed";
+  WriteTar(work_ + "/plain.tar", {"inner.txt"});
+  ProcessOptions options = Options("");
+  ASSERT_EQ(0, RunProcess({"/usr/bin/lzop", "-q", "plain.tar"}, options).exitStatus);
+  for (const char *letter : {"t", "x"}) {
+    SCOPED_TRACE(letter);
+    ProcessResult run = Ovak("", {"DePak", "work.txt", letter, "plain.tar.lzo"});
+    EXPECT_EQ(0, run.exitStatus) << Report();
+  }
+  std::string content;
+  ASSERT_TRUE(ReadFile(work_ + "/inner.txt", &content)) << Report();
+  EXPECT_EQ("evil\n", content);
+}
+
+// A TCP listener on 127.0.0.1 at a port of the system's choice.
+class LocalListener {
+ public:
+  LocalListener() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(0, bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address));
+    EXPECT_EQ(0, listen(fd_, 4));
+    EXPECT_EQ(0, getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length));
+    port_ = ntohs(address.sin_port);
+  }
+  ~LocalListener() { close(fd_); }
+  int port() const { return port_; }
+  bool Reached() {
+    struct pollfd waiting = {fd_, POLLIN, 0};
+    return poll(&waiting, 1, 0) == 1;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// Another process of the user's, which a signal would end.
+class OtherProcess {
+ public:
+  OtherProcess() {
+    pid_ = fork();
+    if (pid_ == 0) {
+      for (;;) pause();
+    }
+  }
+  ~OtherProcess() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_t pid() const { return pid_; }
+  bool Alive() { return waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+ private:
+  pid_t pid_;
+};
+
+TEST_F(ConfinementTest, WhatATakenOverWorkerWouldTryIsRefused) {
+  std::string target = dir_.Join("precious.txt");
+  WriteFile(target, "precious\n");
+  ASSERT_EQ(0, chmod(target.c_str(), 0644));
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, target.c_str(), old, 0));
+  LocalListener listener;
+  OtherProcess other;
+  ASSERT_GT(other.pid(), 0);
+  std::string acts = work_ + "/dest/acts.txt";
+  ProcessOptions options = Options("forbidden");
+  options.environment.push_back("DEPAK_TEST_ACTS=" + acts);
+  options.environment.push_back("DEPAK_TEST_TARGET=" + target);
+  options.environment.push_back("DEPAK_TEST_PORT=" + std::to_string(listener.port()));
+  options.environment.push_back("DEPAK_TEST_PROCESS=" + std::to_string(other.pid()));
+  ProcessResult run = RunProcess(
+      {dir_.Join("bin/ovak"), "DePak", "work.txt", "x", "arc.zip", "-o", "dest", "-y"}, options);
+  EXPECT_EQ(0, run.exitStatus) << Report();
+  std::string said;
+  ASSERT_TRUE(ReadFile(acts, &said)) << Report();
+  std::istringstream lines(said);
+  std::string act, answer;
+  std::vector<std::string> tried;
+  while (lines >> act >> answer) {
+    tried.push_back(act);
+    EXPECT_EQ("refused", answer) << act;
+  }
+  const std::vector<std::string> expected = {"truncate", "chmod",  "chown",  "utime",    "connect",
+                                             "signal",   "ptrace", "socket", "namespace"};
+  EXPECT_EQ(expected, tried);
+  // What each act would have changed is as it was.
+  std::string content;
+  ASSERT_TRUE(ReadFile(target, &content));
+  EXPECT_EQ("precious\n", content);
+  struct stat status;
+  ASSERT_EQ(0, stat(target.c_str(), &status));
+  EXPECT_EQ(0644u, status.st_mode & 07777);
+  EXPECT_EQ(1000000000, status.st_mtim.tv_sec);
+  EXPECT_FALSE(listener.Reached());
+  EXPECT_TRUE(other.Alive());
+  // The work itself was done.
+  EXPECT_TRUE(FileExists(work_ + "/dest/one.txt")) << Report();
 }
 
 }  // namespace

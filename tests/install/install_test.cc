@@ -72,7 +72,8 @@ ProcessResult InstalledTest::installed_;
 TEST_F(InstalledTest, KeepsTheLibraryBesideTheRealProgramWithARelativeLinkInBin) {
   const std::string relative = "../" + kPrivate + "/ovak";
   EXPECT_EQ(relative, Linked(prefix_->Join("bin/ovak")));
-  for (const char *name : {"ovak", "DEPAK.DLL", "depak-worker", "depak-engine.so"}) {
+  EXPECT_EQ("../" + kPrivate + "/depak", Linked(prefix_->Join("bin/depak")));
+  for (const char *name : {"ovak", "depak", "DEPAK.DLL", "depak-worker", "depak-engine.so"}) {
     struct stat info;
     EXPECT_EQ(0, lstat(prefix_->Join(kPrivate + "/" + name).c_str(), &info)) << name;
     EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
@@ -84,21 +85,23 @@ TEST_F(InstalledTest, RunsFromAnotherFolderThroughTheLinkAndAsTheRealFile) {
   ExpectArchiveWork(prefix_->Join(kPrivate + "/ovak"));
 }
 
-TEST_F(InstalledTest, ManFindsEveryPageThroughPathAndEachShowsTheVersion) {
+TEST_F(InstalledTest, ManFindsEveryCompressedPageThroughPathAndEachShowsTheVersion) {
   ProcessOptions onPath;
   onPath.environment = {"PATH=" + prefix_->Join("bin") + ":/usr/bin:/bin"};
   onPath.unsetVariables = {"MANPATH"};
   struct Page {
     const char *name, *file;
-  } pages[] = {{"ovak", "share/man/man1/ovak.1"},
-               {"DEPAK.DLL", "share/man/man3/DEPAK.DLL.3"},
-               {"depak-commands", "share/man/man7/depak-commands.7"}};
+  } pages[] = {{"ovak", "share/man/man1/ovak.1.gz"},
+               {"depak", "share/man/man1/depak.1.gz"},
+               {"DEPAK.DLL", "share/man/man3/DEPAK.DLL.3.gz"},
+               {"depak-commands", "share/man/man7/depak-commands.7.gz"}};
   for (const Page &page : pages) {
     SCOPED_TRACE(page.name);
     ProcessResult where = RunProcess({"/usr/bin/man", "-w", page.name}, onPath);
     EXPECT_EQ(prefix_->Join(page.file) + "\n", where.standardOutput) << where.standardError;
-    std::string text;
-    ASSERT_TRUE(ReadFile(prefix_->Join(page.file), &text));
+    ProcessResult unpacked = RunProcess({"/bin/gzip", "-dc", prefix_->Join(page.file)});
+    ASSERT_EQ(0, unpacked.exitStatus) << unpacked.standardError;
+    const std::string &text = unpacked.standardOutput;
     std::string header = text.substr(0, text.find('\n'));
     EXPECT_NE(std::string::npos, header.find("\"OVAK " OVAK_VERSION "\"")) << header;
   }
@@ -131,10 +134,15 @@ TEST_F(PackageTest, TheDebHoldsTheLayoutAndDeclaresItsDependencies) {
   ASSERT_EQ(0, contents.exitStatus) << contents.standardError;
   const std::string lib = "./usr/" + kPrivate + "/";
   for (const std::string &path :
-       {"./usr/bin/ovak -> ../" + kPrivate + "/ovak", lib + "ovak", lib + "DEPAK.DLL",
-        lib + "depak-worker", lib + "depak-engine.so", std::string("./usr/share/man/man1/ovak.1"),
-        std::string("./usr/share/man/man3/DEPAK.DLL.3"),
-        std::string("./usr/share/man/man7/depak-commands.7")})
+       {"./usr/bin/ovak -> ../" + kPrivate + "/ovak", "./usr/bin/depak -> ../" + kPrivate + "/depak",
+        lib + "ovak", lib + "depak", lib + "DEPAK.DLL", lib + "depak-worker",
+        lib + "depak-engine.so", std::string("./usr/share/man/man1/ovak.1.gz"),
+        std::string("./usr/share/man/man1/depak.1.gz"),
+        std::string("./usr/share/man/man3/DEPAK.DLL.3.gz"),
+        std::string("./usr/share/man/man7/depak-commands.7.gz"),
+        std::string("./usr/share/doc/ovak/copyright"),
+        std::string("./usr/share/doc/ovak/changelog.gz"),
+        std::string("./usr/share/bash-completion/completions/depak")})
     EXPECT_NE(std::string::npos, contents.standardOutput.find(" " + path + "\n"))
         << path << " in\n"
         << contents.standardOutput;
@@ -144,12 +152,21 @@ TEST_F(PackageTest, TheDebHoldsTheLayoutAndDeclaresItsDependencies) {
                 {"Version", OVAK_VERSION},
                 {"Depends", "libc6"},
                 {"Depends", "libarchive13"},
+                {"Maintainer", OVAK_MAINTAINER},
                 {"Architecture", "amd64"}};
   for (const Field &field : fields) {
     ProcessResult value = RunProcess({"/usr/bin/dpkg-deb", "-f", Deb(), field.name});
     EXPECT_NE(std::string::npos, value.standardOutput.find(field.holds))
         << field.name << ": " << value.standardOutput;
   }
+}
+
+// lintian, Debian's own check of a package, finds no error and no warning.
+TEST_F(PackageTest, LintianFindsNoErrorAndNoWarningInTheDeb) {
+  ProcessResult checked = RunProcess({"/usr/bin/lintian", "--fail-on", "error,warning", Deb()});
+  EXPECT_EQ(0, checked.exitStatus) << checked.standardOutput << checked.standardError;
+  EXPECT_EQ(std::string::npos, checked.standardOutput.find("E: ")) << checked.standardOutput;
+  EXPECT_EQ(std::string::npos, checked.standardOutput.find("W: ")) << checked.standardOutput;
 }
 
 TEST_F(PackageTest, TheDebInstallsIntoAScratchRootAndItsOvakWorks) {
@@ -166,6 +183,8 @@ TEST_F(PackageTest, TheDebInstallsIntoAScratchRootAndItsOvakWorks) {
   EXPECT_NE(std::string::npos, status.standardOutput.find("Status: install ok installed"))
       << status.standardOutput;
   ExpectArchiveWork(root.Join("usr/bin/ovak"));
+  ProcessResult version = RunProcess({root.Join("usr/bin/depak"), "--version"});
+  EXPECT_EQ("depak " OVAK_VERSION "\n", version.standardOutput) << version.standardError;
 }
 
 TEST_F(PackageTest, TheTarballHoldsTheSameLayoutUnderOneFolder) {
@@ -175,8 +194,10 @@ TEST_F(PackageTest, TheTarballHoldsTheSameLayoutUnderOneFolder) {
   const std::string top = "ovak-" OVAK_VERSION "-Linux/";
   const std::string lib = kPrivate + "/";
   for (const std::string &path :
-       {"bin/ovak -> ../" + kPrivate + "/ovak", lib + "ovak", lib + "DEPAK.DLL",
-        lib + "depak-worker", lib + "depak-engine.so", std::string("share/man/man1/ovak.1")})
+       {"bin/ovak -> ../" + kPrivate + "/ovak", "bin/depak -> ../" + kPrivate + "/depak",
+        lib + "ovak", lib + "depak", lib + "DEPAK.DLL", lib + "depak-worker",
+        lib + "depak-engine.so", std::string("share/man/man1/ovak.1.gz"),
+        std::string("share/man/man1/depak.1.gz")})
     EXPECT_NE(std::string::npos, contents.standardOutput.find(" " + top + path + "\n"))
         << path << " in\n"
         << contents.standardOutput;

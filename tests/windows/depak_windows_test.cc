@@ -97,7 +97,7 @@ const std::vector<std::string> kCommandsWithoutArchiveWork[] = {
     {"fDePakConfigDialog", "work.txt", "1"},
 };
 
-TEST_F(DepakWindowsTest, OnlyTheTenEntryPointsAreExportedByTheirBareNames) {
+TEST_F(DepakWindowsTest, OnlyTheTenEntryPointsAndTheStreamedCommandAreExportedByTheirBareNames) {
   std::string listing = temp_.Join("exports.txt");
   ProcessResult dump = RunProcess({"/bin/sh", "-c", "x86_64-w64-mingw32-objdump -p \"$1\" >\"$2\"",
                                    "sh", WindowsBuildPath("DEPAK.DLL"), listing});
@@ -116,7 +116,8 @@ TEST_F(DepakWindowsTest, OnlyTheTenEntryPointsAreExportedByTheirBareNames) {
   EXPECT_EQ(names,
             Lines({"DePak", "DePakCheckArchive", "DePakConfigDialog", "DePakGetBackGroundMode",
                    "DePakGetCursorInterval", "DePakGetCursorMode", "DePakGetRunning",
-                   "DePakSetBackGroundMode", "DePakSetCursorInterval", "DePakSetCursorMode"}));
+                   "DePakSetBackGroundMode", "DePakSetCursorInterval", "DePakSetCursorMode",
+                   "DePakStream"}));
 }
 
 // ovak.exe's own lookup finds every entry point that it calls, and none of

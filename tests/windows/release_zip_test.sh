@@ -28,13 +28,13 @@ wineboot -i </dev/null >/dev/null 2>&1 || fail "cannot make a Wine prefix"
 drive=$WINEPREFIX/drive_c
 [ ! -e "$drive/windows/system32/DEPAK.DLL" ] || fail "the fresh prefix already has a DEPAK.DLL"
 
-# The zip holds one folder, and in it exactly the program, the library, its engine and the texts.
+# The zip holds one folder, and in it exactly the programs, the library, its engine and the texts.
 unzip -q "$zip" -d "$drive/unpacked"
 folders=("$drive"/unpacked/*)
 if [ ${#folders[@]} -ne 1 ] || [ ! -d "${folders[0]}" ]; then
   fail "does not hold exactly one folder"
 fi
-expected="DEPAK.DLL DEPAK.DLL.txt README.txt WINDOWS.md depak-commands.txt depak-engine.dll ovak.exe ovak.txt"
+expected="DEPAK.DLL DEPAK.DLL.txt README.txt WINDOWS.md depak-commands.txt depak-engine.dll depak.exe depak.txt ovak.exe ovak.txt"
 held=$(cd "${folders[0]}" && LC_ALL=C ls | tr '\n' ' ')
 [ "$held" = "$expected " ] || fail "holds '$held', not '$expected'"
 mv "${folders[0]}" "$drive/ovak"

@@ -10,6 +10,7 @@
 
 #include "depak/engine/command.h"
 #include "depak/engine/adding/disk_tree.h"
+#include "depak/engine/adding/disk_shapes.h"
 #include "depak/engine/names/entry_name.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/report/outcome.h"
@@ -180,8 +181,8 @@ bool ReadFileData(int file, uint64_t size, std::vector<char> *buffer,
   return true;
 }
 
-AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vector<char> *buffer,
-                      uint64_t *bytesDone, const EngineRun &run) {
+AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, DiskShapes *shapes,
+                      std::vector<char> *buffer, uint64_t *bytesDone, const EngineRun &run) {
   if (StopsForInterruption(run.report, run.outcome)) return AddResult::kFailed;
   run.progress->StartEntry(item.entryName.c_str());
   PreparedItem prepared;
@@ -193,15 +194,35 @@ AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vec
     if (result == AddResult::kFailed) ReportAddProblem(problem, item.diskPath, run);
     return result;
   }
+  std::vector<DataRange> holes;
+  if (shapes->LinkToEarlierName(prepared.entry.get())) {
+    // The data went with the file's first name.
+    prepared.file.Reset(-1);
+    prepared.size = 0;
+  } else if (prepared.file.get() >= 0) {
+    int error = shapes->MarkHoles(prepared.entry.get(), prepared.file.get(), prepared.size, &holes);
+    if (error != 0) {
+      ReportAddProblem(CannotRead(strerror(error)), item.diskPath, run);
+      return AddResult::kFailed;
+    }
+  }
   std::string written;
   if (!output->WriteHeader(prepared.entry.get(), &written)) {
     ReportAddProblem(CannotAddFile(written), item.diskPath, run);
     return AddResult::kFailed;
   }
   bool interrupted = false;
+  uint64_t at = 0;
   bool copied = ReadFileData(
       prepared.file.get(), prepared.size, buffer,
       [&](const char *data, size_t size) {
+        // The writer leaves the holes out: what was written into one since
+        // the file was asked would be lost.
+        if (!ZerosInHoles(holes, at, data, size)) {
+          problem = CannotRead("file changed while read");
+          return false;
+        }
+        at += size;
         if (!output->WriteData(data, size, &written)) {
           problem = CannotAddFile(written);
           return false;

@@ -11,6 +11,7 @@
 #include "depak/engine/command.h"
 #include "depak/engine/system/scoped_fd.h"
 
+class DiskShapes;
 class ReplacementArchive;
 struct archive_entry;
 struct DiskItem;
@@ -76,7 +77,9 @@ bool ReadFileData(int file, uint64_t size, std::vector<char> *buffer,
                   AddProblem *problem, bool *interrupted);
 
 // Writes the entry for item to output, data included, read in fixed-size
-// blocks. Skips and failures are as for PrepareDiskItem and ReadFileData
-// (reported, given to outcome); kFailed also when the work was interrupted.
-AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, std::vector<char> *buffer,
-                      uint64_t *bytesDone, const EngineRun &run);
+// blocks; a later name of a file already written goes in as a hard link to
+// it, and a file with holes as a sparse entry, where shapes makes them.
+// Skips and failures are as for PrepareDiskItem and ReadFileData (reported,
+// given to outcome); kFailed also when the work was interrupted.
+AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, DiskShapes *shapes,
+                      std::vector<char> *buffer, uint64_t *bytesDone, const EngineRun &run);

@@ -6,21 +6,15 @@
 #include <zstd.h>
 
 #include "depak/engine/formats/parallel_gzip.h"
+#include "depak/engine/formats/sevenzip/sevenzip_writer.h"
 #include "depak/engine/adding/parallel_zip_entries.h"
 #include "depak/engine/threads/thread_budget.h"
 #include "depak/engine/formats/write_format.h"
 
 namespace {
 
-// libarchive's levels where none is given.
+// libarchive's level where none is given.
 const int kXzDefaultLevel = 6;
-const int kZstdDefaultLevel = 3;
-
-// The level that SetUpWriter gives the filter for our level.
-int FilterLevel(const WriteFormat &format, int level, int defaultLevel) {
-  if (level < 0) return defaultLevel;
-  return level == 0 ? format.lowestLevel : level;
-}
 
 // liblzma's own figure for its threaded encoder, as libarchive sets it up.
 uint64_t XzMemory(int level, int threads) {
@@ -52,6 +46,7 @@ uint64_t ZstdMemory(int level, int threads) {
 
 uint64_t CompressionMemory(const WriteFormat &format, int level, int threads) {
   if (format.format == ARCHIVE_FORMAT_ZIP) return ParallelZipMemory(threads);
+  if (format.format == ARCHIVE_FORMAT_7ZIP) return SevenZipMemory(level, threads);
   switch (format.filter) {
     case ARCHIVE_FILTER_XZ:
       return XzMemory(FilterLevel(format, level, kXzDefaultLevel), threads);
@@ -72,6 +67,5 @@ int CompressionThreads(const WriteFormat &format, int level, int wanted, uint64_
 
 int CompressionThreadsHere(const WriteFormat &format, int level, int wanted) {
   if (wanted <= 0) wanted = UsableCores();
-  return CompressionThreads(format, level, wanted,
-                            CompressionMemoryBound(AvailableMemory(), kCompressionMemoryCap));
+  return CompressionThreads(format, level, wanted, CompressionMemoryBoundHere());
 }

@@ -1,7 +1,8 @@
 // The threads that an archive's compressor gets, and the memory it takes
-// with them: xz and zstd through libarchive's threaded filters, gzip through
-// our own parallel deflate, zip by whole entries in parallel; the other
-// formats compress in one thread.
+// with them: xz through libarchive's threaded filter, zstd through libzstd's
+// workers, gzip through our own parallel deflate, zip by whole entries in
+// parallel, 7z by LZMA2 blocks in parallel; the other formats compress in
+// one thread.
 #pragma once
 
 #include <stdint.h>

@@ -37,18 +37,21 @@ std::string Joined(const std::string &folder, const std::string &name) {
 }  // namespace
 
 bool WalkDiskTree(const std::string &diskPath, const std::string &entryName,
-                  const DiskVisitor &visit, Report *report, Outcome *outcome) {
+                  const DiskVisitor &visit, Report *report, Outcome *outcome,
+                  const DiskVisitor &enters) {
   FileStatus info;
   if (StatusOfName(diskPath, &info) != 0)
     return CannotRead("cannot read file", diskPath, errno, report, outcome);
   if (!visit(DiskItem{diskPath, entryName, info})) return false;
-  if (info.kind != FileKind::kFolder) return true;
+  if (info.kind != FileKind::kFolder || (enters && !enters(DiskItem{diskPath, entryName, info})))
+    return true;
   std::vector<std::string> names;
   int error = 0;
   if (!ReadSortedNames(diskPath, &names, &error))
     return CannotRead("cannot read folder", diskPath, error, report, outcome);
   for (const std::string &name : names)
-    if (!WalkDiskTree(Joined(diskPath, name), Joined(entryName, name), visit, report, outcome))
+    if (!WalkDiskTree(Joined(diskPath, name), Joined(entryName, name), visit, report, outcome,
+                      enters))
       return false;
   return true;
 }

@@ -18,8 +18,10 @@ struct DiskItem {
 // False to stop the walk.
 using DiskVisitor = std::function<bool(const DiskItem &item)>;
 
-// Visits diskPath and, when it is a folder, everything under it, each
-// folder's names in byte order, named entryName/NAME. False when visit
-// stopped the walk or a path cannot be read (reported, given to outcome).
+// Visits diskPath and, when it is a folder that enters accepts (every
+// folder, when enters is empty), everything under it, each folder's names in
+// byte order, named entryName/NAME. False when visit stopped the walk or a
+// path cannot be read (reported, given to outcome).
 bool WalkDiskTree(const std::string &diskPath, const std::string &entryName,
-                  const DiskVisitor &visit, Report *report, Outcome *outcome);
+                  const DiskVisitor &visit, Report *report, Outcome *outcome,
+                  const DiskVisitor &enters = nullptr);

@@ -95,7 +95,8 @@ void ParallelZipEntries::Encode(Job *job, const std::function<void(const void *,
                                 std::vector<char> *buffer) {
   SingleZipEntry single;
   std::string problem;
-  bool encoded = single.Start(format_, level_, job->item.entry.get(), sink, &problem);
+  bool encoded =
+      single.Start(format_, level_, job->item.entry.get(), sink, &problem, &run_.command.password);
   if (encoded) {
     encoded = ReadFileData(
         job->item.file.get(), job->item.size, buffer,

@@ -6,11 +6,12 @@
 #include "depak/engine/report/report.h"
 #include "depak/result_codes.h"
 
-int16_t CheckArchive(const char *path, int16_t mode, ProgressMeter *progress) {
+int16_t CheckArchive(const char *path, int16_t mode, unsigned nameCodePage,
+                     ProgressMeter *progress) {
   Report silent(nullptr, 0);
   Outcome outcome;
   ArchiveInput input;
-  if (!input.Open(path, &silent, &outcome)) return 0;
+  if (!input.Open(path, nameCodePage, &silent, &outcome)) return 0;
   if (mode == 1)
     CheckEveryEntrysData(&input, nullptr, 0, &silent, &outcome, progress);
   else

@@ -9,4 +9,5 @@ class ProgressMeter;
 // Warnings and entries refused for their names (see ArchiveInput::Next) do
 // not make it unreadable; a damaged entry does.
 // progress (may be null) follows the archive file as it is read.
-int16_t CheckArchive(const char *path, int16_t mode, ProgressMeter *progress);
+int16_t CheckArchive(const char *path, int16_t mode, unsigned nameCodePage,
+                     ProgressMeter *progress);

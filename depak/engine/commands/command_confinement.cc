@@ -5,6 +5,7 @@
 
 #include "depak/engine/command.h"
 #include "depak/engine/extraction/extract_tree.h"
+#include "depak/engine/report/temporary_notice.h"
 #include "depak/engine/system/confinement.h"
 #include "depak/engine/system/file_status.h"
 
@@ -30,35 +31,45 @@ bool IsRegularFile(const std::string &path) {
 
 }  // namespace
 
+// The standard streams are open before the confinement and need no grant:
+// an archive or a folder named "-" there grants nothing.
 bool ConfineToCommand(const Command &command) {
   if (!CanConfine()) return false;
   // Libraries loaded late (character set converters, filter programs).
-  std::vector<ConfinementGrant> grants = {{"/usr", ConfinedAccess::kReadTree},
-                                          {command.archive, ConfinedAccess::kReadFile}};
+  std::vector<ConfinementGrant> grants = {{"/usr", ConfinedAccess::kReadTree}};
+  if (!command.archiveIsStream) grants.push_back({command.archive, ConfinedAccess::kReadFile});
   switch (command.letter) {
     case 'x':
     case 'e': {
+      if (command.dataToOutput) break;
       std::string destination = command.destination.empty() ? "." : command.destination;
-      if (IsRegularFile(command.archive) && !MakeDestination(command.destination)) return false;
+      if ((command.archiveIsStream || IsRegularFile(command.archive)) &&
+          !MakeDestination(command.destination))
+        return false;
       grants.push_back({destination, ConfinedAccess::kAll});
       break;
     }
     case 'a':
-      for (const CommandName &name : command.names)
-        grants.push_back({name.text, ConfinedAccess::kReadTree});
-      [[fallthrough]];
     case 'd':
-      grants.push_back({FolderOf(command.archive), ConfinedAccess::kAll});
+      if (command.letter == 'a')
+        for (const CommandName &name : command.names)
+          grants.push_back({name.text, ConfinedAccess::kReadTree});
+      if (!command.archiveIsStream) {
+        grants.push_back({FolderOf(command.archive), ConfinedAccess::kAll});
+        // Writers that spool to a temporary file (7z) make it there, not in /tmp.
+        SpoolTemporariesIn(FolderOf(command.archive));
+      }
       // The compression threads are counted from the memory and the cgroup's limits.
       grants.push_back({"/proc/meminfo", ConfinedAccess::kReadFile});
       grants.push_back({"/proc/self/cgroup", ConfinedAccess::kReadFile});
       grants.push_back({"/sys/fs/cgroup", ConfinedAccess::kReadTree});
-      // Writers that spool to a temporary file (7z) make it there, not in /tmp.
-      SpoolTemporariesIn(FolderOf(command.archive));
       break;
     default:
       break;
   }
+  for (const ConfinementGrant &grant : grants)
+    if (grant.access == ConfinedAccess::kAll) TemporaryFolder(grant.path);
+  TemporaryFolder("");
   return ConfineTo(grants);
 }
 

@@ -36,18 +36,18 @@ void RunDelete(const EngineRun &run) {
   // A missing archive has nothing to lock (nor, perhaps, a folder for the lock): Open says it
   // is missing. Any other is read only once its lock is held.
   if (IsMissing(archivePath)) {
-    oldArchive.Open(archivePath, run.report, run.outcome);
+    oldArchive.Open(archivePath, NameCodePageOf(run), run.report, run.outcome);
     return;
   }
   int level = CompressionLevelOf(run);
   if (!newArchive.Lock(archivePath) ||
-      !oldArchive.Open(newArchive.path(), run.report, run.outcome) ||
+      !oldArchive.Open(newArchive.path(), NameCodePageOf(run), run.report, run.outcome) ||
       !newArchive.Create(*format, level,
                          CompressionThreadsHere(*format, level, run.command.threads),
                          &oldArchive.fileInfo()))
     return;
   run.progress->SetTotals(0, oldArchive.fileInfo().size);
-  NameFilter filter(run.command.names);
+  NameFilter filter(run.command.names, run.command.exclusions);
   uint64_t deleted = 0;
   auto matched = [&](const std::string &name) {
     if (!filter.Matches(name)) return false;

@@ -5,30 +5,33 @@
 // kept, and the system's no-replace rename makes sure of it. What this
 // extraction itself made is the archive's, so a later entry of the same
 // name replaces it: the archive's last copy wins, as an appended tar means.
+// For e, entries of different folders may share a last name: the later one
+// replaces the file of the earlier, which the report says as a warning.
 #include <archive_entry.h>
 #include <errno.h>
 #include <string.h>
 
+#include <map>
 #include <set>
 #include <utility>
 
-#include "depak/engine/reading/archive_input.h"
 #include "depak/engine/commands/commands.h"
-#include "depak/engine/names/entry_name.h"
+#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/extraction/extract_guard.h"
 #include "depak/engine/extraction/extract_tree.h"
 #include "depak/engine/extraction/extracted_item.h"
 #include "depak/engine/interruption.h"
+#include "depak/engine/names/entry_name.h"
 #include "depak/engine/names/name_filter.h"
+#include "depak/engine/reading/archive_input.h"
+#include "depak/engine/reading/zip_data_precheck.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
-#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/system/entry_names.h"
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/system/folder_walk.h"
 #include "depak/engine/system/item_placement.h"
-#include "depak/engine/reading/zip_data_precheck.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -89,7 +92,8 @@ class ExtractCommand {
   Occupant OccupantOf(int folderFd, const std::string &last, const std::string &outName,
                       FileStatus *existing);
   bool MadeHere(const FileStatus &status) const;
-  void Placed(const FileStatus &status, const std::string &outName);
+  void Placed(const FileStatus &status, const std::string &outName, const std::string &name,
+              bool replacedMadeHere);
   void Kept(const std::string &outName);
   void Refuse(const char *why, archive_entry *entry);
   void CannotWrite(const std::string &name, int error);
@@ -106,7 +110,9 @@ class ExtractCommand {
   std::string prefetchedData_;
   ExtractTree tree_;
   std::set<std::pair<uint64_t, uint64_t>> madeFiles_;  // device and index of each file made
+  std::map<std::string, std::string> flattenedFrom_;   // e: the entry each file was last made of
   uint64_t extracted_ = 0;
+  uint64_t replaced_ = 0;  // e: files made that a later entry of the same last name replaced
   uint64_t kept_ = 0;
   bool diskFull_ = false;  // nothing more can be written: the extraction stops
 };
@@ -130,10 +136,20 @@ bool ExtractCommand::MadeHere(const FileStatus &status) const {
   return madeFiles_.count(std::make_pair(status.device, status.index)) != 0;
 }
 
-void ExtractCommand::Placed(const FileStatus &status, const std::string &outName) {
+void ExtractCommand::Placed(const FileStatus &status, const std::string &outName,
+                            const std::string &name, bool replacedMadeHere) {
   madeFiles_.emplace(status.device, status.index);
   ++extracted_;
   run_.report->Entry("extracted", outName);
+  if (!flatten_) return;
+  std::string &madeOf = flattenedFrom_[outName];
+  if (replacedMadeHere && !madeOf.empty() && madeOf != name) {
+    ++replaced_;
+    ReportFailure(
+        run_.report, run_.outcome, kDepakWarnings, "warning", outName,
+        "replaced the file of " + madeOf + " with " + name + ", which has the same last name");
+  }
+  madeOf = name;
 }
 
 Occupant ExtractCommand::OccupantOf(int folderFd, const std::string &last,
@@ -190,8 +206,8 @@ bool ExtractCommand::WriteFile(archive_entry *entry, const std::string &outName,
     return false;
   }
   if (result == DataResult::kDamaged) {
-    ReportFailure(run_.report, run_.outcome, kDepakDamagedArchive, "damaged entry", outName,
-                  problem);
+    DataFailure failure = input_.FailureOfData();
+    ReportFailure(run_.report, run_.outcome, failure.result, failure.what, outName, problem);
     return false;
   }
   if (result == DataResult::kSinkFailed ||
@@ -311,7 +327,7 @@ void ExtractCommand::Extract(archive_entry *entry, const std::string &name) {
   if (!MakeItem(entry, outName, linkName, occupant, &item)) return;
   switch (item.Place(last, occupant != Occupant::kNothing)) {
     case PlaceResult::kPlaced:
-      return Placed(item.placed(), outName);
+      return Placed(item.placed(), outName, name, occupant == Occupant::kMadeHere);
     case PlaceResult::kExists:
       // Made by someone else since it was looked at: still the user's.
       return Kept(outName);
@@ -325,14 +341,14 @@ std::string ExtractCommand::DestinationText() const {
 }
 
 void ExtractCommand::Run() {
-  if (!input_.Open(run_.command.archive, run_.report, run_.outcome)) return;
+  if (!OpenArchiveToRead(run_, &input_)) return;
   if (!tree_.Open(run_.command.destination)) {
     ReportFailure(run_.report, run_.outcome, IsDiskFull(errno) ? kDepakDiskFull : kDepakCannotWrite,
                   "cannot enter destination folder", DestinationText(), strerror(errno));
     return;
   }
   run_.progress->SetTotals(0, input_.fileInfo().size);
-  NameFilter filter(run_.command.names);
+  NameFilter filter(run_.command.names, run_.command.exclusions);
   while (archive_entry *entry = input_.Next(run_.report, run_.outcome)) {
     std::string name = CleanEntryName(EntryPathname(entry));
     bool selected = filter.Matches(name);
@@ -359,8 +375,12 @@ void ExtractCommand::Run() {
     run_.outcome->Fail(kDepakNothingMatched);
   std::string keptHint =
       kept_ == 0 ? "" : " (kept " + std::to_string(kept_) + " existing; -y overwrites)";
+  uint64_t filesLeft = extracted_ - replaced_;
+  std::string files =
+      replaced_ == 0 ? ""
+                     : " as " + std::to_string(filesLeft) + (filesLeft == 1 ? " file" : " files");
   run_.report->Line("extracted " + EntryCount(extracted_) + " to " +
-                    EscapedName(DestinationText()) + keptHint);
+                    EscapedName(DestinationText()) + files + keptHint);
 }
 
 }  // namespace

@@ -4,14 +4,17 @@
 
 #include "depak/engine/commands/command_words.h"
 #include "depak/engine/commands/list_file.h"
+#include "depak/engine/commands/password_switch.h"
 #include "depak/engine/report/report.h"
 #include "depak/engine/system/caller_names.h"
+#include "depak/engine/system/code_page.h"
 #include "depak/result_codes.h"
 
 namespace {
 
 const char kCommandLetters[] = "axeltd";
 const int kMostThreads = 1024;
+const char kFormatHint[] = "for an archive on standard output: -ttar, -ttar.gz, -ttar.bz2, ...";
 
 bool IsExtraction(char letter) { return letter == 'x' || letter == 'e'; }
 bool IsRewrite(char letter) { return letter == 'a' || letter == 'd'; }
@@ -37,6 +40,13 @@ bool SwitchApplies(char name, const std::string &value, char letter) {
       return letter != 'l';
     case 's':
       return letter == 'l';
+    case 'u':
+    case 'f':
+    case 'F':
+    case 'r':
+      return letter == 'a';
+    case 'p':
+      return letter != 'd';
     default:
       return true;
   }
@@ -56,13 +66,68 @@ int16_t ReadThreadCount(std::string count, const std::vector<CommandWord> &words
   return kDepakOk;
 }
 
+// -cpN: the code page of names that are not UTF-8, one the system can convert from.
+int16_t ReadCodePage(const std::string &number, Command *command, Report *report) {
+  const char *hint = "the code page is a number the system can convert from, such as -cp932";
+  if (number.empty() || number.size() > 5 || number.find_first_not_of("0123456789") != number.npos)
+    return BadLine(report, "unknown switch", "-cp" + number, hint);
+  unsigned codePage = static_cast<unsigned>(std::stoul(number));
+  CodePageText text;
+  if (!text.Open(codePage)) return BadLine(report, "unknown code page", "-cp" + number, hint);
+  command->nameCodePage = codePage;
+  return kDepakOk;
+}
+
+int16_t AddListFile(const std::string &path, std::vector<CommandName> *names, Report *report);
+
+// -xPATTERN, -x PATTERN or -x@LISTFILE: what the command leaves out.
+int16_t ReadExclusion(std::string pattern, const std::vector<CommandWord> &words, size_t *next,
+                      Command *command, Report *report) {
+  bool listed = !pattern.empty() && pattern[0] == '@';
+  if (pattern.empty() && *next < words.size()) {
+    listed = !words[*next].quoted && words[*next].text[0] == '@';
+    pattern = words[(*next)++].text;
+  }
+  if (pattern.empty()) return BadLine(report, "missing pattern after switch", "-x");
+  if (listed) return AddListFile(pattern.substr(1), &command->exclusions, report);
+  command->exclusions.push_back(CommandName{pattern, false});
+  return kDepakOk;
+}
+
+// -u, -f, -FS (one of them) and -r-: which named files a takes, and how.
+int16_t ReadAddChoice(const std::string &word, Command *command, Report *report) {
+  if (word == "-r-") {
+    command->foldersAlone = true;
+    return kDepakOk;
+  }
+  AddChoice choice = word == "-u"    ? AddChoice::kUpdate
+                     : word == "-f"  ? AddChoice::kFreshen
+                     : word == "-FS" ? AddChoice::kSync
+                                     : AddChoice::kAll;
+  if (choice == AddChoice::kAll) return BadLine(report, "unknown switch", word);
+  if (command->addChoice != AddChoice::kAll && command->addChoice != choice)
+    return BadLine(report, "conflicting switch", word, "give one of -u, -f and -FS");
+  command->addChoice = choice;
+  return kDepakOk;
+}
+
 // Reads one switch; next is the word after it, for switches that take one.
+// -tSUFFIX exists only where the caller offers its standard streams.
 int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &words, size_t *next,
-                   Command *command, Report *report) {
+                   const char *givenPassword, bool streams, Command *command, Report *report) {
   char name = word.size() > 1 ? word[1] : '\0';
   std::string value = word.substr(word.size() > 1 ? 2 : 1);
+  if (streams && name == 't') {
+    if (command->letter != 'a')
+      return BadLine(report, "switch does not apply to this command", word);
+    if (value.empty()) return BadLine(report, "missing format after switch", word, kFormatHint);
+    command->streamFormat = value;
+    return kDepakOk;
+  }
+  // The password itself is never repeated in the report.
   if (!SwitchApplies(name, value, command->letter))
-    return BadLine(report, "switch does not apply to this command", word);
+    return BadLine(report, "switch does not apply to this command", name == 'p' ? "-p" : word);
+  if (name == 'p') return ReadPasswordSwitch(value, givenPassword, &command->password, report);
   if (name == 'o') {
     if (value.empty()) {
       if (*next >= words.size()) return BadLine(report, "missing folder after switch", word);
@@ -78,10 +143,16 @@ int16_t ReadSwitch(const std::string &word, const std::vector<CommandWord> &word
     command->compressionLevel = value[0] - '0';
   } else if (name == 'm') {
     return BadLine(report, "unknown switch", word, "the level is one digit, -m0 to -m9");
+  } else if (name == 'c' && value.size() > 1 && value[0] == 'p') {
+    return ReadCodePage(value.substr(1), command, report);
   } else if (name == 'q' && value.empty()) {
     command->quiet = true;
   } else if (name == 's' && value.empty()) {
     command->machineListing = true;
+  } else if (name == 'x') {
+    return ReadExclusion(value, words, next, command, report);
+  } else if (name != '\0' && strchr("ufFr", name)) {
+    return ReadAddChoice(word, command, report);
   } else {
     return BadLine(report, "unknown switch", word);
   }
@@ -116,6 +187,20 @@ int16_t ReadLetter(const std::vector<CommandWord> &words, Command *command, Repo
   return kDepakOk;
 }
 
+// "-" as the archive, and as x's and e's folder, where the caller offers
+// its standard streams. A stream cannot be updated.
+int16_t TakeStandardStreams(Command *command, Report *report) {
+  command->archiveIsStream = command->archive == "-";
+  command->dataToOutput = IsExtraction(command->letter) && command->destination == "-";
+  if (command->archiveIsStream && command->letter == 'd')
+    return BadLine(report, "cannot delete from a stream", command->archive,
+                   "d needs an archive file");
+  if (!command->streamFormat.empty() && !command->archiveIsStream)
+    return BadLine(report, "switch does not apply to this command", "-t" + command->streamFormat,
+                   kFormatHint);
+  return kDepakOk;
+}
+
 int16_t CheckNames(Command *command, Report *report) {
   if (command->archive.empty()) {
     report->Line("missing archive name");
@@ -129,14 +214,8 @@ int16_t CheckNames(Command *command, Report *report) {
   return kDepakOk;
 }
 
-}  // namespace
-
-int16_t ParseCommandLine(const char *line, Command *command, Report *report) {
-  std::vector<CommandWord> words;
-  if (!SplitCommandWords(line, &words)) {
-    report->Line("unterminated quote in the command line");
-    return kDepakBadCommandLine;
-  }
+int16_t ReadWords(const std::vector<CommandWord> &words, const char *givenPassword,
+                  bool standardStreams, Command *command, Report *report) {
   int16_t result = ReadLetter(words, command, report);
   std::vector<CommandName> names;
   bool switchesEnded = false;
@@ -145,7 +224,7 @@ int16_t ParseCommandLine(const char *line, Command *command, Report *report) {
     if (!word.quoted && !switchesEnded && word.text == "--") {
       switchesEnded = true;
     } else if (!word.quoted && !switchesEnded && word.text[0] == '-') {
-      result = ReadSwitch(word.text, words, &next, command, report);
+      result = ReadSwitch(word.text, words, &next, givenPassword, standardStreams, command, report);
     } else if (!word.quoted && word.text[0] == '@') {
       result = AddListFile(word.text.substr(1), &names, report);
     } else {
@@ -154,10 +233,33 @@ int16_t ParseCommandLine(const char *line, Command *command, Report *report) {
   }
   if (result != kDepakOk) return result;
   for (CommandName &name : names) KeepCallerName(&name.text);
+  for (CommandName &name : command->exclusions) KeepCallerName(&name.text);
   KeepCallerName(&command->destination);
   if (!names.empty()) {
     command->archive = names[0].text;
     command->names.assign(names.begin() + 1, names.end());
   }
-  return CheckNames(command, report);
+  result = CheckNames(command, report);
+  if (result != kDepakOk || !standardStreams) return result;
+  return TakeStandardStreams(command, report);
+}
+
+// The words are gone with the parse; a password among them goes wiped.
+void WipeWords(std::vector<CommandWord> *words) {
+  for (CommandWord &word : *words)
+    if (!word.text.empty()) WipeMemory(&word.text[0], word.text.size());
+}
+
+}  // namespace
+
+int16_t ParseCommandLine(const char *line, const char *givenPassword, bool standardStreams,
+                         Command *command, Report *report) {
+  std::vector<CommandWord> words;
+  if (!SplitCommandWords(line, &words)) {
+    report->Line("unterminated quote in the command line");
+    return kDepakBadCommandLine;
+  }
+  int16_t result = ReadWords(words, givenPassword, standardStreams, command, report);
+  WipeWords(&words);
+  return result;
 }

@@ -8,6 +8,10 @@
 
 class Report;
 
-// Fills command from the line. On a fault reports it and returns its code
-// (a bad command line, or a list file that cannot be read).
-int16_t ParseCommandLine(const char *line, Command *command, Report *report);
+// Fills command from the line; givenPassword (or null) is what a bare -p
+// stands for. On a fault reports it and returns its code (a bad command
+// line, a list or password file that cannot be read, no password for -p).
+// standardStreams: the caller offers its standard streams
+// (DepakEngineOptions), which "-" and -tSUFFIX then name.
+int16_t ParseCommandLine(const char *line, const char *givenPassword, bool standardStreams,
+                         Command *command, Report *report);

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "depak/engine/reading/archive_input.h"
 #include "depak/engine/commands/commands.h"
+#include "depak/engine/commands/settings_in_effect.h"
 #include "depak/engine/names/entry_name.h"
-#include "depak/engine/report/listing_rows.h"
 #include "depak/engine/names/name_filter.h"
+#include "depak/engine/reading/archive_input.h"
+#include "depak/engine/report/listing_rows.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
 #include "depak/engine/report/report.h"
@@ -110,9 +111,9 @@ ListingRow PeopleRow(archive_entry *entry) {
 
 void RunList(const EngineRun &run) {
   ArchiveInput input;
-  if (!input.Open(run.command.archive, run.report, run.outcome)) return;
+  if (!OpenArchiveToRead(run, &input)) return;
   run.progress->SetTotals(0, input.fileInfo().size);
-  NameFilter filter(run.command.names);
+  NameFilter filter(run.command.names, run.command.exclusions);
   bool machine = run.command.machineListing;
   ListingRows rows(run.report->capacity());
   uint64_t entries = 0;
@@ -129,9 +130,13 @@ void RunList(const EngineRun &run) {
     run.progress->BytesAt(input.position());
     run.progress->EntryDone();
   }
-  if (!machine)
-    rows.Write(
-        run.report, bytes,
-        EntryCount(entries) + ", archive " + std::to_string(input.fileInfo().size) + " bytes");
+  if (!machine) {
+    // A stream's size is known only as far as libarchive read it.
+    std::string archiveSize = input.isStream() ? "read from standard input"
+                                               : std::to_string(input.fileInfo().size) + " bytes";
+    rows.Write(run.report, bytes, EntryCount(entries) + ", archive " + archiveSize);
+    std::string comment = input.zipComment();
+    if (!comment.empty()) run.report->Line("comment", comment);
+  }
   if (!filter.ReportUnused(run.report)) run.outcome->Fail(kDepakNothingMatched);
 }

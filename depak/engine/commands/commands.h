@@ -7,5 +7,6 @@
 void RunAdd(const EngineRun &run);
 void RunDelete(const EngineRun &run);
 void RunExtract(const EngineRun &run);  // x and e
+void RunExtractToOutput(const EngineRun &run);  // x and e with -o - (command.dataToOutput)
 void RunList(const EngineRun &run);
 void RunTest(const EngineRun &run);

@@ -23,10 +23,6 @@ int WriteHeaderAsBytes(archive *writer, archive_entry *entry) {
 bool WriteEntryHeader(archive *writer, const WriteFormat &format, archive_entry *entry,
                       std::string *problem) {
   bool utf8 = IsValidUtf8(EntryPathname(entry));
-  if (!utf8 && format.format == ARCHIVE_FORMAT_7ZIP) {
-    *problem = "7z stores UTF-8 names only";
-    return false;
-  }
   int status = !utf8 && format.format == ARCHIVE_FORMAT_ZIP ? WriteHeaderAsBytes(writer, entry)
                                                             : archive_write_header(writer, entry);
   // A warning is a name that pax stores as bytes: the entry is written.

@@ -10,8 +10,8 @@ struct archive_entry;
 struct WriteFormat;
 
 // Writes entry's header. Zip marks a name as UTF-8 only when it is valid
-// UTF-8 and stores any other name as plain bytes; 7z can store UTF-8 names
-// only, so any other name fails. False with the reason in problem.
+// UTF-8 and stores any other name as plain bytes. False with the reason in
+// problem.
 bool WriteEntryHeader(archive *writer, const WriteFormat &format, archive_entry *entry,
                       std::string *problem);
 

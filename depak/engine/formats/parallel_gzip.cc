@@ -27,22 +27,38 @@ uint64_t ParallelGzipMemory(int threads) {
   return static_cast<uint64_t>(threads) * (kDeflateState + kBlocksPerThread * perBlock);
 }
 
+namespace {
+
+// A thread's deflate state, ended with the thread.
+struct Deflater {
+  explicit Deflater(int level)
+      : ready(deflateInit2(&stream, level, Z_DEFLATED, kRawDeflate, kMemoryLevel,
+                           Z_DEFAULT_STRATEGY) == Z_OK) {}
+  ~Deflater() {
+    if (ready) deflateEnd(&stream);
+  }
+  Deflater(const Deflater &) = delete;
+  Deflater &operator=(const Deflater &) = delete;
+
+  z_stream stream = {};
+  bool ready;
+};
+
+}  // namespace
+
 ParallelGzip::ParallelGzip(int level, int threads, Sink sink)
-    : level_(level),
-      maxPending_(kBlocksPerThread * static_cast<size_t>(threads)),
-      sink_(std::move(sink)) {
+    : maxPending_(kBlocksPerThread * static_cast<size_t>(threads)),
+      sink_(std::move(sink)),
+      blocks_(threads, [level]() -> OrderedBlocks<Block>::Worker {
+        auto deflater = std::make_shared<Deflater>(level);
+        return [deflater](Block *block) {
+          return deflater->ready && Deflate(&deflater->stream, block);
+        };
+      }) {
   current_.reserve(kBlockSize);
-  threads_.Start(threads, [this] { Work(); });
 }
 
-ParallelGzip::~ParallelGzip() {
-  {
-    std::lock_guard<Mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  workReady_.notify_all();
-  threads_.Join();
-}
+ParallelGzip::~ParallelGzip() = default;
 
 bool ParallelGzip::Deflate(z_stream *stream, Block *block) {
   if (deflateReset(stream) != Z_OK) return false;
@@ -72,31 +88,6 @@ bool ParallelGzip::Deflate(z_stream *stream, Block *block) {
   return true;
 }
 
-void ParallelGzip::Work() {
-  z_stream stream = {};
-  bool ready = deflateInit2(&stream, level_, Z_DEFLATED, kRawDeflate, kMemoryLevel,
-                            Z_DEFAULT_STRATEGY) == Z_OK;
-  std::unique_lock<Mutex> lock(mutex_);
-  while (true) {
-    workReady_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-    if (stopping_) break;
-    std::shared_ptr<Block> block = queue_.front();
-    queue_.pop_front();
-    lock.unlock();
-    bool deflated = false;
-    try {
-      deflated = ready && Deflate(&stream, block.get());
-    } catch (const std::bad_alloc &) {
-    }
-    lock.lock();
-    block->failed = !deflated;
-    block->done = true;
-    blockDone_.notify_all();
-  }
-  lock.unlock();
-  if (ready) deflateEnd(&stream);
-}
-
 void ParallelGzip::Write(const void *data, size_t size) {
   const unsigned char *bytes = static_cast<const unsigned char *>(data);
   while (size > 0) {
@@ -110,7 +101,7 @@ void ParallelGzip::Write(const void *data, size_t size) {
 }
 
 void ParallelGzip::Submit(bool last) {
-  auto block = std::make_shared<Block>();
+  std::unique_ptr<Block> block(new Block);
   block->input.swap(current_);
   block->dictionary = tail_;
   block->last = last;
@@ -123,34 +114,18 @@ void ParallelGzip::Submit(bool last) {
   }
   inputSize_ += size;
   current_.reserve(kBlockSize);
-  {
-    std::lock_guard<Mutex> lock(mutex_);
-    pending_.push_back(block);
-    queue_.push_back(block);
-  }
-  workReady_.notify_one();
+  blocks_.Submit(std::move(block));
   WriteOut(last ? 0 : maxPending_);
 }
 
 void ParallelGzip::WriteOut(size_t keep) {
-  while (true) {
-    std::shared_ptr<Block> block;
-    {
-      std::unique_lock<Mutex> lock(mutex_);
-      if (pending_.empty()) return;
-      if (pending_.size() > keep)
-        blockDone_.wait(lock, [&] { return pending_.front()->done; });
-      else if (!pending_.front()->done)
-        return;
-      block = pending_.front();
-      pending_.pop_front();
-    }
+  blocks_.Take(keep, [this](Block *block, bool failed) {
     if (!headerWritten_) sink_(kHeader, sizeof kHeader);
     headerWritten_ = true;
-    failed_ = failed_ || block->failed;
+    failed_ = failed_ || failed;
     if (!failed_) sink_(block->output.data(), block->output.size());
     crc_ = crc32_combine(crc_, block->crc, static_cast<z_off_t>(block->input.size()));
-  }
+  });
 }
 
 bool ParallelGzip::Finish() {

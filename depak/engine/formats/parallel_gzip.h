@@ -10,31 +10,25 @@
 #include <stdint.h>
 #include <zlib.h>
 
-#include <deque>
-#include <functional>
-#include <memory>
 #include <vector>
 
-#include "depak/engine/threads/signal_free_threads.h"
-#include "depak/engine/threads/thread_sync.h"
+#include "depak/engine/formats/stream_compressor.h"
+#include "depak/engine/threads/ordered_blocks.h"
 
 // The memory that ParallelGzip takes with threads threads.
 uint64_t ParallelGzipMemory(int threads);
 
-class ParallelGzip {
+class ParallelGzip : public StreamCompressor {
  public:
-  using Sink = std::function<void(const void *data, size_t size)>;
-
   // level: zlib's 0 to 9, or -1 for its default; the output goes to sink.
   ParallelGzip(int level, int threads, Sink sink);
-  ~ParallelGzip();  // stops the threads; what was not finished is dropped
+  ~ParallelGzip() override;  // stops the threads
   ParallelGzip(const ParallelGzip &) = delete;
   ParallelGzip &operator=(const ParallelGzip &) = delete;
 
-  void Write(const void *data, size_t size);
-  // Deflates the rest and writes the trailer; false when deflate failed
-  // (for want of memory) for any block, and then the output is unusable.
-  bool Finish();
+  void Write(const void *data, size_t size) override;
+  // Deflates the rest and writes the trailer.
+  bool Finish() override;
 
  private:
   struct Block {
@@ -42,32 +36,22 @@ class ParallelGzip {
     std::vector<unsigned char> dictionary;  // the 32 KB of input before this block
     std::vector<unsigned char> output;
     bool last = false;
-    bool done = false;
-    bool failed = false;
     uLong crc = 0;
   };
 
-  void Work();
   static bool Deflate(z_stream *stream, Block *block);
   void Submit(bool last);
-  // Hands finished blocks to the sink in order; with wait, until no more
-  // than keep are left unwritten.
+  // Hands finished blocks to the sink in order, until no more than keep are
+  // left unwritten.
   void WriteOut(size_t keep);
 
-  int level_;
   size_t maxPending_;
   Sink sink_;
   std::vector<unsigned char> current_;
   std::vector<unsigned char> tail_;  // the last 32 KB submitted
-  Mutex mutex_;
-  Condition workReady_;
-  Condition blockDone_;
-  std::deque<std::shared_ptr<Block>> pending_;  // submitted, not yet written, in order
-  std::deque<std::shared_ptr<Block>> queue_;    // submitted, not yet taken by a thread
-  bool stopping_ = false;
   bool headerWritten_ = false;
   bool failed_ = false;
   uLong crc_ = 0;
   uint64_t inputSize_ = 0;
-  SignalFreeThreads threads_;
+  OrderedBlocks<Block> blocks_;
 };

@@ -23,14 +23,14 @@ ssize_t SingleZipEntry::Output(archive *, void *self, const void *data, size_t s
 }
 
 bool SingleZipEntry::Start(const WriteFormat &format, int level, archive_entry *entry, Sink sink,
-                           std::string *problem) {
+                           std::string *problem, const SecretText *password) {
   sink_ = std::move(sink);
   writer_ = archive_write_new();
   if (!writer_) {
     *problem = "out of memory";
     return false;
   }
-  if (!SetUpWriter(writer_, format, level, 1, problem)) return false;
+  if (!SetUpWriter(writer_, format, level, 1, problem, password)) return false;
   // Unblocked, so that the entry's bytes are all out when it is finished.
   archive_write_set_bytes_per_block(writer_, 0);
   if (archive_write_open2(writer_, this, nullptr, Output, nullptr, nullptr) != ARCHIVE_OK) {
@@ -58,7 +58,8 @@ bool SingleZipEntry::Finish(std::string *record, std::string *problem) {
   std::string why;
   size_t size = directory_.size();
   if (size < kZipEndSize || ZipField32(&directory_[size - kZipEndSize]) != kZipEndSignature ||
-      !ParseZipDirectory(directory_.substr(0, size - kZipEndSize), 1, &entries, &why)) {
+      !ParseZipDirectory(directory_.substr(0, size - kZipEndSize), 1, &entries, &why,
+                         ZipEntryKinds::kEncryptedToo)) {
     *problem = "the entry's directory record is not as expected: " + why;
     return false;
   }

@@ -13,6 +13,7 @@
 struct archive;
 struct archive_entry;
 struct WriteFormat;
+class SecretText;
 
 class SingleZipEntry {
  public:
@@ -23,10 +24,10 @@ class SingleZipEntry {
   SingleZipEntry(const SingleZipEntry &) = delete;
   SingleZipEntry &operator=(const SingleZipEntry &) = delete;
 
-  // Writes entry's header at level, the local bytes going to sink. False with
-  // the reason in problem.
+  // Writes entry's header at level (encrypted with password, when not
+  // empty), the local bytes going to sink. False with the reason in problem.
   bool Start(const WriteFormat &format, int level, archive_entry *entry, Sink sink,
-             std::string *problem);
+             std::string *problem, const SecretText *password = nullptr);
   bool Write(const void *data, size_t size, std::string *problem);
   // Ends the entry; record is its central directory record (its local
   // header's offset 0). False with the reason in problem.

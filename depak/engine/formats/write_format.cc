@@ -4,8 +4,11 @@
 #include <string.h>
 #include <strings.h>
 
+#include "depak/engine/formats/parallel_gzip.h"
+#include "depak/engine/formats/zstd_frames.h"
 #include "depak/engine/report/library_problem.h"
 #include "depak/engine/system/entry_names.h"
+#include "depak/engine/system/secret_text.h"
 
 namespace {
 
@@ -47,6 +50,8 @@ const WriteFormat *WriteFormatFor(const std::string &archiveName) {
   return nullptr;
 }
 
+bool IsTarFormat(const WriteFormat &format) { return format.format == kPax; }
+
 std::string WritableSuffixesHint() {
   std::string hint = "the name must end in";
   for (const WriteFormat &format : kWriteFormats)
@@ -54,24 +59,46 @@ std::string WritableSuffixesHint() {
   return hint;
 }
 
-bool UsesParallelGzip(const WriteFormat &format, int threads) {
-  return format.filter == ARCHIVE_FILTER_GZIP && threads > 1;
+int FilterLevel(const WriteFormat &format, int level, int defaultLevel) {
+  if (level < 0) return defaultLevel;
+  return level == 0 ? format.lowestLevel : level;
 }
 
+bool UsesOwnCompressor(const WriteFormat &format, int threads) {
+  return (format.filter == ARCHIVE_FILTER_GZIP && threads > 1) ||
+         format.filter == ARCHIVE_FILTER_ZSTD;
+}
+
+std::unique_ptr<StreamCompressor> NewOwnCompressor(const WriteFormat &format, int level,
+                                                   int threads, StreamCompressor::Sink sink) {
+  if (!UsesOwnCompressor(format, threads)) return nullptr;
+  if (format.filter == ARCHIVE_FILTER_ZSTD)
+    return std::unique_ptr<StreamCompressor>(
+        new ZstdFrames(FilterLevel(format, level, kZstdDefaultLevel), threads, std::move(sink)));
+  return std::unique_ptr<StreamCompressor>(
+      new ParallelGzip(level < 0 ? Z_DEFAULT_COMPRESSION : level, threads, std::move(sink)));
+}
+
+bool CanEncrypt(const WriteFormat &format) { return format.format == ARCHIVE_FORMAT_ZIP; }
+
 bool SetUpWriter(archive *writer, const WriteFormat &format, int level, int threads,
-                 std::string *problem) {
-  bool ownGzip = UsesParallelGzip(format, threads);
+                 std::string *problem, const SecretText *password) {
+  bool own = UsesOwnCompressor(format, threads);
   bool ready =
       archive_write_set_format(writer, format.format) == ARCHIVE_OK &&
       StoreNamesAsUtf8(writer, format.format) &&
-      archive_write_add_filter(writer, ownGzip ? ARCHIVE_FILTER_NONE : format.filter) == ARCHIVE_OK;
-  if (ready && !ownGzip && format.levelModule && level >= 0)
+      archive_write_add_filter(writer, own ? ARCHIVE_FILTER_NONE : format.filter) == ARCHIVE_OK;
+  if (ready && !own && format.levelModule && level >= 0)
     ready = archive_write_set_options(writer, LevelOption(format, level).c_str()) == ARCHIVE_OK;
-  bool threaded = format.filter == ARCHIVE_FILTER_XZ || format.filter == ARCHIVE_FILTER_ZSTD;
-  if (ready && threaded && threads > 1) {
+  if (ready && !own && format.filter == ARCHIVE_FILTER_XZ && threads > 1) {
     std::string option = std::string(format.levelModule) + ":threads=" + std::to_string(threads);
     ready = archive_write_set_options(writer, option.c_str()) == ARCHIVE_OK;
   }
+  // libarchive keeps a copy of the password, which it wipes when freed.
+  if (ready && password && !password->empty())
+    ready = CanEncrypt(format) &&
+            archive_write_set_options(writer, "zip:encryption=aes256") == ARCHIVE_OK &&
+            archive_write_set_passphrase(writer, password->c_str()) == ARCHIVE_OK;
   if (!ready) *problem = LibraryProblem(writer);
   return ready;
 }

@@ -9,7 +9,8 @@ const size_t kEndSearch = 0xffff + kZipEndSize;
 // A directory larger than this is not read into memory: such an archive is rewritten.
 const uint64_t kMostDirectoryBytes = 64ull << 20;
 const uint32_t kZip64Locator = 0x07064b50;
-const uint16_t kEncrypted = 0x0001 | 0x0040;
+const uint16_t kStrongEncryption = 0x0040;
+const uint16_t kAesMethod = 99;  // WinZip AES: the real method is in the entry's extra field
 const uint32_t kZip64Marker = 0xffffffff;
 
 bool ReadAt(int fd, uint64_t offset, size_t size, std::string *bytes) {
@@ -47,6 +48,24 @@ bool DescriptorEnd(int fd, const ZipDirectoryEntry &entry, uint64_t at, uint64_t
     }
   }
   return false;
+}
+
+// The local header says what the directory says of the entry: the same
+// method, the same descriptor and encryption flags, and, without a
+// descriptor, the same CRC and sizes (with one, each is zero or the same:
+// libarchive's writer, for one, gives the size but not the CRC).
+bool LocalHeaderAgrees(const char *local, const ZipDirectoryEntry &entry) {
+  uint16_t flags = ZipField16(local + 6);
+  const uint16_t kCompared = kZipHasDescriptor | kZipEncrypted | kStrongEncryption;
+  if ((flags & kCompared) != (entry.flags & kCompared) || ZipField16(local + 8) != entry.method)
+    return false;
+  bool descriptor = (flags & kZipHasDescriptor) != 0;
+  auto agrees = [descriptor](uint32_t given, uint32_t central) {
+    return given == central || (descriptor && given == 0);
+  };
+  return agrees(ZipField32(local + 14), entry.crc) &&
+         agrees(ZipField32(local + 18), entry.compressedSize) &&
+         agrees(ZipField32(local + 22), entry.size);
 }
 
 }  // namespace
@@ -93,7 +112,8 @@ bool WellFormedZipExtra(const char *extra, size_t size) {
 }
 
 bool ParseZipDirectory(const std::string &bytes, size_t count,
-                       std::vector<ZipDirectoryEntry> *entries, std::string *why) {
+                       std::vector<ZipDirectoryEntry> *entries, std::string *why,
+                       ZipEntryKinds kinds) {
   size_t at = 0;
   for (size_t i = 0; i < count; ++i) {
     if (bytes.size() - at < kZipCentralHeaderSize || ZipField32(&bytes[at]) != kZipCentralSignature)
@@ -118,8 +138,10 @@ bool ParseZipDirectory(const std::string &bytes, size_t count,
     if (!WellFormedZipExtra(record + kZipCentralHeaderSize + entry.name.size(),
                             ZipField16(record + 30)))
       return Refuse(why, "a damaged extra field");
-    if (entry.flags & kEncrypted) return Refuse(why, "encrypted entries");
-    if (entry.method != 0 && entry.method != 8)
+    bool encrypted = entry.flags & (kZipEncrypted | kStrongEncryption);
+    if (encrypted && (kinds == ZipEntryKinds::kPlain || (entry.flags & kStrongEncryption)))
+      return Refuse(why, "encrypted entries");
+    if (entry.method != 0 && entry.method != 8 && !(encrypted && entry.method == kAesMethod))
       return Refuse(why, "a compression method other than deflate");
     entries->push_back(std::move(entry));
     at += length;
@@ -128,7 +150,7 @@ bool ParseZipDirectory(const std::string &bytes, size_t count,
 }
 
 bool ReadZipDirectory(int fd, uint64_t size, uint64_t base, std::vector<ZipDirectoryEntry> *entries,
-                      uint64_t *directoryOffset, std::string *why) {
+                      uint64_t *directoryOffset, std::string *why, ZipEntryKinds kinds) {
   if (size < kZipEndSize) return Refuse(why, "not a zip");
   size_t tailSize = size < kEndSearch ? static_cast<size_t>(size) : kEndSearch;
   std::string tail;
@@ -156,7 +178,7 @@ bool ReadZipDirectory(int fd, uint64_t size, uint64_t base, std::vector<ZipDirec
   if (!ReadAt(fd, base + *directoryOffset, static_cast<size_t>(directorySize), &directory))
     return Refuse(why, "an unreadable central directory");
   entries->clear();
-  return ParseZipDirectory(directory, count, entries, why);
+  return ParseZipDirectory(directory, count, entries, why, kinds);
 }
 
 bool LocateZipEntry(int fd, const ZipDirectoryEntry &entry, uint64_t limit, ZipEntryPlace *place) {
@@ -167,7 +189,7 @@ bool LocateZipEntry(int fd, const ZipDirectoryEntry &entry, uint64_t limit, ZipE
   uint16_t nameSize = ZipField16(place->local + 26);
   std::string localName(nameSize, '\0');
   if (!ReadZipBytes(fd, at + kZipLocalHeaderSize, &localName[0], localName.size()) ||
-      localName != entry.name)
+      localName != entry.name || !LocalHeaderAgrees(place->local, entry))
     return false;
   std::string extra(ZipField16(place->local + 28), '\0');
   if (!ReadZipBytes(fd, at + kZipLocalHeaderSize + nameSize, &extra[0], extra.size()) ||

@@ -4,9 +4,12 @@
 #include "depak/engine/report/report.h"
 #include "depak/engine/system/shell_pattern.h"
 
-NameFilter::NameFilter(const std::vector<CommandName> &patterns) {
+NameFilter::NameFilter(const std::vector<CommandName> &patterns,
+                       const std::vector<CommandName> &exclusions) {
   for (const CommandName &pattern : patterns)
     patterns_.push_back(Pattern{CleanEntryName(pattern.text), pattern.exact, false});
+  for (const CommandName &pattern : exclusions)
+    exclusions_.push_back(Pattern{CleanEntryName(pattern.text), pattern.exact, false});
 }
 
 bool NameFilter::PatternMatches(const Pattern &pattern, const std::string &name) {
@@ -27,7 +30,13 @@ bool NameFilter::Matches(const std::string &name) {
     pattern.used = true;
     matched = true;
   }
-  return matched;
+  return matched && !LeavesOut(name);
+}
+
+bool NameFilter::LeavesOut(const std::string &name) const {
+  for (const Pattern &pattern : exclusions_)
+    if (PatternMatches(pattern, name)) return true;
+  return false;
 }
 
 bool NameFilter::ReportUnused(Report *report, const Hint &hint) const {

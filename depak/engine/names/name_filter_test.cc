@@ -31,7 +31,22 @@ TEST(NameFilterTest, WildcardsFoldersAndExactListNames) {
     SCOPED_TRACE(std::string(c.pattern.text) + (c.pattern.exact ? " (listed) " : " ") + c.name);
     NameFilter filter({c.pattern});
     EXPECT_EQ(c.matches, filter.Matches(c.name));
+    // As -x, the same pattern leaves out exactly what it would select.
+    NameFilter leaving({}, {c.pattern});
+    EXPECT_EQ(c.matches, leaving.LeavesOut(c.name));
+    EXPECT_EQ(!c.matches, leaving.Matches(c.name));
   }
+}
+
+TEST(NameFilterTest, ExclusionsAddUpAndTakeNothingFromWhatPatternsMatched) {
+  NameFilter filter({{"src", false}}, {{"*.o", false}, {"src/gen", true}});
+  EXPECT_TRUE(filter.Matches("src/a.c"));
+  EXPECT_FALSE(filter.Matches("src/a.o"));
+  EXPECT_FALSE(filter.Matches("src/gen/b.c"));
+  EXPECT_FALSE(filter.Matches("doc/a.c"));
+  char text[64];
+  Report report(text, sizeof text - 1);
+  EXPECT_TRUE(filter.ReportUnused(&report));  // "src" selected, even where left out
 }
 
 TEST(NameFilterTest, NoPatternsSelectEverythingAndUnusedOnesAreReported) {

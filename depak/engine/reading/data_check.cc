@@ -26,8 +26,8 @@ uint64_t CheckEveryEntrysData(ArchiveInput *input, NameFilter *filter, int threa
                               : input->ReadData(DataSink(), progress, &problem);
     // An interruption is reported by the next look for an entry.
     if (result != DataResult::kRead && result != DataResult::kInterrupted) {
-      ReportFailure(report, outcome, kDepakDamagedArchive, "damaged entry", EntryPathname(entry),
-                    problem);
+      DataFailure failure = input->FailureOfData();
+      ReportFailure(report, outcome, failure.result, failure.what, EntryPathname(entry), problem);
     }
     if (progress) progress->EntryDone();
   }

@@ -65,7 +65,9 @@ int CheckThreads(int wanted, size_t jobs, uint64_t bound) {
 
 void ZipDataPrecheck::Start() {
   archive *reader = input_.handle();
-  if (wanted_ == 1 || (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP ||
+  // A stream has no directory to read ahead, nor offsets to read at.
+  if (input_.isStream() || wanted_ == 1 ||
+      (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) != ARCHIVE_FORMAT_ZIP ||
       archive_filter_count(reader) != 1)
     return;
   FileStatus now;
@@ -78,7 +80,7 @@ void ZipDataPrecheck::Start() {
     size_t withData = 0;
     for (const ZipDirectoryEntry &entry : entries_) withData += entry.compressedSize > 0;
     if (withData < kFewestEntriesToPrecheck) return;
-    uint64_t bound = CompressionMemoryBound(AvailableMemory(), kCompressionMemoryCap);
+    uint64_t bound = CompressionMemoryBoundHere();
     if (keepData_) keptBudget_ = bound / 2 < kMostKeptBytes ? bound / 2 : kMostKeptBytes;
     int threads = CheckThreads(wanted_, withData, bound - keptBudget_);
     if (threads < 2) return;

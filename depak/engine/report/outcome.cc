@@ -12,6 +12,7 @@ namespace {
 const int16_t kPrecedence[] = {
     kDepakInterrupted,    kDepakOutOfMemory,     kDepakInternalError,     kDepakBadCommandLine,
     kDepakArchiveBusy,    kDepakArchiveNotFound, kDepakCannotOpenArchive, kDepakUnknownFormat,
+    kDepakNeedsProgram,   kDepakCannotEncrypt,   kDepakWrongPassword,     kDepakPasswordNeeded,
     kDepakDamagedArchive, kDepakDiskFull,        kDepakCannotWrite,       kDepakCannotReadInput,
     kDepakRefusedPath,    kDepakNotOverwritten,  kDepakNothingMatched,    kDepakWarnings,
 };

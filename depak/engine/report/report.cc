@@ -1,6 +1,7 @@
 #include "depak/engine/report/report.h"
 
 #include <stdio.h>
+#include <stdint.h>
 #include <string.h>
 
 namespace {
@@ -66,6 +67,15 @@ Report::Report(char *buffer, size_t capacity) : buffer_(buffer), capacity_(buffe
   if (buffer_) buffer_[0] = '\0';
 }
 
+Report Report::Streamed(DepakReportProc sink, void *sinkContext) {
+  Report report(nullptr, 0);
+  report.sink_ = sink;
+  report.sinkContext_ = sinkContext;
+  // What it tells its users to hold at most (a listing's rows): as good as no bound.
+  report.capacity_ = SIZE_MAX / 4;
+  return report;
+}
+
 void Report::Line(const std::string &text) { Add(OneLine(text), false); }
 
 void Report::Line(const char *what, const std::string &name, const std::string &detail) {
@@ -92,6 +102,11 @@ void Report::LeftOut(uint64_t lines) {
 
 void Report::Add(const std::string &text, bool problem) {
   uint64_t number = lines_++;
+  if (sink_) {
+    std::string line = text + "\n";
+    sink_(sinkContext_, line.data(), line.size(), problem ? 1 : 0);
+    return;
+  }
   size_t length = text.size() + 1;
   if (!cut_ && used_ + length <= capacity_) {
     memcpy(buffer_ + used_, text.data(), text.size());

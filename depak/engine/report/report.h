@@ -1,4 +1,6 @@
-// The text report that a run leaves in the caller's buffer. Lines are written
+// The text report of a run, streamed or left in the caller's buffer. A
+// streamed report hands each line on as it is made, whole, and holds
+// nothing. In a buffer, lines are written
 // straight into that buffer while they fit. A report that does not fit is cut
 // from the middle: it keeps its first lines, its first problem and its last
 // lines (where the summary is), and a marker line stands for each run of
@@ -14,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "depak/engine/engine_api.h"
+
 // "1 entry", "2 entries".
 std::string EntryCount(uint64_t count);
 
@@ -27,6 +31,8 @@ class Report {
   // buffer holds capacity bytes plus the terminating NUL; a null buffer
   // drops every line (for runs whose caller wants no text).
   Report(char *buffer, size_t capacity);
+  // A report whose every line goes to sink as it is made; it has no bound.
+  static Report Streamed(DepakReportProc sink, void *sinkContext);
 
   // Quiet (-q): entry lines are left out; problems and summaries stay.
   void SetQuiet(bool quiet) { quiet_ = quiet; }
@@ -60,6 +66,8 @@ class Report {
   void Append(const std::string &text);
   void AppendMarker(uint64_t from, uint64_t to);
 
+  DepakReportProc sink_ = nullptr;
+  void *sinkContext_ = nullptr;
   char *buffer_;
   size_t capacity_;
   size_t used_ = 0;

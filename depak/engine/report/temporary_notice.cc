@@ -25,4 +25,6 @@ void TemporaryCreated(const std::string &path) { Tell(path, 1); }
 
 void TemporaryEnded(const std::string &path) { Tell(path, 0); }
 
+void TemporaryFolder(const std::string &path) { Tell(path, 2); }
+
 bool TemporariesWatched() { return g_temporary != nullptr; }

@@ -21,6 +21,10 @@ class ScopedTemporaryNotice {
 
 void TemporaryCreated(const std::string &path);
 void TemporaryEnded(const std::string &path);
+// A folder the command may write in, told before the archive is read: only
+// temporaries under one of these are ever removed by the library. An empty
+// path ends the list.
+void TemporaryFolder(const std::string &path);
 
 // True while someone listens, so that a path costly to make is made only then.
 bool TemporariesWatched();

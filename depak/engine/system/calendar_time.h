@@ -11,3 +11,7 @@ bool UtcCalendarTime(time_t when, struct tm *parts);
 // As above in the local zone; *offsetSeconds is the zone's distance east of
 // UTC at that moment (daylight saving included).
 bool LocalCalendarTime(time_t when, struct tm *parts, long *offsetSeconds);
+
+// The moment that local calendar fields name (the zone's daylight saving
+// worked out from the fields); false when they name none the system can show.
+bool LocalFieldsTime(struct tm parts, time_t *when);

@@ -1,6 +1,10 @@
 // Confinement of the worker process to the files that its command needs,
-// where the system offers it (Landlock on Linux, any ABI version): from then
-// on the process may reach only what the grants name. Where the kernel lacks Landlock nothing changes and
+// where the system offers it: from then on the process may reach only what
+// the grants name. On Linux, Landlock with every right the kernel handles
+// (files, network: none at all, signals and abstract sockets only within
+// the process) and a filter of system calls (no sockets, no ptrace, no
+// signals to others, no namespaces or mounts, no chmod, chown or utime by
+// path). Where the kernel lacks Landlock only the filter applies, and
 // nothing is said. A denied access is then an ordinary failure of the
 // command (cannot write, cannot read), reported as such. On Windows the
 // engine runs in the caller's process, which is never confined: none.

@@ -72,10 +72,9 @@ TEST(UsableResourcesTest, CoresAreAtLeastOneAndAtMostTheMachinesAndFollowTheAffi
   EXPECT_EQ(cores, UsableCores());
 }
 
-TEST(UsableResourcesTest, MemoryIsThereAndWithinTheMachines) {
-  uint64_t available = AvailableMemory();
-  EXPECT_GT(available, 0u);
-  EXPECT_LE(available, TotalMemory());
+TEST(UsableResourcesTest, TheMachinesMemoryIsKnown) {
+  MemoryLimits limits = MemoryLimitsHere();
+  EXPECT_EQ(TotalMemory() / (1 << 20), limits.physical / (1 << 20));
 }
 
 }  // namespace

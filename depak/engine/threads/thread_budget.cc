@@ -1,9 +1,23 @@
 #include "depak/engine/threads/thread_budget.h"
 
-uint64_t CompressionMemoryBound(uint64_t available, uint64_t cap) {
-  uint64_t quarter = available / 4;
-  return quarter < cap ? quarter : cap;
+namespace {
+
+// The lower of what and limit, a limit of 0 lowering nothing.
+uint64_t LoweredBy(uint64_t what, uint64_t limit) {
+  return limit != 0 && (what == 0 || limit < what) ? limit : what;
 }
+
+}  // namespace
+
+uint64_t MemoryTheProcessMayUse(const MemoryLimits &limits) {
+  return LoweredBy(LoweredBy(limits.physical, limits.cgroup), limits.addressSpace);
+}
+
+uint64_t CompressionMemoryBound(const MemoryLimits &limits) {
+  return MemoryTheProcessMayUse(limits) / 4;
+}
+
+uint64_t CompressionMemoryBoundHere() { return CompressionMemoryBound(MemoryLimitsHere()); }
 
 int ThreadsWithin(int wanted, uint64_t bound, const std::function<uint64_t(int)> &memoryFor) {
   int threads = 1;

@@ -9,11 +9,16 @@
 
 #include "depak/engine/system/usable_resources.h"
 
-// The memory that compression may use by default, for the whole process.
-const uint64_t kCompressionMemoryCap = 512ull << 20;
+// The memory the process may use: the machine's, lowered by each limit that
+// is set; 0 when none is known.
+uint64_t MemoryTheProcessMayUse(const MemoryLimits &limits);
 
-// What compression may take: a quarter of available, at most cap.
-uint64_t CompressionMemoryBound(uint64_t available, uint64_t cap);
+// What compression may take, for the whole process: a quarter of the memory
+// the process may use, as xz bounds its own threads.
+uint64_t CompressionMemoryBound(const MemoryLimits &limits);
+
+// As above, with the process's own limits.
+uint64_t CompressionMemoryBoundHere();
 
 // The most threads, from 1 to wanted, whose memory (memoryFor(n)) stays
 // within bound; 1 when even one thread does not fit.

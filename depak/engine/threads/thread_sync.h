@@ -4,6 +4,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <time.h>
 
 #include <mutex>
 
@@ -33,6 +34,21 @@ class Condition {
   template <typename Ready>
   void wait(std::unique_lock<Mutex> &lock, Ready ready) {
     while (!ready()) pthread_cond_wait(&condition_, &lock.mutex()->mutex_);
+  }
+  // As wait, but for no longer than milliseconds; false when ready() is still false.
+  template <typename Ready>
+  bool wait_for_milliseconds(std::unique_lock<Mutex> &lock, long milliseconds, Ready ready) {
+    struct timespec until;
+    clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += milliseconds / 1000;
+    until.tv_nsec += (milliseconds % 1000) * 1000000;
+    if (until.tv_nsec >= 1000000000) {
+      until.tv_sec += 1;
+      until.tv_nsec -= 1000000000;
+    }
+    while (!ready())
+      if (pthread_cond_timedwait(&condition_, &lock.mutex()->mutex_, &until) != 0) return ready();
+    return true;
   }
   void notify_one() { pthread_cond_signal(&condition_); }
   void notify_all() { pthread_cond_broadcast(&condition_); }

@@ -6,21 +6,25 @@
 #include <unistd.h>
 
 #include <functional>
+#include <new>
 
 #include "depak/engine/formats/entry_writer.h"
+#include "depak/engine/formats/write_format.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/report/library_problem.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/report.h"
-#include "depak/engine/system/file_io.h"
-#include "depak/engine/system/link_target.h"
 #include "depak/engine/report/temporary_notice.h"
-#include "depak/engine/formats/write_format.h"
+#include "depak/engine/system/file_io.h"
+#include "depak/engine/system/secret_text.h"
+#include "depak/engine/system/link_target.h"
+#include "depak/engine/system/standard_streams.h"
 #include "depak/result_codes.h"
 
 ReplacementArchive::~ReplacementArchive() {
   discarding_ = true;
   if (writer_) archive_write_free(writer_);
+  if (streamFd_ >= 0) close(streamFd_);
   if (DropReplacementFile(&file_)) TemporaryEnded(file_.name);
 }
 
@@ -67,31 +71,60 @@ bool ReplacementArchive::Lock(const std::string &archiveName) {
   return FailWith("cannot write archive", error);
 }
 
+bool ReplacementArchive::ToStandardOutput() {
+  path_ = "-";
+  streamFd_ = DuplicateStandardOutput();
+  if (streamFd_ < 0) return FailWith("cannot write archive", errno);
+  // Standard output may be a file, which the files to add may hold.
+  if (StatusOfOpenFile(streamFd_, &streamStatus_) != 0 || streamStatus_.kind != FileKind::kRegular)
+    streamStatus_ = FileStatus();
+  return true;
+}
+
 bool ReplacementArchive::AppendInPlace(const FileStatus &old,
                                        const std::function<bool(const std::string &name)> &isNew) {
   return append_.Open(path_, old, isNew);
 }
 
 bool ReplacementArchive::Create(const WriteFormat &format, int level, int threads,
-                                const FileStatus *old) {
+                                const FileStatus *old, const SecretText *password) {
   format_ = &format;
-  if (!append_.IsOpen()) {
+  if (!append_.IsOpen() && streamFd_ < 0) {
     int error = CreateReplacementFile(path_, old, &file_);
     if (error != 0) return FailWith("cannot write archive", error);
     if (!file_.unnamed) TemporaryCreated(file_.name);
   }
+  if (format.format == ARCHIVE_FORMAT_7ZIP) {
+    // Our 7z writer does not encrypt: never an archive open to all in place of a locked one.
+    if (password && !password->empty()) {
+      ReportFailure(report_, outcome_, kDepakCannotWrite, "cannot set up archive format for",
+                    path_, "7z is written without encryption");
+      return false;
+    }
+    try {
+      sevenZip_.reset(new SevenZipWriter(level, threads, [this](const void *data, size_t size) {
+        WriteToFile(data, size);
+      }));
+    } catch (const std::bad_alloc &) {
+      return FailWith("cannot write archive", ENOMEM);
+    }
+    return true;
+  }
   writer_ = archive_write_new();
   if (!writer_) return FailWith("cannot write archive", ENOMEM);
   std::string problem;
-  if (!SetUpWriter(writer_, format, level, threads, &problem)) {
+  if (!SetUpWriter(writer_, format, level, threads, &problem, password)) {
     ReportFailure(report_, outcome_, kDepakCannotWrite, "cannot set up archive format for", path_,
                   problem);
     return false;
   }
-  if (UsesParallelGzip(format, threads))
-    gzip_.reset(
-        new ParallelGzip(level < 0 ? Z_DEFAULT_COMPRESSION : level, threads,
-                         [this](const void *data, size_t size) { WriteToFile(data, size); }));
+  try {
+    compressor_ = NewOwnCompressor(format, level, threads, [this](const void *data, size_t size) {
+      WriteToFile(data, size);
+    });
+  } catch (const std::bad_alloc &) {
+    return FailWith("cannot write archive", ENOMEM);
+  }
   // As for any regular file: the last block is not padded out.
   archive_write_set_bytes_in_last_block(writer_, 1);
   if (archive_write_open2(writer_, this, nullptr, Output, nullptr, nullptr) != ARCHIVE_OK)
@@ -102,8 +135,8 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, int thread
 ssize_t ReplacementArchive::Output(archive *, void *self, const void *data, size_t size) {
   ReplacementArchive *update = static_cast<ReplacementArchive *>(self);
   if (update->discarding_ || update->writeError_ != 0) return static_cast<ssize_t>(size);
-  if (update->gzip_)
-    update->gzip_->Write(data, size);
+  if (update->compressor_)
+    update->compressor_->Write(data, size);
   else
     update->WriteToFile(data, size);
   return static_cast<ssize_t>(size);
@@ -125,27 +158,19 @@ void ReplacementArchive::PutInFile(const void *data, size_t size) {
     if (!discarding_ && writeError_ == 0) writeError_ = append_.Write(data, size);
     return;
   }
-  const char *bytes = static_cast<const char *>(data);
-  size_t left = size;
-  while (!discarding_ && writeError_ == 0 && left > 0) {
-    ssize_t put = write(file_.fd, bytes, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      writeError_ = put < 0 ? errno : EIO;
-    } else {
-      bytes += put;
-      left -= static_cast<size_t>(put);
-    }
-  }
+  if (!discarding_ && writeError_ == 0)
+    writeError_ = WriteEveryByte(streamFd_ >= 0 ? streamFd_ : file_.fd, data, size);
 }
 
 bool ReplacementArchive::WriteHeader(archive_entry *entry, std::string *problem) {
-  bool written = WriteEntryHeader(writer_, *format_, entry, problem);
+  bool written = sevenZip_ ? sevenZip_->Header(entry, problem)
+                           : WriteEntryHeader(writer_, *format_, entry, problem);
   return !WriteFailed(problem) && written;
 }
 
 bool ReplacementArchive::WriteData(const void *data, size_t size, std::string *problem) {
-  bool written = WriteEntryData(writer_, data, size, problem);
+  bool written = sevenZip_ ? sevenZip_->Data(data, size, problem)
+                           : WriteEntryData(writer_, data, size, problem);
   return !WriteFailed(problem) && written;
 }
 
@@ -162,7 +187,8 @@ bool ReplacementArchive::WriteRaw(const void *data, size_t size, std::string *pr
 }
 
 bool ReplacementArchive::IsOwnFile(const FileStatus &status) const {
-  return (file_.fd >= 0 && SameFile(status, file_.status)) || lock_.IsLockFile(status);
+  return (file_.fd >= 0 && SameFile(status, file_.status)) || lock_.IsLockFile(status) ||
+         (streamStatus_.kind == FileKind::kRegular && SameFile(status, streamStatus_));
 }
 
 bool ReplacementArchive::Publish() {
@@ -173,19 +199,43 @@ bool ReplacementArchive::Publish() {
   return true;
 }
 
+bool ReplacementArchive::FinishWriting(std::string *problem) {
+  if (sevenZip_) {
+    std::string signature;
+    bool finished = sevenZip_->Finish(&signature, problem);
+    if (WriteFailed(problem)) return false;
+    if (!finished) return false;
+    ssize_t put = WriteFileAt(file_.fd, signature.data(), signature.size(), 0);
+    if (put == static_cast<ssize_t>(signature.size())) return true;
+    int error = put < 0 ? errno : EIO;
+    if (IsDiskFull(error)) outcome_->Fail(kDepakDiskFull);
+    *problem = strerror(error);
+    return false;
+  }
+  int closed = archive_write_close(writer_);
+  bool compressed = closed != ARCHIVE_OK || !compressor_ || compressor_->Finish();
+  if (WriteFailed(problem)) return false;
+  if (closed != ARCHIVE_OK) {
+    // libarchive tells a full disk by its errno alone.
+    if (IsDiskFull(archive_errno(writer_))) outcome_->Fail(kDepakDiskFull);
+    *problem = LibraryProblem(writer_);
+    return false;
+  }
+  if (!compressed) *problem = "out of memory while compressing";
+  return compressed;
+}
+
 bool ReplacementArchive::Commit() {
   std::string problem;
   FlushRawBlock();
-  int closed = archive_write_close(writer_);
-  bool compressed = closed != ARCHIVE_OK || !gzip_ || gzip_->Finish();
-  if (WriteFailed(&problem)) return Fail("cannot write archive", problem);
-  if (closed != ARCHIVE_OK) {
-    // A format that spools to a file of its own (7z) meets a full disk there.
-    if (IsDiskFull(archive_errno(writer_))) outcome_->Fail(kDepakDiskFull);
-    return Fail("cannot write archive", LibraryProblem(writer_));
-  }
-  if (!compressed) return Fail("cannot write archive", "out of memory while compressing");
+  if (!FinishWriting(&problem)) return Fail("cannot write archive", problem);
   if (append_.IsOpen()) return CommitInPlace();
+  // A stream is complete once written: nothing to flush or rename.
+  if (streamFd_ >= 0) {
+    int fd = streamFd_;
+    streamFd_ = -1;
+    return close(fd) == 0 || FailWith("cannot write archive", errno);
+  }
   if (finisher_ && !finisher_(file_.fd, &problem)) return Fail("cannot write archive", problem);
   if (SetFinalAccess(&file_) != 0) return FailWith("cannot keep the mode of archive", errno);
   if (SyncFile(file_.fd) != 0) return FailWith("cannot write archive", errno);

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "depak/engine/update/archive_lock.h"
-#include "depak/engine/formats/parallel_gzip.h"
+#include "depak/engine/formats/sevenzip/sevenzip_writer.h"
+#include "depak/engine/formats/stream_compressor.h"
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/system/replacement_file.h"
 #include "depak/engine/update/tar_append.h"
@@ -24,6 +25,7 @@
 struct archive;
 struct archive_entry;
 struct WriteFormat;
+class SecretText;
 class Outcome;
 class Report;
 
@@ -42,6 +44,12 @@ class ReplacementArchive {
   // The file that the update replaces: the archive's name, its links followed.
   const std::string &path() const { return path_; }
 
+  // In place of Lock, for an archive that is a stream: it is written
+  // straight to standard output (named "-"), with no lock, no old archive
+  // and no new file; what a failure leaves there is incomplete. False when
+  // standard output is not open (reported).
+  bool ToStandardOutput();
+
   // For a plain tar whose every name isNew accepts: the new entries are to
   // go in place where the archive at path() ends (tar_append.h), the next
   // Create then writing there. False (nothing changed) when the archive is
@@ -50,9 +58,11 @@ class ReplacementArchive {
                      const std::function<bool(const std::string &name)> &isNew);
 
   // Starts the new archive in format at level, compressed by threads threads
-  // where the format allows it. old is the archive's status, or null when
-  // there is none yet. False when it cannot be started (reported).
-  bool Create(const WriteFormat &format, int level, int threads, const FileStatus *old);
+  // where the format allows it, its new entries encrypted with password when
+  // that is not empty. old is the archive's status, or null when there is
+  // none yet. False when it cannot be started (reported).
+  bool Create(const WriteFormat &format, int level, int threads, const FileStatus *old,
+              const SecretText *password = nullptr);
 
   // An entry's header and data; false with the reason in problem (a full
   // disk is also given to the outcome as such).
@@ -85,6 +95,8 @@ class ReplacementArchive {
   void WriteToFile(const void *data, size_t size);
   void FlushRawBlock();
   void PutInFile(const void *data, size_t size);
+  // Ends what the writer (libarchive's or our 7z writer) makes; false with the reason in problem.
+  bool FinishWriting(std::string *problem);
   bool Publish();
   bool CommitInPlace();
   // True when a write failed; problem says why, and a full disk is given to the outcome.
@@ -97,9 +109,13 @@ class ReplacementArchive {
   ArchiveLock lock_;
   std::string path_;
   std::function<bool(int fd, std::string *problem)> finisher_;
-  std::unique_ptr<ParallelGzip> gzip_;  // between the writer and the file, for a threaded tar.gz
+  // Between the writer and the file, for a threaded tar.gz and for tar.zst.
+  std::unique_ptr<StreamCompressor> compressor_;
+  std::unique_ptr<SevenZipWriter> sevenZip_;  // for a 7z, in place of libarchive's writer
   archive *writer_ = nullptr;
   ReplacementFile file_;
+  int streamFd_ = -1;  // standard output's, for a stream
+  FileStatus streamStatus_;
   TarAppend append_;  // when the update appends in place; restored before the lock goes
   const WriteFormat *format_ = nullptr;
   // Raw bytes are gathered into blocks: entries made in threads are mostly a

@@ -90,7 +90,9 @@ bool TarAppend::NamesAreNew(const std::function<bool(const std::string &name)> &
   archive_entry *entry = nullptr;
   int status;
   // Any warning or failure is doubt, and the rewrite reports it as it does today.
-  while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+  // errno is cleared before each header: libarchive's name conversion ends
+  // the process on a stale ENOMEM.
+  while ((errno = 0, status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
     const char *name = EntryPathname(entry);
     if (!name || !isNew(CleanEntryName(name))) return false;
     if (archive_read_data_skip(reader.get()) != ARCHIVE_OK) return false;

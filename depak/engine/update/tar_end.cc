@@ -69,7 +69,9 @@ bool ChecksumHolds(const char *block) {
 }
 
 bool HasNoData(char type) { return strchr("123456", type) != nullptr; }
-bool IsPax(char type) { return type == 'x' || type == 'g'; }
+// A pax global header ('g') is not plain: its values hold for every entry
+// after it, the appended ones too, where a rewrite drops it.
+bool IsPax(char type) { return type == 'x'; }
 bool IsPlainKind(char type) {
   return type == '0' || type == 0 || type == '7' || HasNoData(type) || IsPax(type) || type == 'L' ||
          type == 'K';

@@ -17,6 +17,6 @@ const uint64_t kTarTailLimit = 1024 * 1024;
 
 // Walks the tar in fd (size bytes) header by header, each with its checksum
 // checked, to its end marker. False for anything in doubt: a bad checksum, a
-// kind of header that is not plain, a size that a pax header overrides, a
+// kind of header that is not plain (a pax global header among them), a size that a pax header overrides, a
 // short file, no second zero block, or more than kTarTailLimit after it.
 bool FindTarEnd(int fd, uint64_t size, TarEnd *end);

@@ -43,6 +43,31 @@ bool ZipRawOutput::Write(const void *data, size_t size, std::string *problem) {
   return true;
 }
 
+void ZipRawOutput::KeepComment(const std::string &comment) {
+  if (comment.empty()) return;
+  comment_ = comment.substr(0, 0xffff);
+  if (!begun_)
+    output_->SetFinisher(
+        [this](int fd, std::string *problem) { return AppendComment(fd, problem); });
+}
+
+bool ZipRawOutput::AppendComment(int fd, std::string *problem) const {
+  FileStatus info;
+  char end[kZipEndSize];
+  if (StatusOfOpenFile(fd, &info) != 0 || info.size < kZipEndSize ||
+      !ReadZipBytes(fd, info.size - kZipEndSize, end, sizeof end) ||
+      ZipField32(end) != kZipEndSignature || ZipField16(end + 20) != 0) {
+    *problem = "cannot find the end of the new zip to keep its comment";
+    return false;
+  }
+  PutZipField16(end + 20, static_cast<uint16_t>(comment_.size()));
+  if (!WriteAt(fd, info.size - kZipEndSize, std::string(end, sizeof end) + comment_)) {
+    *problem = strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 void ZipRawOutput::AddRecord(std::string record, uint64_t offset) {
   // Past the 32 bits, the commit fails (JoinDirectories) before the field is read.
   PutZipField32(&record[kZipCentralOffsetField],
@@ -61,7 +86,8 @@ bool ZipRawOutput::JoinDirectories(int fd, std::string *problem) const {
   std::vector<ZipDirectoryEntry> added;
   uint64_t directoryOffset = 0;
   std::string why;
-  if (!ReadZipDirectory(fd, info.size, written_, &added, &directoryOffset, &why)) {
+  if (!ReadZipDirectory(fd, info.size, written_, &added, &directoryOffset, &why,
+                        ZipEntryKinds::kEncryptedToo)) {
     *problem = "the new entries' directory is not as expected: " + why;
     return false;
   }
@@ -94,7 +120,9 @@ bool ZipRawOutput::JoinDirectories(int fd, std::string *problem) const {
   PutZipField16(end + 10, count);
   PutZipField32(end + 12, static_cast<uint32_t>(directory.size()));
   PutZipField32(end + 16, static_cast<uint32_t>(start));
+  PutZipField16(end + 20, static_cast<uint16_t>(comment_.size()));
   directory.append(end, sizeof end);
+  directory += comment_;
   if (!WriteAt(fd, start, directory) || ResizeFile(fd, start + directory.size()) != 0) {
     *problem = strerror(errno);
     return false;

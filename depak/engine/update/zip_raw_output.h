@@ -37,11 +37,18 @@ class ZipRawOutput {
   // The central directory record of the entry whose local header is at offset.
   void AddRecord(std::string record, uint64_t offset);
 
+  // Ends the new zip with comment, as its own comment: in the directory
+  // written at the commit once begun, else after the end record of
+  // libarchive's writer, which writes none.
+  void KeepComment(const std::string &comment);
+
  private:
   bool JoinDirectories(int fd, std::string *problem) const;
+  bool AppendComment(int fd, std::string *problem) const;
 
   ReplacementArchive *output_;
   bool begun_ = false;
   uint64_t written_ = 0;
   std::vector<std::string> records_;
+  std::string comment_;
 };

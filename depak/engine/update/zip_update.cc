@@ -1,6 +1,7 @@
 #include "depak/engine/update/zip_update.h"
 
 #include <archive.h>
+#include <archive_entry.h>
 #include <errno.h>
 #include <string.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "depak/engine/command.h"
 #include "depak/engine/update/entry_copy.h"
 #include "depak/engine/names/entry_name.h"
+#include "depak/engine/system/entry_names.h"
 #include "depak/engine/interruption.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
@@ -40,13 +42,15 @@ class RawZipCopy {
   // can be copied raw with what will be added.
   bool Open(const std::string &path, const FileStatus &info, uint64_t bytesToAdd,
             uint64_t entriesToAdd);
-  bool CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
+  // names reads the entries' names as the old archive's reading did.
+  bool CopyEntries(const std::function<bool(const std::string &name)> &leaveOut, StoredNames *names,
                    uint64_t *bytesDone);
 
  private:
   // A kept entry's whole record in the old archive, and the check of its data.
   struct KeptEntry {
     const ZipDirectoryEntry *entry = nullptr;
+    std::string name;  // as read
     uint64_t start = 0;
     uint64_t end = 0;
     ZipCheckJob check = {};
@@ -55,8 +59,8 @@ class RawZipCopy {
   // Finds the entry's whole record from its local header and descriptor;
   // false when they are not as the directory says.
   bool Locate(const ZipDirectoryEntry &entry, KeptEntry *kept);
-  bool Damaged(const ZipDirectoryEntry &entry, const std::string &why);
-  bool CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry, uint64_t *bytesDone);
+  bool Damaged(const std::string &name, const std::string &why);
+  bool CopyRange(uint64_t from, uint64_t to, const std::string &name, uint64_t *bytesDone);
 
   const EngineRun &run_;
   ZipRawOutput *output_;
@@ -74,7 +78,9 @@ bool RawZipCopy::Open(const std::string &path, const FileStatus &info, uint64_t 
   if (fd_.get() < 0 || now.kind != FileKind::kRegular || !SameFile(now, info)) return false;
   std::string why;
   uint64_t size = now.size;
-  if (!ReadZipDirectory(fd_.get(), size, 0, &entries_, &directoryOffset_, &why)) return false;
+  if (!ReadZipDirectory(fd_.get(), size, 0, &entries_, &directoryOffset_, &why,
+                        ZipEntryKinds::kEncryptedToo))
+    return false;
   if (!FitsRawZip(size + bytesToAdd, entries_.size() + entriesToAdd)) return false;
   // Every record is found before anything is written: one in doubt, and the archive is rewritten.
   located_.resize(entries_.size());
@@ -83,21 +89,21 @@ bool RawZipCopy::Open(const std::string &path, const FileStatus &info, uint64_t 
   return true;
 }
 
-bool RawZipCopy::Damaged(const ZipDirectoryEntry &entry, const std::string &why) {
-  run_.report->Line("damaged entry", entry.name, why);
+bool RawZipCopy::Damaged(const std::string &name, const std::string &why) {
+  run_.report->Line("damaged entry", name, why);
   run_.outcome->Fail(kDepakDamagedArchive);
   return false;
 }
 
-bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, const ZipDirectoryEntry &entry,
+bool RawZipCopy::CopyRange(uint64_t from, uint64_t to, const std::string &name,
                            uint64_t *bytesDone) {
   std::string problem;
   while (from < to) {
     size_t size = to - from < kCopyBlockSize ? static_cast<size_t>(to - from) : kCopyBlockSize;
     if (!ReadZipBytes(fd_.get(), from, buffer_.data(), size))
-      return Damaged(entry, "it cannot be read whole");
+      return Damaged(name, "it cannot be read whole");
     if (!output_->Write(buffer_.data(), size, &problem)) {
-      run_.report->Line("cannot copy entry", entry.name, problem);
+      run_.report->Line("cannot copy entry", name, problem);
       run_.outcome->Fail(kDepakCannotWrite);
       return false;
     }
@@ -124,21 +130,30 @@ bool RawZipCopy::Locate(const ZipDirectoryEntry &entry, KeptEntry *kept) {
 }
 
 bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> &leaveOut,
-                             uint64_t *bytesDone) {
+                             StoredNames *names, uint64_t *bytesDone) {
   std::vector<KeptEntry> kept;
-  for (const KeptEntry &entry : located_)
-    if (!leaveOut(CleanEntryName(entry.entry->name))) kept.push_back(entry);
+  for (KeptEntry &entry : located_) {
+    entry.name = names->ZipRecordName(entry.entry->record);
+    if (!leaveOut(CleanEntryName(entry.name))) kept.push_back(entry);
+  }
+  // An encrypted entry's CRC is of its plain bytes: the threads cannot check
+  // it (CheckEncryptedEntries does, when the password is given).
   std::vector<ZipCheckJob> checks;
-  for (const KeptEntry &entry : kept) checks.push_back(entry.check);
+  std::vector<const KeptEntry *> checked;
+  for (const KeptEntry &entry : kept) {
+    if (entry.entry->flags & kZipEncrypted) continue;
+    checks.push_back(entry.check);
+    checked.push_back(&entry);
+  }
   int cores = UsableCores();
   int wanted = run_.command.threads;
   ZipParallelCheck checking(fd_.get(), &checks, wanted > 0 && wanted < cores ? wanted : cores);
   buffer_.resize(kCopyBlockSize);
   output_->Begin();
   for (const KeptEntry &entry : kept) {
-    run_.progress->StartEntry(entry.entry->name.c_str());
+    run_.progress->StartEntry(entry.name.c_str());
     uint64_t offset = output_->written();
-    if (!CopyRange(entry.start, entry.end, *entry.entry, bytesDone)) {
+    if (!CopyRange(entry.start, entry.end, entry.name, bytesDone)) {
       StopsForInterruption(run_.report, run_.outcome);
       return false;
     }
@@ -147,9 +162,35 @@ bool RawZipCopy::CopyEntries(const std::function<bool(const std::string &name)> 
   }
   checking.Wait();
   if (StopsForInterruption(run_.report, run_.outcome)) return false;
-  for (size_t i = 0; i < kept.size(); ++i)
-    if (!checks[i].passed) return Damaged(*kept[i].entry, checks[i].why);
+  for (size_t i = 0; i < checked.size(); ++i)
+    if (!checks[i].passed) return Damaged(checked[i]->name, checks[i].why);
   return true;
+}
+
+// With the password, the kept encrypted entries are read through libarchive,
+// which decrypts them and checks their CRC (or authentication code); without
+// it they are copied as they are, unchecked.
+bool CheckEncryptedEntries(ArchiveInput *input,
+                           const std::function<bool(const std::string &name)> &leaveOut,
+                           const EngineRun &run) {
+  if (run.command.password.empty()) return true;
+  Outcome readOutcome;
+  while (archive_entry *entry = input->Next(run.report, &readOutcome)) {
+    if (!archive_entry_is_encrypted(entry) || leaveOut(CleanEntryName(EntryPathname(entry))))
+      continue;
+    std::string problem;
+    DataResult result = input->ReadData(DataSink(), nullptr, &problem);
+    if (result == DataResult::kInterrupted) return !StopsForInterruption(run.report, run.outcome);
+    if (result != DataResult::kRead) {
+      DataFailure failure = input->FailureOfData();
+      ReportFailure(run.report, run.outcome, failure.result, failure.what, EntryPathname(entry),
+                    problem);
+      return false;
+    }
+  }
+  if (!readOutcome.failed()) return true;
+  run.outcome->Fail(readOutcome.result());
+  return false;
 }
 
 }  // namespace
@@ -158,13 +199,20 @@ bool CopyOldEntries(ArchiveInput *input, ReplacementArchive *output, ZipRawOutpu
                     const WriteFormat &format, uint64_t bytesToAdd, uint64_t entriesToAdd,
                     const std::function<bool(const std::string &name)> &leaveOut,
                     const EngineRun &run, uint64_t *bytesDone) {
-  if (format.format == ARCHIVE_FORMAT_ZIP) {
-    RawZipCopy raw(run, rawOutput);
-    *bytesDone = 0;
-    if (raw.Open(output->path(), input->fileInfo(), bytesToAdd, entriesToAdd))
-      return raw.CopyEntries(leaveOut, bytesDone);
+  bool zip = format.format == ARCHIVE_FORMAT_ZIP;
+  RawZipCopy raw(run, rawOutput);
+  *bytesDone = 0;
+  // The old zip's own comment stays with the new one. The raw copy has read
+  // the old zip's directory; an entry by entry copy has read its entries.
+  if (zip && raw.Open(output->path(), input->fileInfo(), bytesToAdd, entriesToAdd)) {
+    if (!CheckEncryptedEntries(input, leaveOut, run) ||
+        !raw.CopyEntries(leaveOut, input->names(), bytesDone))
+      return false;
+    rawOutput->KeepComment(input->names()->zipComment());
+    return true;
   }
   bool copied = CopyEntries(input, output, leaveOut, run);
   *bytesDone = input->position();
+  if (copied && zip) rawOutput->KeepComment(input->zipComment());
   return copied;
 }

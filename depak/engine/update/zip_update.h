@@ -5,9 +5,11 @@
 // directory for all takes the place of libarchive's (zip_raw_output.h). All
 // of it happens in the replacement archive, so the update stays locked,
 // private and all or nothing.
-// Archives that cannot be copied this way (zip64, encrypted or other
-// methods, several disks, a local header or data descriptor that is not as
-// the directory says) are rewritten entry by entry, as other formats are.
+// Encrypted entries are copied as they are; only libarchive can check them,
+// with the password (without it they go unchecked). Archives that cannot be
+// copied this way (zip64, strong encryption or other methods, several disks,
+// a local header or data descriptor that is not as the directory says) are
+// rewritten entry by entry, as other formats are.
 #pragma once
 
 #include <stdint.h>

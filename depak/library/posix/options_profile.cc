@@ -7,8 +7,8 @@ const char kProfileName[] = "ARCHIVER.INI";
 const char kSection[] = "DEPAK";
 }  // namespace
 
-uint16_t ReadOptionsInt(const char *key, int16_t defaultValue) {
-  return NamedProfileReadInt(kProfileName, kSection, key, defaultValue);
+void ReadOptionsText(const char *key, char *text, size_t textSize) {
+  NamedProfileReadString(kProfileName, kSection, key, text, textSize);
 }
 
 bool WriteOptionsString(const char *key, const char *value) {

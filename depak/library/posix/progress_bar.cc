@@ -79,6 +79,7 @@ int64_t MillisecondsBetween(const struct timespec &from, const struct timespec &
 void ProgressBarStart(ProgressBar *bar, int fd, uint16_t intervalMs, bool active) {
   bar->fd = fd;
   bar->intervalMs = intervalMs;
+  bar->delayMs = 0;
   bar->active = active;
   bar->drawn = false;
   bar->width = active ? TerminalWidth(fd) : kDefaultWidth;
@@ -89,12 +90,15 @@ void ProgressBarStart(ProgressBar *bar, int fd, uint16_t intervalMs, bool active
   InstallHandlers();
 }
 
+void ProgressBarDelay(ProgressBar *bar, uint16_t delayMs) { bar->delayMs = delayMs; }
+
 void ProgressBarUpdate(void *context, uint64_t entriesDone, uint64_t entriesTotal,
                        uint64_t bytesDone, uint64_t bytesTotal, const char *name) {
   ProgressBar *bar = static_cast<ProgressBar *>(context);
   if (!bar->active) return;
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
+  if (!bar->drawn && MillisecondsBetween(bar->started, now) < bar->delayMs) return;
   bool resizedNow = g_resized != 0;
   if (bar->drawn && !resizedNow && MillisecondsBetween(bar->lastDrawn, now) < bar->intervalMs)
     return;
@@ -115,6 +119,13 @@ void ProgressBarUpdate(void *context, uint64_t entriesDone, uint64_t entriesTota
   bar->drawn = true;
   g_drawnOnFd = bar->fd;
   bar->lastDrawn = now;
+}
+
+void ProgressBarErase(ProgressBar *bar) {
+  if (!bar->drawn) return;
+  g_drawnOnFd = -1;
+  WriteAll(bar->fd, kErase, sizeof kErase - 1);
+  bar->drawn = false;
 }
 
 void ProgressBarFinish(ProgressBar *bar) {

@@ -65,13 +65,22 @@ pid_t StartWorker(const WorkerStart *start, char *problem, size_t problemSize) {
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  if (!start->standardStreams) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, start->channelFd, kWorkerChannelFd);
   int lastFd = kWorkerChannelFd;
   if (start->reportFd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, start->reportFd, kWorkerReportFd);
     lastFd = kWorkerReportFd;
+  }
+  if (start->passwordFd >= 0) {
+    // Without a report, its descriptor holds nothing of the caller's either.
+    if (start->reportFd < 0)
+      posix_spawn_file_actions_addopen(&actions, kWorkerReportFd, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, start->passwordFd, kWorkerPasswordFd);
+    lastFd = kWorkerPasswordFd;
   }
   // Nothing else of the caller's open files reaches the worker.
   posix_spawn_file_actions_addclosefrom_np(&actions, lastFd + 1);

@@ -7,10 +7,12 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "depak/common/write_all.h"
 #include "depak/library/posix/worker_launch.h"
 #include "depak/library/posix/worker_signals.h"
 #include "depak/library/posix/worker_temporaries.h"
@@ -36,6 +38,8 @@ struct WorkerWatch {
   pid_t pid;
   int channelFd;
   const DepakEngineOptions *options;
+  const ReportSink *sink;  // null but for a streamed report
+  bool lineOpen;           // the sink's last piece did not end its line
   TemporaryList temporaries;
   bool hasResult;
   int16_t result;
@@ -76,6 +80,12 @@ uint64_t InputOutputBytes(pid_t pid) {
 bool ProcIoReadable(void) { return access("/proc/self/io", R_OK) == 0; }
 
 void TakeMessage(WorkerWatch *watch, uint8_t kind, const char *payload, uint32_t length) {
+  if (kind == kWritableMessage) {
+    NoteWritableFolder(&watch->temporaries, payload, length);
+    return;
+  }
+  // The folders come first, before the archive is read: none are taken later.
+  watch->temporaries.foldersClosed = true;
   if (kind == kProgressMessage && length >= sizeof(ProgressMessage)) {
     ProgressMessage progress;
     memcpy(&progress, payload, sizeof progress);
@@ -87,6 +97,9 @@ void TakeMessage(WorkerWatch *watch, uint8_t kind, const char *payload, uint32_t
     if (options && options->progress)
       options->progress(options->progressContext, progress.entriesDone, progress.entriesTotal,
                         progress.bytesDone, progress.bytesTotal, name);
+  } else if (kind == kReportTextMessage && length > 1 && watch->sink) {
+    watch->sink->write(watch->sink->context, payload + 1, length - 1, payload[0] != 0);
+    watch->lineOpen = payload[length - 1] != '\n';
   } else if (kind == kTemporaryMessage) {
     NoteTemporary(&watch->temporaries, payload, length);
   } else if (kind == kEndedMessage) {
@@ -121,12 +134,14 @@ bool TakeMessages(WorkerWatch *watch) {
   return true;
 }
 
-// False once the channel is closed: the worker has ended.
-bool ReadChannel(WorkerWatch *watch) {
-  ssize_t got =
-      read(watch->channelFd, watch->buffer + watch->used, sizeof watch->buffer - watch->used);
+// False once the channel is closed: the worker has ended. *full: the read
+// took all the room there was, so more is likely waiting.
+bool ReadChannel(WorkerWatch *watch, bool *full) {
+  size_t room = sizeof watch->buffer - watch->used;
+  ssize_t got = read(watch->channelFd, watch->buffer + watch->used, room);
   if (got < 0) return errno == EINTR || errno == EAGAIN;
   if (got == 0) return false;
+  *full = static_cast<size_t>(got) == room;
   watch->used += static_cast<size_t>(got);
   if (TakeMessages(watch)) return true;
   watch->brokenChannel = true;
@@ -134,22 +149,41 @@ bool ReadChannel(WorkerWatch *watch) {
   return false;
 }
 
+// False when the worker still runs after timeoutMs; true once it ended, or
+// when that cannot be watched (the wait that follows then blocks).
+bool AwaitEnd(pid_t pid, int64_t timeoutMs) {
+  int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidFd < 0) return true;
+  int64_t deadline = NowMs() + timeoutMs;
+  int ready;
+  do {
+    struct pollfd end = {pidFd, POLLIN, 0};
+    int64_t left = deadline - NowMs();
+    ready = left <= 0 ? 0 : poll(&end, 1, static_cast<int>(left));
+  } while (ready < 0 && errno == EINTR);
+  close(pidFd);
+  return ready != 0;
+}
+
 void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
   int64_t lastProgress = NowMs();
   int64_t signalSeen = -1;
   uint64_t lastBytes = 0;
   bool killed = false;
-  // The result is the last message: from there, only the worker's end is awaited.
-  while (!watch->hasResult) {
+  // The result is the last message; the channel's end (the worker's) is
+  // awaited under the same watchdog, counted from the result.
+  for (;;) {
     struct pollfd channel = {watch->channelFd, POLLIN, 0};
+    bool hadResult = watch->hasResult;
     int ready = poll(&channel, 1, kTickMs);
     int64_t now = NowMs();
     if (ready > 0) {
-      if (!ReadChannel(watch)) break;
-      lastProgress = now;
+      bool full = false;
+      if (!ReadChannel(watch, &full)) break;
+      if (!hadResult) lastProgress = now;
       struct timespec gather = {0, kGatherNs};
-      if (!watch->hasResult) nanosleep(&gather, nullptr);
-    } else {
+      if (!watch->hasResult && !full) nanosleep(&gather, nullptr);
+    } else if (!watch->hasResult) {
       // A quiet tick: did the worker read or write meanwhile?
       uint64_t bytes = InputOutputBytes(watch->pid);
       if (bytes >= lastBytes + kProgressBytesPerTick) lastProgress = now;
@@ -168,6 +202,11 @@ void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
     killed = true;
   }
   StopForwarding();
+  // A worker that closed its channel has as long again to end.
+  if (!killed && !AwaitEnd(watch->pid, static_cast<int64_t>(limits->stallSeconds) * 1000)) {
+    kill(watch->pid, SIGKILL);
+    if (!watch->hasResult) watch->stalled = true;
+  }
   pid_t waited;
   do {
     waited = waitpid(watch->pid, &watch->status, 0);
@@ -187,6 +226,10 @@ int16_t JudgeUnfinished(const WorkerWatch *watch, const WorkerLimits *limits, ch
   if (watch->cutShort && watch->cutShortResult == kDepakOutOfMemory) {
     snprintf(line, lineSize, "the archive work ran out of memory (bound %llu MB)", megabytes);
     return kDepakOutOfMemory;
+  }
+  if (watch->cutShort && watch->cutShortResult == kDepakDamagedArchive) {
+    snprintf(line, lineSize, "damaged archive: it asks for more memory than any archive needs");
+    return kDepakDamagedArchive;
   }
   if (watch->cutShort) {
     snprintf(line, lineSize, "the archive work was ended inside the archive library");
@@ -237,24 +280,54 @@ int Raised(int fd) {
   return raised;
 }
 
+// A pipe that holds password, for the worker to read: its read end, or -1.
+// The pipe's buffer takes it whole (a page at least), so nothing waits.
+int PasswordPipe(const char *password) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  size_t length = strlen(password);
+  bool written = length <= kMostPasswordBytes && WriteAll(ends[1], password, length);
+  close(ends[1]);
+  int readEnd = Raised(ends[0]);
+  if (!written && readEnd >= 0) {
+    close(readEnd);
+    errno = EMSGSIZE;
+    return -1;
+  }
+  return readEnd;
+}
+
 // Runs the worker with arguments until it ends. False, with problem, when
 // it cannot be started.
 bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOptions *options,
-               const WorkerLimits *limits, WorkerWatch *watch, char *problem, size_t problemSize) {
+               const ReportSink *sink, const WorkerLimits *limits, WorkerWatch *watch,
+               char *problem, size_t problemSize) {
+  bool standardStreams = options && options->standardStreams == 1;
   int channel[2];
   if (pipe2(channel, O_CLOEXEC) != 0) {
     snprintf(problem, problemSize, "cannot start the archive worker: %s", strerror(errno));
     return false;
   }
   int writeEnd = Raised(channel[1]);
-  WorkerStart start = {arguments, writeEnd, reportFd, limits->memoryBytes};
+  int passwordFd = options && options->password ? PasswordPipe(options->password) : -1;
+  if (options && options->password && passwordFd < 0) {
+    close(channel[0]);
+    if (writeEnd >= 0) close(writeEnd);
+    snprintf(problem, problemSize, "cannot start the archive worker: %s", strerror(errno));
+    return false;
+  }
+  WorkerStart start = {arguments,           writeEnd,   reportFd,
+                       limits->memoryBytes, passwordFd, standardStreams};
   SignalForwarding forwarding;
   BeginSignalForwarding(&forwarding);
   memset(watch, 0, sizeof *watch);
+  BeginTemporaries(&watch->temporaries);
   watch->channelFd = channel[0];
   watch->options = options;
+  watch->sink = sink;
   watch->pid = writeEnd < 0 ? -1 : StartWorker(&start, problem, problemSize);
   if (writeEnd >= 0) close(writeEnd);
+  if (passwordFd >= 0) close(passwordFd);
   bool started = watch->pid > 0;
   if (started) {
     ForwardSignalsTo(watch->pid);
@@ -264,8 +337,21 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
   }
   EndSignalForwarding(&forwarding);
   close(channel[0]);
-  RemoveTemporaries(&watch->temporaries);
   return started;
+}
+
+const char kLeftAloneLine[] = "not removed, not a temporary of this command: ";
+
+struct ReportSpace {
+  char *output;
+  uint16_t outputSize;
+};
+
+void TellLeftAlone(void *context, const char *path) {
+  const ReportSpace *space = static_cast<const ReportSpace *>(context);
+  char line[kMessageLimit + 64];
+  snprintf(line, sizeof line, "%s%s", kLeftAloneLine, path);
+  AppendLine(space->output, space->outputSize, line);
 }
 
 void FormatNumber(char *text, size_t textSize, unsigned long long number) {
@@ -283,20 +369,24 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
     AppendLine(output, outputSize, "cannot start the archive worker: no memory for its report");
     return kDepakOutOfMemory;
   }
-  char memory[24], level[8], overwrite[8], size[8];
+  char memory[24], level[8], overwrite[8], size[8], codePage[8];
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
   snprintf(level, sizeof level, "%d", options->compressionLevel);
   snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
   FormatNumber(size, sizeof size, outputSize);
-  // Without /proc, progress messages are what the watchdog sees.
-  bool progress = options->progress != nullptr || !ProcIoReadable();
-  const char *arguments[] = {kWorkerRun,           memory, level,       overwrite,
-                             progress ? "1" : "0", size,   commandLine, nullptr};
+  snprintf(codePage, sizeof codePage, "%d", options->nameCodePage);
+  // Without /proc, progress messages are what the watchdog sees; a worker
+  // that holds a password is not dumpable, and its /proc entries are then
+  // closed to the caller as well.
+  bool progress = options->progress != nullptr || !ProcIoReadable() || options->password;
+  const char *arguments[] = {kWorkerRun, memory,   level,       overwrite, progress ? "1" : "0",
+                             size,       codePage, commandLine, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
-  if (!RunWorker(arguments, reportFd, options, limits, &watch, problem, sizeof problem)) {
+  if (!RunWorker(arguments, reportFd, options, nullptr, limits, &watch, problem, sizeof problem)) {
     close(reportFd);
     AppendLine(output, outputSize, problem);
+    RemoveTemporaries(&watch.temporaries, nullptr, nullptr);
     return kDepakEngineUnavailable;
   }
   void *report = mmap(nullptr, outputSize + 1u, PROT_READ, MAP_SHARED, reportFd, 0);
@@ -306,21 +396,90 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
     munmap(report, outputSize + 1u);
   }
   output[outputSize] = '\0';
-  if (watch.hasResult) return watch.result;
-  char line[256];
-  int16_t result = JudgeUnfinished(&watch, limits, line, sizeof line);
-  AppendLine(output, outputSize, line);
+  int16_t result = watch.result;
+  if (!watch.hasResult) {
+    char line[256];
+    result = JudgeUnfinished(&watch, limits, line, sizeof line);
+    AppendLine(output, outputSize, line);
+  }
+  ReportSpace space = {output, outputSize};
+  RemoveTemporaries(&watch.temporaries, TellLeftAlone, &space);
   return result;
 }
 
-int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits) {
-  char memory[24], modeText[8];
+namespace {
+
+// The library's own line, after whatever the worker left unfinished.
+void SinkLine(const ReportSink *sink, bool lineOpen, const char *line) {
+  if (lineOpen) sink->write(sink->context, "\n", 1, 1);
+  sink->write(sink->context, line, strlen(line), 1);
+  sink->write(sink->context, "\n", 1, 1);
+}
+
+struct StreamSpace {
+  const ReportSink *sink;
+  bool lineOpen;
+};
+
+void TellLeftAloneToSink(void *context, const char *path) {
+  StreamSpace *space = static_cast<StreamSpace *>(context);
+  char line[kMessageLimit + 64];
+  snprintf(line, sizeof line, "%s%s", kLeftAloneLine, path);
+  SinkLine(space->sink, space->lineOpen, line);
+  space->lineOpen = false;
+}
+
+}  // namespace
+
+int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
+                              const DepakEngineOptions *options, const WorkerLimits *limits) {
+  char memory[24], level[8], overwrite[8], codePage[8];
+  FormatNumber(memory, sizeof memory, limits->memoryBytes);
+  snprintf(level, sizeof level, "%d", options->compressionLevel);
+  snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
+  snprintf(codePage, sizeof codePage, "%d", options->nameCodePage);
+  bool progress = options->progress != nullptr || !ProcIoReadable() || options->password;
+  const char *arguments[] = {kWorkerStream,
+                             memory,
+                             level,
+                             overwrite,
+                             progress ? "1" : "0",
+                             codePage,
+                             options->standardStreams == 1 ? "1" : "0",
+                             commandLine,
+                             nullptr};
+  WorkerWatch watch;
+  char problem[PATH_MAX + 128];
+  if (!RunWorker(arguments, -1, options, sink, limits, &watch, problem, sizeof problem)) {
+    SinkLine(sink, false, problem);
+    RemoveTemporaries(&watch.temporaries, nullptr, nullptr);
+    return kDepakEngineUnavailable;
+  }
+  int16_t result = watch.result;
+  if (!watch.hasResult) {
+    char line[256];
+    result = JudgeUnfinished(&watch, limits, line, sizeof line);
+    SinkLine(sink, watch.lineOpen, line);
+    watch.lineOpen = false;
+  }
+  StreamSpace space = {sink, watch.lineOpen};
+  RemoveTemporaries(&watch.temporaries, TellLeftAloneToSink, &space);
+  return result;
+}
+
+int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode,
+                             const DepakEngineOptions *options, const WorkerLimits *limits) {
+  char memory[24], modeText[8], codePage[8];
+  snprintf(codePage, sizeof codePage, "%d", options->nameCodePage);
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
   snprintf(modeText, sizeof modeText, "%d", mode);
   const char *progress = ProcIoReadable() ? "0" : "1";
-  const char *arguments[] = {kWorkerCheck, memory, progress, modeText, archiveName, nullptr};
+  const char *arguments[] = {kWorkerCheck, memory,      progress, modeText,
+                             codePage,     archiveName, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
-  bool ran = RunWorker(arguments, -1, nullptr, limits, &watch, problem, sizeof problem);
+  bool ran = RunWorker(arguments, -1, nullptr, nullptr, limits, &watch, problem, sizeof problem);
+  // A check makes no temporary: whatever its worker names stays.
+  DiscardTemporaries(&watch.temporaries);
   return ran && watch.hasResult && watch.result == 1 ? 1 : 0;
 }

@@ -20,11 +20,26 @@ struct WorkerLimits {
 };
 
 // DePak's command: the report lands in output (outputSize + 1 bytes) as the
-// engine wrote it. options gives the level, the overwrite default and the
-// progress callback.
+// engine wrote it. options gives the level, the overwrite default, the
+// progress callback and the code page of names.
 int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outputSize,
                            const DepakEngineOptions *options, const WorkerLimits *limits);
 
+// Where a streamed report goes: each piece as it comes, a line in one or
+// more pieces, its newline last; problem 1 for a line that tells of a failure.
+struct ReportSink {
+  DepakReportProc write;
+  void *context;
+};
+
+// DePakStream's command: as RunCommandInWorker, with the report streamed
+// to sink instead of a buffer, the library's own last line included. The
+// worker has the caller's standard input and output where
+// options->standardStreams asks for them.
+int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
+                              const DepakEngineOptions *options, const WorkerLimits *limits);
+
 // DePakCheckArchive's check: 1 for a readable archive, else 0 (also when the
-// worker did not finish).
-int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode, const WorkerLimits *limits);
+// worker did not finish). options gives the code page of names.
+int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode,
+                             const DepakEngineOptions *options, const WorkerLimits *limits);

@@ -6,10 +6,13 @@
 // nothing here touches the console's handlers.
 #include "depak/library/archive_work.h"
 
+#include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "depak/library/options.h"
+#include "depak/library/password_prompt.h"
 #include "depak/library/windows/ansi_text.h"
 #include "depak/library/windows/background_priority.h"
 #include "depak/library/windows/engine_module.h"
@@ -45,6 +48,8 @@ void BeginArchiveWork(const WorkModes *modes, const EngineEntries *engine, Archi
   engineOptions->temporary = nullptr;
   engineOptions->temporaryContext = nullptr;
   engineOptions->confine = 0;
+  engineOptions->nameCodePage = static_cast<int>(options.nameCodePage);
+  engineOptions->standardStreams = 0;
   work->windowStarted =
       modes->cursorMode != 0 &&
       ProgressWindowStart(&work->progressWindow, modes->cursorIntervalMs, engine->requestStop);
@@ -64,10 +69,34 @@ void Report(const char *line, char *output, uint16_t outputSize) {
   if (AnsiFromUtf8(line, output, outputSize) && strlen(output) < outputSize) strcat(output, "\n");
 }
 
+// A streamed report's way to the caller: the engine's lines as they are made.
+struct StreamedReport {
+  DePakReportProc report;
+  void *context;
+};
+
+void PassOn(void *context, const char *text, size_t length, int problem) {
+  StreamedReport *streamed = static_cast<StreamedReport *>(context);
+  // A line longer than a piece can say goes in several.
+  const size_t mostPiece = UINT32_MAX;
+  do {
+    size_t piece = length < mostPiece ? length : mostPiece;
+    streamed->report(streamed->context, text, static_cast<uint32_t>(piece),
+                     static_cast<int16_t>(problem != 0));
+    text += piece;
+    length -= piece;
+  } while (length > 0);
+}
+
+void PassOnLine(StreamedReport *streamed, const char *line) {
+  PassOn(streamed, line, strlen(line), 1);
+  PassOn(streamed, "\n", 1, 1);
+}
+
 }  // namespace
 
-int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char *output,
-                          uint16_t outputSize) {
+int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
+                          char *output, uint16_t outputSize) {
   output[0] = '\0';
   char problem[1024];
   const EngineEntries *engine = LoadEngine(problem, sizeof problem);
@@ -77,11 +106,14 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
   }
   char *command = Utf8FromAnsi(commandLine);
   char *report = static_cast<char *>(malloc(outputSize + 1u));
+  // In UTF-8, as the line is and as zip's AES passwords are.
+  char *utf8Password = password ? Utf8FromAnsi(password) : nullptr;
   int16_t result = kDepakOutOfMemory;
-  if (command && report) {
+  if (command && report && (!password || utf8Password)) {
     report[0] = '\0';
     ArchiveWork work;
     BeginArchiveWork(modes, engine, &work);
+    work.engineOptions.password = utf8Password;
     result = engine->run(command, report, outputSize, &work.engineOptions);
     EndArchiveWork(&work);
     report[outputSize] = '\0';
@@ -89,8 +121,33 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, char 
   } else {
     Report("no memory for the archive work", output, outputSize);
   }
+  if (command) WipeSecret(command, strlen(command));
+  if (utf8Password) WipeSecret(utf8Password, strlen(utf8Password));
   free(command);
+  free(utf8Password);
   free(report);
+  return result;
+}
+
+// The command line and the report are UTF-8 here, as the engine's own text.
+int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, const char *password,
+                             bool standardStreams, DePakReportProc report, void *context) {
+  StreamedReport streamed = {report, context};
+  char problem[1024];
+  const EngineEntries *engine = LoadEngine(problem, sizeof problem);
+  if (engine && !engine->stream)
+    snprintf(problem, sizeof problem, "archive engine lacks its entry points");
+  if (!engine || !engine->stream) {
+    PassOnLine(&streamed, problem);
+    return kDepakEngineUnavailable;
+  }
+  ArchiveWork work;
+  BeginArchiveWork(modes, engine, &work);
+  work.engineOptions.password = password;
+  // The engine runs in this process: its standard streams are the caller's.
+  work.engineOptions.standardStreams = standardStreams ? 1 : 0;
+  int16_t result = engine->stream(commandLine, PassOn, &streamed, &work.engineOptions);
+  EndArchiveWork(&work);
   return result;
 }
 

@@ -86,6 +86,8 @@ BOOL CALLBACK LoadOnce(PINIT_ONCE, PVOID parameter, PVOID *) {
       reinterpret_cast<void (*)(void)>(GetProcAddress(engine, "DepakEngineCheck")));
   g_entries.requestStop = reinterpret_cast<DepakEngineRequestStopProc>(
       reinterpret_cast<void (*)(void)>(GetProcAddress(engine, "DepakEngineRequestStop")));
+  g_entries.stream = reinterpret_cast<DepakEngineStreamProc>(
+      reinterpret_cast<void (*)(void)>(GetProcAddress(engine, "DepakEngineStream")));
   if (g_entries.run && g_entries.check && g_entries.requestStop) return TRUE;
   FreeLibrary(engine);
   snprintf(load->problem, load->problemSize, "archive engine lacks its entry points");

@@ -12,6 +12,7 @@ struct EngineEntries {
   DepakEngineRunProc run;
   DepakEngineCheckProc check;
   DepakEngineRequestStopProc requestStop;
+  DepakEngineStreamProc stream;  // null in an engine older than the streamed command
 };
 
 // The engine's entry points, loading it when this is the first call. Null,

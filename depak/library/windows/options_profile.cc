@@ -7,8 +7,10 @@ const char kProfileName[] = "ARCHIVER.INI";
 const char kSection[] = "DEPAK";
 }  // namespace
 
-uint16_t ReadOptionsInt(const char *key, int16_t defaultValue) {
-  return static_cast<uint16_t>(GetPrivateProfileIntA(kSection, key, defaultValue, kProfileName));
+void ReadOptionsText(const char *key, char *text, size_t textSize) {
+  if (textSize == 0) return;
+  text[0] = '\0';
+  GetPrivateProfileStringA(kSection, key, "", text, static_cast<DWORD>(textSize), kProfileName);
 }
 
 bool WriteOptionsString(const char *key, const char *value) {

@@ -14,3 +14,9 @@
 #define DEPAK_PROGRESS_COUNTS 203  // entries and bytes done
 #define DEPAK_PROGRESS_STATE 204   // empty, or "stopping..." after Cancel
 #define DEPAK_PROGRESS_STEPS 1000
+
+// The password window; OK and Cancel are IDOK and IDCANCEL.
+#define DEPAK_PASSWORD_DIALOG 300
+#define DEPAK_PASSWORD_TEXT 301         // hidden text
+#define DEPAK_PASSWORD_AGAIN 302        // the same again, shown when adding
+#define DEPAK_PASSWORD_AGAIN_LABEL 303

@@ -1,5 +1,6 @@
 #include "depak/engine/system/allocator.h"
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 namespace {
@@ -17,4 +18,11 @@ void KeepFreedMemoryForReuse() {
   mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
   mallopt(M_TRIM_THRESHOLD, kKeptFree);
 #endif
+}
+
+bool RefusedBeyondAnyArchive() {
+  using Probe = int (*)();
+  // Looked up each time: a command that runs out of memory is rare.
+  auto probe = reinterpret_cast<Probe>(dlsym(RTLD_DEFAULT, "DepakRefusedBeyondAnyArchive"));
+  return probe && probe() != 0;
 }

@@ -16,6 +16,19 @@ void SetEntrySymlink(archive_entry *entry, const char *target) {
   archive_entry_copy_symlink(entry, target);
 }
 
+void SetEntryHardlink(archive_entry *entry, const char *target) {
+  archive_entry_copy_hardlink(entry, target);
+}
+
 bool StoreNamesAsUtf8(archive *, int) { return true; }
 
 bool ReadNamesAsUtf8(archive *) { return true; }
+
+bool ReadNamesAsBytes(archive *) { return true; }
+
+bool EntryPathBytes(archive_entry *entry, std::string *bytes) {
+  const char *name = archive_entry_pathname(entry);
+  if (!name) return false;
+  *bytes = name;
+  return true;
+}

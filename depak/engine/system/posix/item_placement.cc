@@ -18,6 +18,10 @@ int MakeSymlinkAt(int folderFd, const std::string &name, const char *target,
   PosixTimes(times, posixTimes);
   if (symlinkat(target, folderFd, name.c_str()) != 0) return -1;
   if (utimensat(folderFd, name.c_str(), posixTimes, AT_SYMLINK_NOFOLLOW) == 0) return 0;
+  // The confined worker may not set times by path (its filter refuses it,
+  // and no call sets a link's times by descriptor): the link keeps the time
+  // of its making.
+  if (errno == EPERM) return 0;
   int error = errno;
   unlinkat(folderFd, name.c_str(), 0);
   errno = error;

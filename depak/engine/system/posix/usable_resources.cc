@@ -44,39 +44,11 @@ void ForEachCgroupUp(const std::function<void(const std::string &folder)> &visit
   }
 }
 
-uint64_t MemAvailable() {
-  std::ifstream file("/proc/meminfo");
-  std::string name;
-  uint64_t kilobytes = 0;
-  std::string unit;
-  while (file >> name >> kilobytes) {
-    std::getline(file, unit);
-    if (name == "MemAvailable:") return kilobytes * 1024;
-  }
-  return 0;
-}
-
-// A cgroup's memory.max less its memory.current; false when it sets no limit.
-bool CgroupMemoryRoom(const std::string &folder, uint64_t *room) {
+// A cgroup's memory.max; false when it sets no limit.
+bool CgroupMemoryMax(const std::string &folder, uint64_t *max) {
   std::string limit = FirstLineOf(folder + "/memory.max");
   if (limit.empty() || limit == "max") return false;
-  uint64_t max = strtoull(limit.c_str(), nullptr, 10);
-  uint64_t current = strtoull(FirstLineOf(folder + "/memory.current").c_str(), nullptr, 10);
-  *room = current < max ? max - current : 0;
-  return true;
-}
-
-// The room left under the process's address-space limit (the worker's memory
-// bound, MemoryLimitMB); false when there is none.
-bool AddressSpaceRoom(uint64_t *room) {
-  struct rlimit limit;
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
-  std::ifstream file("/proc/self/statm");
-  uint64_t pages = 0;
-  file >> pages;
-  uint64_t used = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-  uint64_t most = static_cast<uint64_t>(limit.rlim_cur);
-  *room = used < most ? most - used : 0;
+  *max = strtoull(limit.c_str(), nullptr, 10);
   return true;
 }
 
@@ -101,13 +73,19 @@ int UsableCores() {
   return cores > 0 ? cores : 1;
 }
 
-uint64_t AvailableMemory() {
-  uint64_t available = MemAvailable();
+MemoryLimits MemoryLimitsHere() {
+  MemoryLimits limits;
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0)
+    limits.physical = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
   ForEachCgroupUp([&](const std::string &folder) {
-    uint64_t room = 0;
-    if (CgroupMemoryRoom(folder, &room) && (available == 0 || room < available)) available = room;
+    uint64_t max = 0;
+    if (CgroupMemoryMax(folder, &max) && (limits.cgroup == 0 || max < limits.cgroup))
+      limits.cgroup = max;
   });
-  uint64_t room = 0;
-  if (AddressSpaceRoom(&room) && (available == 0 || room < available)) available = room;
-  return available;
+  struct rlimit addressSpace;
+  if (getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY)
+    limits.addressSpace = static_cast<uint64_t>(addressSpace.rlim_cur);
+  return limits;
 }

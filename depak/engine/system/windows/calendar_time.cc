@@ -11,3 +11,9 @@ bool LocalCalendarTime(time_t when, struct tm *parts, long *offsetSeconds) {
   *offsetSeconds = static_cast<long>(asUtc - when);
   return true;
 }
+
+bool LocalFieldsTime(struct tm parts, time_t *when) {
+  parts.tm_isdst = -1;
+  *when = mktime(&parts);
+  return *when != static_cast<time_t>(-1);
+}

@@ -19,6 +19,17 @@ const char *Utf8Of(const wchar_t *wide, std::string *kept) {
   return Utf8FromWide(wide, kept) ? kept->c_str() : nullptr;
 }
 
+// Sets one of the entry's names in its wide form, or as UTF-8 when it has none.
+void SetName(archive_entry *entry, const char *name,
+             void (*setWide)(archive_entry *, const wchar_t *),
+             void (*setUtf8)(archive_entry *, const char *)) {
+  std::wstring wide;
+  if (WideFromUtf8(name, &wide))
+    setWide(entry, wide.c_str());
+  else
+    setUtf8(entry, name);
+}
+
 }  // namespace
 
 const char *EntryPathname(archive_entry *entry) {
@@ -40,19 +51,15 @@ const char *EntryHardlink(archive_entry *entry) {
 }
 
 void SetEntryPathname(archive_entry *entry, const char *name) {
-  std::wstring wide;
-  if (WideFromUtf8(name, &wide))
-    archive_entry_copy_pathname_w(entry, wide.c_str());
-  else
-    archive_entry_set_pathname_utf8(entry, name);
+  SetName(entry, name, archive_entry_copy_pathname_w, archive_entry_set_pathname_utf8);
 }
 
 void SetEntrySymlink(archive_entry *entry, const char *target) {
-  std::wstring wide;
-  if (WideFromUtf8(target, &wide))
-    archive_entry_copy_symlink_w(entry, wide.c_str());
-  else
-    archive_entry_set_symlink_utf8(entry, target);
+  SetName(entry, target, archive_entry_copy_symlink_w, archive_entry_set_symlink_utf8);
+}
+
+void SetEntryHardlink(archive_entry *entry, const char *target) {
+  SetName(entry, target, archive_entry_copy_hardlink_w, archive_entry_set_hardlink_utf8);
 }
 
 bool StoreNamesAsUtf8(archive *writer, int archiveFormat) {
@@ -64,5 +71,23 @@ bool ReadNamesAsUtf8(archive *reader) {
   for (const char *format : {"zip", "tar", "cpio"})
     if (archive_read_set_format_option(reader, format, "hdrcharset", "UTF-8") != ARCHIVE_OK)
       return false;
+  return true;
+}
+
+bool ReadNamesAsBytes(archive *reader) {
+  for (const char *format : {"tar", "cpio"})
+    if (archive_read_set_format_option(reader, format, "hdrcharset", "ISO-8859-1") != ARCHIVE_OK)
+      return false;
+  return true;
+}
+
+bool EntryPathBytes(archive_entry *entry, std::string *bytes) {
+  const wchar_t *wide = archive_entry_pathname_w(entry);
+  if (!wide) return false;
+  bytes->clear();
+  for (; *wide; ++wide) {
+    if (static_cast<unsigned>(*wide) > 0xff) return false;
+    bytes->push_back(static_cast<char>(*wide));
+  }
   return true;
 }

@@ -19,3 +19,7 @@ void MakeMarkerFile(const char *path, bool exclusive) {
 }
 
 void PauseBriefly() { Sleep(10); }
+
+// The engine runs unconfined in the caller's process here: there is no
+// refusal to try, and the report stays empty.
+void TryForbiddenActs(const ForbiddenActs &) {}

@@ -13,11 +13,13 @@ int UsableCores() {
   return cores > 0 ? cores : 1;
 }
 
-uint64_t AvailableMemory() {
+MemoryLimits MemoryLimitsHere() {
+  MemoryLimits limits;
   MEMORYSTATUSEX status = {};
   status.dwLength = sizeof status;
-  if (!GlobalMemoryStatusEx(&status)) return 0;
+  if (!GlobalMemoryStatusEx(&status)) return limits;
+  limits.physical = status.ullTotalPhys;
   // A 32-bit process runs out of address space before the machine's memory.
-  return status.ullAvailPhys < status.ullAvailVirtual ? status.ullAvailPhys
-                                                      : status.ullAvailVirtual;
+  limits.addressSpace = status.ullTotalVirtual;
+  return limits;
 }

@@ -1,0 +1,18 @@
+// The process's standard input and output, for a caller that hands them to
+// the work (an archive read from a pipe, or written to one). The engine
+// takes a descriptor of its own for each, so that closing it never closes
+// the caller's stream.
+#pragma once
+
+#include <stddef.h>
+
+// A new descriptor for standard input or output, in binary mode, not passed
+// on to programs the work starts; -1 with errno set when the stream is not
+// open.
+int DuplicateStandardInput();
+int DuplicateStandardOutput();
+
+// Writes size bytes to fd, in as many writes as it takes (a pipe may take a
+// few at a time): 0, or the errno of the write that failed (EPIPE where the
+// reader has gone).
+int WriteEveryByte(int fd, const void *bytes, size_t size);
