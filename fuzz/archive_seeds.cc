@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz/handmade_seeds.h"
 #include "tests/depak/wild_fixtures.h"
 
 namespace {
