@@ -8,6 +8,8 @@
 
 namespace {
 
+// Written out here rather than taken from the engine, so that a change of
+// the engine's registrations cannot change its oracle too.
 void SupportEveryFormat(archive *a) {
   archive_read_support_filter_all(a);
   archive_read_support_format_ar(a);
