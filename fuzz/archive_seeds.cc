@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/depak/wild_fixtures.h"
+
 namespace {
 
 const int64_t kTime = 1700000000;
@@ -424,6 +426,12 @@ std::vector<Seed> Seeds() {
          std::string one = Archive(kPax, ARCHIVE_FILTER_GZIP, nullptr, {File("a.txt", "a\n")});
          return one + Archive(kPax, ARCHIVE_FILTER_GZIP, nullptr, Tree());
        }},
+      // Formats that libarchive reads but cannot write, built byte by byte.
+      {"rar", [] { return Rar4WithStoredFile("stored.txt", "stored in rar\n"); }},
+      {"rar-cut", [] { return Cut(Rar4WithStoredFile("stored.txt", "stored in rar\n"), 6); }},
+      {"rar5", [] { return Rar5WithFolder(); }},
+      {"lha", [] { return LhaWithBrokenSymlink(); }},
+      {"cab", [] { return CabWithStoredFile("stored.txt", "stored in a cabinet\n"); }},
   };
 }
 
@@ -437,8 +445,13 @@ int main(int argc, char **argv) {
   // 7z keeps names in UTF-16, converted from the locale's character set.
   setlocale(LC_ALL, "C.UTF-8");
   mkdir(argv[1], 0755);
+  // Each seed ends in the control byte that the fuzzer takes off
+  // (fuzz_control.h); they differ from seed to seed, so that together they
+  // choose every thread count, update format and pattern.
+  unsigned control = 0;
   for (const Seed &seed : Seeds()) {
-    std::string bytes = seed.bytes();
+    std::string bytes = seed.bytes() + static_cast<char>(control);
+    control = (control + 37) & 0xFF;
     std::string path = std::string(argv[1]) + "/" + seed.name;
     FILE *file = fopen(path.c_str(), "wb");
     Require(

@@ -32,7 +32,7 @@ installed() { dpkg-query -W -f='${Version}' "$1"; }
 key=$(
   printf '%s\n' "${pins[@]}" "$triplet" "zlib $(installed libz-mingw-w64-dev)" \
     "googletest $(installed googletest)"
-  cat "$0" "$toolchain" "$root/cmake/mingw-w64-common.cmake" \
+  cat "$0" "$root/scripts/debian-source.sh" "$toolchain" "$root/cmake/mingw-w64-common.cmake" \
     "$root/cmake/windows_gtest/gtest/internal/custom/gtest-port.h"
 )
 # built.txt is also the build's stamp: a build that finds its key there only
@@ -42,45 +42,8 @@ if [ -f "$out/built.txt" ] && [ "$(cat "$out/built.txt")" = "$key" ]; then
   exit 0
 fi
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-# deb-src entries for the suites that the system's own list names.
-add_source_entries() {
-  local list=/etc/apt/sources.list.d/debian.sources
-  local ours=/etc/apt/sources.list.d/ovak-deb-src.sources
-  local wanted
-  wanted=$(grep -v '^#' "$list" | sed 's/^Types: deb$/Types: deb-src/')
-  if [ ! -f "$ours" ] || [ "$(cat "$ours")" != "$wanted" ]; then
-    printf '%s\n' "$wanted" | $sudo tee "$ours.tmp" >/dev/null
-    $sudo mv "$ours.tmp" "$ours"
-  fi
-  $sudo apt-get update -qq
-}
-
-# Makes sure that the cache holds PACKAGE at VERSION with the pinned .dsc.
-fetch() {
-  local package=$1 version=$2 sha256=$3
-  local dsc="$cache/${package}_${version#*:}.dsc"
-  if [ ! -f "$dsc" ] || ! echo "$sha256  $dsc" | sha256sum --quiet -c - 2>/dev/null; then
-    if [ -z "${updated:-}" ]; then
-      add_source_entries
-      updated=1
-    fi
-    rm -f "$dsc"
-    (cd "$cache" && apt-get source --download-only -qq -o APT::Sandbox::User="$(id -un)" \
-      "$package=$version" >/dev/null)
-    echo "$sha256  $dsc" | sha256sum --quiet -c - || {
-      echo "$dsc does not have the pinned SHA-256" >&2
-      rm -f "$dsc"
-      return 1
-    }
-  fi
-  # Unpacks with Debian's patches applied, checking every file against the
-  # .dsc (whose signature cannot be checked without Debian's keyring: the
-  # pin stands for it).
-  dpkg-source --no-copy -x "$dsc" "$out/src/$package" >"$out/src/$package.log" 2>&1 ||
-    { cat "$out/src/$package.log" >&2; return 1; }
-}
+# shellcheck source=scripts/debian-source.sh
+source "$root/scripts/debian-source.sh"
 
 rm -rf "$out"
 mkdir -p "$out/src" "$out/build" "$out/include" "$out/lib" "$cache"
@@ -88,8 +51,8 @@ mkdir -p "$out/src" "$out/build" "$out/include" "$out/lib" "$cache"
   # Builds of the two widths may fetch at once.
   flock 9
   for pin in "${pins[@]}"; do
-    # shellcheck disable=SC2086 # a pin is the function's three words
-    fetch $pin
+    read -r package version sha256 <<<"$pin"
+    fetch_source "$package" "$version" "$sha256" "$cache" "$out/src/$package"
   done
 ) 9>"$cache/.lock"
 

@@ -73,6 +73,34 @@ TEST_F(WildArchiveTest, AWarnedEntryIsStillListedAndExtracted) {
             ReadTree(dir_.Join("out")));
 }
 
+// An update writes the archive anew from what it reads of it: what the
+// reading passes over would be gone, so such an archive is left as it was;
+// an entry that libarchive only warns about is copied like any other.
+TEST_F(WildArchiveTest, AnUpdateNeverDropsWhatItCannotRead) {
+  WriteFile(dir_.Join("damaged-header.tar"), TarWithDamagedHeader());
+  WriteFile(dir_.Join("add.txt"), "added\n");
+  for (const std::vector<std::string> &command :
+       {std::vector<std::string>{"d", "damaged-header.tar", "one.txt"},
+        std::vector<std::string>{"a", "damaged-header.tar", "add.txt"}}) {
+    SCOPED_TRACE(command[0]);
+    DePakResult update = RunDePak(dir_, command);
+    EXPECT_EQ(kDepakDamagedArchive, update.exitStatus) << update.report;
+    EXPECT_NE(std::string::npos, update.report.find("cannot update archive: damaged-header.tar"))
+        << update.report;
+    std::string bytes;
+    ASSERT_TRUE(ReadFile(dir_.Join("damaged-header.tar"), &bytes));
+    EXPECT_EQ(TarWithDamagedHeader(), bytes);
+  }
+  if (DePakUnderWine()) return;  // a name that is not UTF-8 has no form on Windows
+  WriteFile(dir_.Join("undecodable.tar"), PaxWithUndecodableName());
+  DePakResult deleted = RunDePak(dir_, {"d", "undecodable.tar", "after.txt"});
+  EXPECT_EQ(kDepakWarnings, deleted.exitStatus) << deleted.report;
+  DePakResult listed = RunDePak(dir_, {"l", "undecodable.tar"});
+  // The escaped name, as it was read, is what the new archive holds.
+  EXPECT_TRUE(Lists(listed.report, "caf%E9.txt")) << listed.report;
+  EXPECT_FALSE(Lists(listed.report, "after.txt")) << listed.report;
+}
+
 }  // namespace
 
 namespace {

@@ -208,6 +208,24 @@ std::string PaxRecord(const std::string &key, const std::string &value) {
   return std::to_string(length) + body;
 }
 
+// A RAR 4 block: its CRC16 (the low half of the CRC32 of the rest), then
+// the rest, from the type on.
+std::string Rar4Block(const std::string &rest) {
+  std::string block;
+  AppendLittle(&block, Crc32(rest) & 0xFFFF, 2);
+  return block + rest;
+}
+
+// A type, flags and the block's whole size (its 2-byte CRC included), then fields.
+std::string Rar4Rest(int type, int flags, const std::string &fields) {
+  std::string rest(1, static_cast<char>(type));
+  AppendLittle(&rest, static_cast<uint64_t>(flags), 2);
+  AppendLittle(&rest, 2 + 1 + 2 + 2 + fields.size(), 2);
+  return rest + fields;
+}
+
+const uint32_t kDosTime = (44u << 25) | (1u << 21) | (2u << 16);  // 2024-01-02 00:00
+
 const std::string kTarEnd(1024, '\0');
 
 }  // namespace
@@ -264,4 +282,55 @@ void WriteWildArchives(const std::string &folder) {
   WriteFile(folder + "/damaged-header.tar", TarWithDamagedHeader());
   WriteFile(folder + "/empty-name.tar", TarWithEmptyName());
   WriteFile(folder + "/undecodable.tar", PaxWithUndecodableName());
+}
+
+std::string Rar4WithStoredFile(const std::string &name, const std::string &data) {
+  std::string archive("Rar!\x1a\x07\x00", 7);
+  archive += Rar4Block(Rar4Rest(0x73, 0, std::string(6, '\0')));
+  std::string file;
+  AppendLittle(&file, data.size(), 4);  // packed size
+  AppendLittle(&file, data.size(), 4);  // unpacked size
+  file.push_back(3);              // made on Unix
+  AppendLittle(&file, Crc32(data), 4);
+  AppendLittle(&file, kDosTime, 4);
+  file.push_back(20);    // version needed
+  file.push_back(0x30);  // stored
+  AppendLittle(&file, name.size(), 2);
+  AppendLittle(&file, 0100644, 4);
+  // 0x8000: the block is followed by data of the packed size.
+  archive += Rar4Block(Rar4Rest(0x74, 0x8000, file + name)) + data;
+  return archive + Rar4Block(Rar4Rest(0x7B, 0x4000, ""));
+}
+
+std::string CabWithStoredFile(const std::string &name, const std::string &data) {
+  const uint32_t kHeader = 36, kFolder = 8;
+  uint32_t fileEntry = 16 + static_cast<uint32_t>(name.size()) + 1;
+  uint32_t dataStart = kHeader + kFolder + fileEntry;
+  uint32_t total = dataStart + 8 + static_cast<uint32_t>(data.size());
+  std::string cab = "MSCF";
+  AppendLittle(&cab, 0, 4);
+  AppendLittle(&cab, total, 4);
+  AppendLittle(&cab, 0, 4);
+  AppendLittle(&cab, kHeader + kFolder, 4);  // the first file entry
+  AppendLittle(&cab, 0, 4);
+  cab += std::string("\x03\x01", 2);  // version 1.3
+  AppendLittle(&cab, 1, 2);                 // folders
+  AppendLittle(&cab, 1, 2);                 // files
+  AppendLittle(&cab, 0, 2);                 // flags
+  AppendLittle(&cab, 0, 2);                 // set id
+  AppendLittle(&cab, 0, 2);                 // index in the set
+  AppendLittle(&cab, dataStart, 4);         // the folder's first data block
+  AppendLittle(&cab, 1, 2);                 // data blocks
+  AppendLittle(&cab, 0, 2);                 // no compression
+  AppendLittle(&cab, data.size(), 4);       // the file's size
+  AppendLittle(&cab, 0, 4);                 // its offset in the folder
+  AppendLittle(&cab, 0, 2);                 // its folder
+  AppendLittle(&cab, 0x5822, 2);            // 2024-01-02
+  AppendLittle(&cab, 0, 2);                 // 00:00
+  AppendLittle(&cab, 0x20, 2);              // archive attribute
+  cab += name + std::string(1, '\0');
+  AppendLittle(&cab, 0, 4);            // no check sum
+  AppendLittle(&cab, data.size(), 2);  // compressed bytes
+  AppendLittle(&cab, data.size(), 2);  // uncompressed bytes
+  return cab + data;
 }

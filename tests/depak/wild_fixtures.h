@@ -1,6 +1,6 @@
 // Archives as tools we do not have here make them, and damaged ones, built
 // byte by byte from the formats' public descriptions (no Debian tool writes
-// RAR5 or LHA; none writes these faults on purpose).
+// RAR, RAR5, LHA or cabinets; none writes these faults on purpose).
 #pragma once
 
 #include <string>
@@ -33,6 +33,14 @@ std::string TarWithEmptyName();
 // A pax archive of "caf\xE9.txt", a name that is not UTF-8 in a header that
 // says it is, then after.txt.
 std::string PaxWithUndecodableName();
+
+// RAR 4: the marker, the main header, one stored file header with its data,
+// and the end of the archive; every header with its CRC16.
+std::string Rar4WithStoredFile(const std::string &name, const std::string &data);
+
+// Cabinet: one folder, stored (no compression), one file, one data block
+// without a check sum.
+std::string CabWithStoredFile(const std::string &name, const std::string &data);
 
 // Writes the archives above into folder as folder.rar, broken-link.lzh,
 // unreadable-first.zip, damaged-header.tar, empty-name.tar and

@@ -313,6 +313,31 @@ TEST_F(ZipUpdateTest, TheZipsOwnCommentIsListedAndKeptByEveryUpdate) {
   }
 }
 
+// An extra field whose block claims more bytes than the field holds is
+// damage that readers refuse: such an entry is never copied as it is into a
+// new zip that the update calls whole. Info-ZIP's "UT" block has its length
+// raised in the local header, then in the central record.
+TEST_F(ZipUpdateTest, AnEntryWithABrokenExtraFieldIsNotCopiedAsItIs) {
+  for (const char *where : {"local", "central"}) {
+    SCOPED_TRACE(where);
+    unlink(dir_.Join("made.zip").c_str());
+    Tool({"/bin/sh", "-c", "zip -q made.zip tree/docs/readme.txt tree/large.bin"});
+    std::string bytes;
+    ASSERT_TRUE(ReadFile(dir_.Join("made.zip"), &bytes));
+    size_t record = std::string(where) == "local" ? 0 : bytes.find(std::string("PK\x01\x02", 4));
+    size_t fixed = std::string(where) == "local" ? 30 : 46;
+    size_t extra = record + fixed + GetZipField(bytes, record + fixed - (fixed == 30 ? 4 : 18), 2);
+    ASSERT_EQ("UT", bytes.substr(extra, 2)) << "no UT block where Info-ZIP puts it";
+    SetZipField(&bytes, extra + 2, 2, 0x0b78);
+    WriteFile(dir_.Join("made.zip"), bytes);
+    DePakResult added = RunDePak(dir_, {"a", "made.zip", "new.txt"});
+    EXPECT_EQ(kDepakDamagedArchive, added.exitStatus) << added.report;
+    std::string now;
+    ASSERT_TRUE(ReadFile(dir_.Join("made.zip"), &now));
+    EXPECT_TRUE(now == bytes);
+  }
+}
+
 // A zip with zip64 records is not copied raw but rewritten entry by entry,
 // and still comes back whole.
 TEST_F(ZipUpdateTest, AZip64ArchiveIsRewrittenAndKeepsItsEntries) {

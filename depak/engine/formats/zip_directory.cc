@@ -101,6 +101,16 @@ void PutZipField32(char *at, uint32_t value) {
   PutZipField16(at + 2, static_cast<uint16_t>(value >> 16));
 }
 
+bool WellFormedZipExtra(const char *extra, size_t size) {
+  while (size >= 4) {
+    size_t block = 4 + ZipField16(extra + 2);
+    if (block > size) return false;
+    extra += block;
+    size -= block;
+  }
+  return size == 0;
+}
+
 bool ParseZipDirectory(const std::string &bytes, size_t count,
                        std::vector<ZipDirectoryEntry> *entries, std::string *why,
                        ZipEntryKinds kinds) {
@@ -125,6 +135,9 @@ bool ParseZipDirectory(const std::string &bytes, size_t count,
     if (entry.compressedSize == kZip64Marker || entry.size == kZip64Marker ||
         entry.localOffset == kZip64Marker)
       return Refuse(why, "zip64 entries");
+    if (!WellFormedZipExtra(record + kZipCentralHeaderSize + entry.name.size(),
+                            ZipField16(record + 30)))
+      return Refuse(why, "a damaged extra field");
     bool encrypted = entry.flags & (kZipEncrypted | kStrongEncryption);
     if (encrypted && (kinds == ZipEntryKinds::kPlain || (entry.flags & kStrongEncryption)))
       return Refuse(why, "encrypted entries");
@@ -178,8 +191,12 @@ bool LocateZipEntry(int fd, const ZipDirectoryEntry &entry, uint64_t limit, ZipE
   if (!ReadZipBytes(fd, at + kZipLocalHeaderSize, &localName[0], localName.size()) ||
       localName != entry.name || !LocalHeaderAgrees(place->local, entry))
     return false;
+  std::string extra(ZipField16(place->local + 28), '\0');
+  if (!ReadZipBytes(fd, at + kZipLocalHeaderSize + nameSize, &extra[0], extra.size()) ||
+      !WellFormedZipExtra(extra.data(), extra.size()))
+    return false;
   place->start = at;
-  place->dataStart = at + kZipLocalHeaderSize + nameSize + ZipField16(place->local + 28);
+  place->dataStart = at + kZipLocalHeaderSize + nameSize + extra.size();
   uint64_t dataEnd = place->dataStart + entry.compressedSize;
   place->end = dataEnd;
   if ((entry.flags & kZipHasDescriptor) && !DescriptorEnd(fd, entry, dataEnd, limit, &place->end))

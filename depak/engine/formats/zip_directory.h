@@ -65,12 +65,18 @@ bool ParseZipDirectory(const std::string &bytes, size_t count,
                        std::vector<ZipDirectoryEntry> *entries, std::string *why,
                        ZipEntryKinds kinds = ZipEntryKinds::kPlain);
 
+// True when the extra field of size bytes is a run of whole blocks (an id,
+// a length, that many bytes), as readers take it apart; libarchive calls any
+// other a damaged entry.
+bool WellFormedZipExtra(const char *extra, size_t size);
+
 // Reads size bytes at offset of fd whole; false when they cannot be.
 bool ReadZipBytes(int fd, uint64_t offset, void *data, size_t size);
 
 // Finds the record of entry in the zip open on fd; false when its local
 // header's signature, name, method, descriptor or encryption flag, or (without
-// a descriptor) CRC and sizes are not the directory's, when its data
+// a descriptor) CRC and sizes are not the directory's, when its extra field
+// is not well formed, when its data
 // descriptor (flag bit 3) does not repeat the directory's CRC and sizes, or
 // when the record runs past limit (where the next record or the directory starts).
 bool LocateZipEntry(int fd, const ZipDirectoryEntry &entry, uint64_t limit, ZipEntryPlace *place);

@@ -221,6 +221,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
       return nullptr;
     }
     if (status == ARCHIVE_RETRY) {
+      passedOverDamage_ = true;
       if (retries == 1) {
         ReportFailure(report, outcome, kDepakWarnings, "warning", path_,
                       LibraryProblem(archive_) + "; read on from the next header");

@@ -118,6 +118,9 @@ class ArchiveInput {
   std::string zipComment() const;
   uint64_t position() const;  // bytes of the archive file read so far
   bool isStream() const { return stream_; }  // from standard input: no file to open again
+  // True once Next has read past a damaged stretch (ARCHIVE_RETRY): the
+  // entries that it held are lost to this reading.
+  bool passedOverDamage() const { return passedOverDamage_; }
 
  private:
   bool OpenFrom(const std::string &path, bool stream, unsigned nameCodePage, Report *report,
@@ -138,5 +141,6 @@ class ArchiveInput {
   bool hasPassword_ = false;
   // The fatal error was an encrypted entry: the result that stands for what follows it.
   int16_t lockedResult_ = 0;
+  bool passedOverDamage_ = false;
   uint64_t headers_ = 0;      // entries met so far, the refused ones too
 };

@@ -143,7 +143,19 @@ bool CopyEntries(ArchiveInput *input, ReplacementArchive *output,
     if (!links.Copy(name, entry)) return false;
     run.progress->EntryDone();
   }
-  if (!readOutcome.failed()) return true;
-  run.outcome->Fail(readOutcome.result());
+  // A warned entry is copied as it was read; anything the reading passed
+  // over (a damaged stretch, a damaged or nameless entry) would be lost.
+  bool whole = !input->passedOverDamage() &&
+               (!readOutcome.failed() || readOutcome.result() == kDepakWarnings);
+  if (whole) {
+    if (readOutcome.failed()) run.outcome->Fail(readOutcome.result());
+    return true;
+  }
+  int16_t why = input->passedOverDamage() ? kDepakDamagedArchive : readOutcome.result();
+  if (why == kDepakInterrupted || why == kDepakOutOfMemory)
+    run.outcome->Fail(why);
+  else
+    ReportFailure(run.report, run.outcome, why, "cannot update archive", input->path(),
+                  "what cannot be read of it would be lost; it is left as it was");
   return false;
 }

@@ -10,7 +10,10 @@ struct EngineRun;
 
 // Copies every entry of input to output except those for which leaveOut,
 // given the entry's cleaned name, says true. False when an entry cannot be
-// read or written (reported, and given to the run's outcome).
+// read or written, or when the reading passed over anything (a damaged
+// stretch, a damaged entry, one without a name) that the new archive would
+// lose (reported, and given to the run's outcome as damage). An entry that
+// libarchive only warned about is copied, the warning given to the outcome.
 bool CopyEntries(ArchiveInput *input, ReplacementArchive *output,
                  const std::function<bool(const std::string &name)> &leaveOut,
                  const EngineRun &run);

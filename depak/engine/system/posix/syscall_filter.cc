@@ -19,6 +19,13 @@ const char *const kRefused[] = {
     "futimesat",
 };
 
+// A condition on argument arg, every field set (libseccomp's SCMP_A0 and the
+// like leave the second datum to the compiler).
+scmp_arg_cmp Compare(unsigned arg, scmp_compare op, uint64_t first, uint64_t second = 0) {
+  scmp_arg_cmp compare = {arg, op, first, second};
+  return compare;
+}
+
 // Calls whose first argument is the process to signal: only this one.
 const char *const kSignalling[] = {"kill", "tgkill", "rt_sigqueueinfo", "rt_tgsigqueueinfo"};
 
@@ -50,11 +57,11 @@ class Filter {
       if (!Refuse(name, 0, nullptr)) return false;
     pid_t self = getpid();
     for (const char *name : kSignalling) {
-      scmp_arg_cmp other = SCMP_A0(SCMP_CMP_NE, static_cast<uint64_t>(self));
+      scmp_arg_cmp other = Compare(0, SCMP_CMP_NE, static_cast<uint64_t>(self));
       if (!Refuse(name, 1, &other)) return false;
     }
     for (uint64_t flag : kNamespaceFlags) {
-      scmp_arg_cmp makes = SCMP_A0(SCMP_CMP_MASKED_EQ, flag, flag);
+      scmp_arg_cmp makes = Compare(0, SCMP_CMP_MASKED_EQ, flag, flag);
       if (!Refuse("clone", 1, &makes)) return false;
     }
     // clone3 hides its flags in memory a filter cannot read: refused as
@@ -62,7 +69,7 @@ class Filter {
     if (seccomp_rule_add(context_, SCMP_ACT_ERRNO(ENOSYS), CallNumber("clone3"), 0) != 0)
       return false;
     // utimensat with a path; a null path is futimens, on a descriptor.
-    scmp_arg_cmp path = SCMP_A1(SCMP_CMP_NE, 0);
+    scmp_arg_cmp path = Compare(1, SCMP_CMP_NE, 0);
     return Refuse("utimensat", 1, &path) && seccomp_load(context_) == 0;
   }
 
