@@ -42,7 +42,12 @@ void MakeTree(const Sandbox &sandbox, const uint8_t *data, size_t size) {
   WriteFile(tree + "/empty", "", 0);
 }
 
-bool Succeeded(int16_t result) { return result == kDepakOk || result == kDepakWarnings; }
+// An update with warnings (libarchive passed over bytes it could not read as
+// a header, for one) or refused names wrote an archive, but one whose
+// content the checks below cannot promise: they hold for a clean success,
+// and a failure of any other kind.
+bool Succeeded(int16_t result) { return result == kDepakOk; }
+bool Unclear(int16_t result) { return result == kDepakWarnings || result == kDepakRefusedPath; }
 
 // One update run from the sandbox's root, so that the names it stores do not
 // depend on where the sandbox is; afterwards the sandbox holds what it held,
@@ -71,9 +76,9 @@ void CheckAdd(const Sandbox &sandbox, const std::string &name, const FuzzControl
   EngineCall added = RunUpdate(
       sandbox, std::string("a -m1") + control.threads + " " + name + " " + kTreeName, name);
   std::string path = sandbox.root + "/" + name;
+  if (Unclear(added.result)) return;
   if (!Succeeded(added.result)) {
-    FuzzRequire(added.result == kDepakRefusedPath || ReadWhole(path) == original,
-                "a failed add leaves the archive as it was");
+    FuzzRequire(ReadWhole(path) == original, "a failed add leaves the archive as it was");
     return;
   }
   EngineCall listed = RunChecked(sandbox, nullptr, "l -s " + Quoted(path), kReadingResults);
@@ -85,12 +90,6 @@ void CheckAdd(const Sandbox &sandbox, const std::string &name, const FuzzControl
   if (!found) fprintf(stderr, "%s\n%s\n", added.report.c_str(), listed.report.c_str());
   FuzzRequire(found, "the files added are in the archive");
 }
-#if 0
-
-                  listed.report.find("\tadd/dir/two\n") != std::string::npos,
-              "the files added are in the archive");
-}
-#endif
 
 void CheckDelete(const Sandbox &sandbox, const std::string &name, const FuzzControl &control,
                  const std::string &original) {
@@ -98,9 +97,9 @@ void CheckDelete(const Sandbox &sandbox, const std::string &name, const FuzzCont
       std::string("d") + control.threads + " " + name + " " + Quoted(control.deletePattern);
   std::string path = sandbox.root + "/" + name;
   EngineCall deleted = RunUpdate(sandbox, line, name);
+  if (Unclear(deleted.result)) return;
   if (!Succeeded(deleted.result)) {
-    FuzzRequire(deleted.result == kDepakRefusedPath || ReadWhole(path) == original,
-                "a failed delete leaves the archive as it was");
+    FuzzRequire(ReadWhole(path) == original, "a failed delete leaves the archive as it was");
     return;
   }
   std::string rewritten = ReadWhole(path);

@@ -24,7 +24,7 @@ fi
 # shellcheck source=scripts/debian-source.sh
 source "$root/scripts/debian-source.sh"
 rm -rf "$out"
-mkdir -p "$out/src" "$out/build" "$out/include" "$out/lib"
+mkdir -p "$out/src" "$out/build" "$out/include" "$out/lib" "$cache"
 read -r package version sha256 <<<"$pin"
 (
   flock 9

@@ -163,9 +163,10 @@ TEST_F(EngineDirectTest, AStopAskedFromAnotherThreadEndsTheWorkCleanlyAsInterrup
   ASSERT_TRUE(ReadFile(dir_.Join("many.zip"), &zipBefore));
   std::vector<std::string> namesBefore = FolderEntries(dir_.path());
   // The extraction comes last: what it made stays for the check after it.
-  // t checks the zip's entries in threads ahead of the reading.
-  const char *commands[] = {"a new.tar.gz many", "a new.zip many", "a many.zip extra.txt",
-                            "t -mt4 many.zip", "x many.zip -o out"};
+  // t checks the zip's entries in threads ahead of the reading; a tar.xz in
+  // threads drops the blocks its threads still hold.
+  const char *commands[] = {"a new.tar.gz many", "a new.tar.xz -mt4 many", "a new.zip many",
+                            "a many.zip extra.txt", "t -mt4 many.zip", "x many.zip -o out"};
   for (const char *command : commands) {
     SCOPED_TRACE(command);
     bool asked = false;

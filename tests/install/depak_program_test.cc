@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "depak/result_codes.h"
+#include "tests/support/folder_entries.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -528,6 +529,40 @@ TEST_F(DepakProgramTest, TheBarShowsOnATerminalForLongWorkAndNeverThroughAPipeOr
   EXPECT_EQ(0, piped.exitStatus);
   EXPECT_EQ("", piped.standardError);
   EXPECT_EQ(std::string::npos, piped.standardOutput.find("\033[K"));
+}
+
+// Text that xz's strongest levels take many seconds over: letters at random.
+void WriteSlowXzInput(const std::string &path) {
+  std::string data(40 << 20, '\0');
+  uint64_t state = 88172645463325252ull;
+  for (char &byte : data) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    byte = static_cast<char>('a' + state % 26);
+  }
+  WriteFile(path, data);
+}
+
+// Once the last file is given, xz's threads compress what they hold for far
+// longer than the library's grace after a signal: a stop must not wait for
+// them, or the worker is killed and its lock file stays.
+TEST_F(DepakProgramTest, ATermWhileXzThreadsStillCompressIsAnInterruptionThatLeavesNothing) {
+  WriteSlowXzInput(work_.Join("slow.txt"));
+  StartedProcess started =
+      StartProcess({Depak(), "a", "slow.tar.xz", "-m7", "-mt2", "slow.txt"}, here_);
+  ASSERT_GT(started.pid, 0);
+  std::string shown;
+  char byte;
+  while (shown.find("added: slow.txt") == std::string::npos &&
+         read(started.output, &byte, 1) == 1)
+    shown += byte;
+  ASSERT_NE(std::string::npos, shown.find("added: slow.txt")) << shown;
+  EXPECT_EQ(0, kill(started.pid, SIGTERM));
+  ProcessResult rest = FinishProcess(started);
+  EXPECT_EQ(kDepakInterrupted, rest.exitStatus) << rest.standardError;
+  EXPECT_NE(std::string::npos, rest.standardOutput.find("stopped and undone")) << rest.standardOutput;
+  EXPECT_EQ(std::vector<std::string>{"slow.txt"}, FolderEntries(work_.path()));
 }
 
 TEST_F(DepakProgramTest, BashCompletesLettersSwitchesAndArchivesBySuffix) {

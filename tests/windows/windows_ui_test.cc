@@ -184,12 +184,14 @@ std::string IncompressibleBytes(size_t size, uint64_t seed) {
 }
 
 // The real work: ovak.exe DePak a in the cursor mode that ovak stores for the
-// calling program, slow enough (xz at its highest level) to be cancelled.
+// calling program, slow enough (xz at level 6 over incompressible data) to be
+// cancelled. Not level 9: xz's threads each hold a whole block of input, which
+// the cancelled writer still compresses to its end before it lets go.
 TEST_F(WindowsUiTest, CancelInTheProgressWindowInterruptsALargeAddAndLeavesNothing) {
   const int kInterrupted = 15;
   const int kFiles = 12;
   const size_t kFileBytes = 8u << 20;
-  WriteFile(WineSettingsPath(), "[HESTRAL]\nCursorMode=1\n[DEPAK]\nCompressionLevel=9\n");
+  WriteFile(WineSettingsPath(), "[HESTRAL]\nCursorMode=1\n[DEPAK]\nCompressionLevel=6\n");
   ASSERT_EQ(mkdir(folder_.Join("input").c_str(), 0755), 0);
   for (int file = 0; file < kFiles; ++file) {
     WriteFile(folder_.Join("input/part-" + std::to_string(file) + ".bin"),

@@ -10,23 +10,18 @@
 #include "depak/engine/adding/parallel_zip_entries.h"
 #include "depak/engine/threads/thread_budget.h"
 #include "depak/engine/formats/write_format.h"
+#include "depak/engine/formats/xz_stream.h"
 
 namespace {
 
-// libarchive's level where none is given.
-const int kXzDefaultLevel = 6;
-
-// liblzma's own figure for its threaded encoder, as libarchive sets it up.
+// liblzma's own figure for its encoder, as the stream is set up.
 uint64_t XzMemory(int level, int threads) {
-  lzma_options_lzma options;
-  if (lzma_lzma_preset(&options, static_cast<uint32_t>(level))) return UINT64_MAX;
-  lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
-  lzma_mt mt = {};
-  mt.threads = static_cast<uint32_t>(threads);
-  mt.filters = filters;
-  mt.check = LZMA_CHECK_CRC64;
+  lzma_options_lzma preset;
+  lzma_filter filters[2];
+  lzma_mt options;
+  if (!XzStreamOptions(level, threads, &preset, filters, &options)) return UINT64_MAX;
   if (threads == 1) return lzma_raw_encoder_memusage(filters);
-  return lzma_stream_encoder_mt_memusage(&mt);
+  return lzma_stream_encoder_mt_memusage(&options);
 }
 
 // zstd's figure for one compression context, plus for each worker its job's

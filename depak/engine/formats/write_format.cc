@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "depak/engine/formats/parallel_gzip.h"
+#include "depak/engine/formats/xz_stream.h"
 #include "depak/engine/formats/zstd_frames.h"
 #include "depak/engine/report/library_problem.h"
 #include "depak/engine/system/entry_names.h"
@@ -65,7 +66,8 @@ int FilterLevel(const WriteFormat &format, int level, int defaultLevel) {
 }
 
 bool UsesOwnCompressor(const WriteFormat &format, int threads) {
-  return (format.filter == ARCHIVE_FILTER_GZIP && threads > 1) ||
+  return ((format.filter == ARCHIVE_FILTER_GZIP || format.filter == ARCHIVE_FILTER_XZ) &&
+          threads > 1) ||
          format.filter == ARCHIVE_FILTER_ZSTD;
 }
 
@@ -75,6 +77,9 @@ std::unique_ptr<StreamCompressor> NewOwnCompressor(const WriteFormat &format, in
   if (format.filter == ARCHIVE_FILTER_ZSTD)
     return std::unique_ptr<StreamCompressor>(
         new ZstdFrames(FilterLevel(format, level, kZstdDefaultLevel), threads, std::move(sink)));
+  if (format.filter == ARCHIVE_FILTER_XZ)
+    return std::unique_ptr<StreamCompressor>(
+        new XzStream(FilterLevel(format, level, kXzDefaultLevel), threads, std::move(sink)));
   return std::unique_ptr<StreamCompressor>(
       new ParallelGzip(level < 0 ? Z_DEFAULT_COMPRESSION : level, threads, std::move(sink)));
 }
@@ -90,10 +95,6 @@ bool SetUpWriter(archive *writer, const WriteFormat &format, int level, int thre
       archive_write_add_filter(writer, own ? ARCHIVE_FILTER_NONE : format.filter) == ARCHIVE_OK;
   if (ready && !own && format.levelModule && level >= 0)
     ready = archive_write_set_options(writer, LevelOption(format, level).c_str()) == ARCHIVE_OK;
-  if (ready && !own && format.filter == ARCHIVE_FILTER_XZ && threads > 1) {
-    std::string option = std::string(format.levelModule) + ":threads=" + std::to_string(threads);
-    ready = archive_write_set_options(writer, option.c_str()) == ARCHIVE_OK;
-  }
   // libarchive keeps a copy of the password, which it wipes when freed.
   if (ready && password && !password->empty())
     ready = CanEncrypt(format) &&

@@ -28,16 +28,17 @@ bool IsTarFormat(const WriteFormat &format);
 // "the name must end in .zip, .7z, ...": the suffixes that can be written.
 std::string WritableSuffixesHint();
 
-// zstd's own default level, which tar.zst takes where none is given.
+// zstd's and xz's own default levels, which tar.zst and tar.xz take where none is given.
 const int kZstdDefaultLevel = 3;
+const int kXzDefaultLevel = 6;
 
 // The compressor's own level for our level (-1 for the default, which is
 // then defaultLevel; 0 the fastest where storing is not possible).
 int FilterLevel(const WriteFormat &format, int level, int defaultLevel);
 
 // True when format at threads threads is compressed by a compressor of our
-// own (our parallel gzip; zstd, always, for its check sums), the writer
-// then making the plain tar.
+// own (our parallel gzip; liblzma's threads, which stop when dropped; zstd,
+// always, for its check sums), the writer then making the plain tar.
 bool UsesOwnCompressor(const WriteFormat &format, int threads);
 
 // That compressor, writing to sink; null where libarchive's filter compresses.

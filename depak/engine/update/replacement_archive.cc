@@ -230,7 +230,9 @@ bool ReplacementArchive::FinishWriting(std::string *problem) {
 bool ReplacementArchive::Commit() {
   std::string problem;
   FlushRawBlock();
-  if (!FinishWriting(&problem)) return Fail("cannot write archive", problem);
+  // A compressor that saw a request to stop ends without its output.
+  if (!FinishWriting(&problem))
+    return StopsForInterruption(report_, outcome_) ? false : Fail("cannot write archive", problem);
   if (append_.IsOpen()) return CommitInPlace();
   // A stream is complete once written: nothing to flush or rename.
   if (streamFd_ >= 0) {
