@@ -238,7 +238,8 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
                            limits->lowPriority,
                            options->password,
                            options->nameCodePage,
-                           false};
+                           false,
+                           options->compressionMemoryBase};
   WorkerWatch watch;
   char problem[1024];
   if (!RunWorker(&request, options, limits, &watch, output, outputSize, problem, sizeof problem)) {
@@ -275,7 +276,8 @@ int16_t StreamCommandInWorker(const char *commandLine, DepakReportProc report, v
                            limits->lowPriority,
                            options->password,
                            options->nameCodePage,
-                           options->standardStreams == 1};
+                           options->standardStreams == 1,
+                           options->compressionMemoryBase};
   WorkerWatch watch;
   char problem[1024];
   if (!RunWorker(&request, options, limits, &watch, nullptr, 0, problem, sizeof problem, report,
@@ -294,7 +296,7 @@ int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode,
                              const DepakEngineOptions *options, const WorkerLimits *limits) {
   WorkerRequest request = {WorkerTask::kCheck,   archiveName, 0,      0, 0, !IoCountersKept(),
                            mode,                 limits->lowPriority, nullptr,
-                           options->nameCodePage, false};
+                           options->nameCodePage, false,    0};
   WorkerWatch watch;
   char problem[1024];
   bool ran = RunWorker(&request, nullptr, limits, &watch, nullptr, 0, problem, sizeof problem);
