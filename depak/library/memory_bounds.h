@@ -22,10 +22,11 @@ struct CommandMemory {
 // The bounds of a command. machineBytes: the memory the library sees on
 // the machine (0 when unknown); memoryLimitMb: MemoryLimitMB, 0 when not
 // set. When it is set, it bounds the worker and the threads take a quarter
-// of it (of the machine's, when that is less). A reading command is bounded by kReadingMemoryBytes (half the
-// machine when that is less). A writing one gets what its compression
-// threads may take, a quarter of the machine, and kReadingMemoryBytes
-// beside it for the old archive and the rest of its work.
+// of it (of the machine's, when that is less). A reading command is
+// bounded by kReadingMemoryBytes (half the machine when that is less). A
+// writing one gets what its compression threads may take, a quarter of the
+// machine, and kReadingMemoryBytes beside it for the old archive and the
+// rest of its work.
 CommandMemory CommandMemoryFor(uint64_t machineBytes, unsigned memoryLimitMb, bool writing);
 
 // True for a command line whose command writes an archive (a, d): its

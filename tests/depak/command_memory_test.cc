@@ -55,7 +55,7 @@ TEST(CommandMemoryTest, OnlyAAndDWriteAnArchive) {
     const char *line;
     bool writes;
   } cases[] = {
-      {"a x.zip src", true}, {"  D x.zip y", true}, {"a", true},          {"l x.zip", false},
+      {"a x.zip src", true}, {"  D x.zip y", true}, {"a", true},         {"l x.zip", false},
       {"x x.zip", false},    {"add x.zip", false},  {"\ta\tx.7z", true}, {"", false},
   };
   for (const auto &c : cases) EXPECT_EQ(c.writes, WritesArchive(c.line)) << c.line;

@@ -39,7 +39,8 @@ TEST_F(EngineDirectTest, ProgressComesAfterEachEntryAndEachMegabyteWithTheTotals
   WriteFile(dir_.Join("big/one.bin"), MixedBytes(3 * 1024 * 1024, 1));
   WriteFile(dir_.Join("big/two.bin"), MixedBytes(1024, 2));
   std::vector<ProgressCall> calls;
-  DepakEngineOptions options = {-1, 0, RecordProgress, &calls, nullptr, nullptr, 0, nullptr, 0, 0, 0};
+  DepakEngineOptions options = {-1, 0, RecordProgress, &calls, nullptr, nullptr, 0, nullptr, 0,
+                                0,  0};
   ASSERT_EQ(0, RunEngine(dir_.path(), "a big.tar.gz big", &options).result);
 
   const uint64_t totalBytes = 3 * 1024 * 1024 + 1024;
@@ -220,8 +221,8 @@ void MoveFolderOfFirstTemporary(void *context, const char *path, int created) {
 // by that same path, even when a folder on the way moved in between.
 TEST_F(EngineDirectTest, ATemporarysEndIsAnnouncedByThePathItsCreationWas) {
   TemporaryNotices notices{dir_.path(), {}, {}};
-  DepakEngineOptions options = {-1,       0, nullptr, nullptr, MoveFolderOfFirstTemporary,
-                                &notices, 0, nullptr, 0,       0, 0};
+  DepakEngineOptions options = {
+      -1, 0, nullptr, nullptr, MoveFolderOfFirstTemporary, &notices, 0, nullptr, 0, 0, 0};
   // The folder it made is gone from where it was, so its own look cannot be set at the end.
   EngineReply extracted = RunEngine(dir_.path(), "x many.zip -o out", &options);
   EXPECT_NE(std::string::npos, extracted.report.find("extracted: many/file-139.txt"))

@@ -244,7 +244,8 @@ int main(int argc, char **argv) {
   if (stopper) CloseHandle(stopper);
   g_passwordPipe = HandleArgument(argv[argc - 1]);
   atexit(OnEarlyExit);
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr, 0, 0, 0};
+  DepakEngineOptions options = {-1,      0, nullptr, nullptr, TellTemporary, nullptr, 1,
+                                nullptr, 0, 0,       0};
   int16_t result = running     ? Run(engine, argv, &options)
                    : streaming ? Stream(engine, argv, &options)
                                : Check(engine, argv, &options);
