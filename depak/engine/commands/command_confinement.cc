@@ -34,7 +34,9 @@ bool IsRegularFile(const std::string &path) {
 // The standard streams are open before the confinement and need no grant:
 // an archive or a folder named "-" there grants nothing.
 bool ConfineToCommand(const Command &command) {
-  if (!CanConfine()) return false;
+  // Where the system cannot confine, the folders are still told: the library
+  // removes no temporary outside them.
+  bool confinable = CanConfine();
   // Libraries loaded late (character set converters, filter programs).
   std::vector<ConfinementGrant> grants = {{"/usr", ConfinedAccess::kReadTree}};
   if (!command.archiveIsStream) grants.push_back({command.archive, ConfinedAccess::kReadFile});
@@ -43,7 +45,7 @@ bool ConfineToCommand(const Command &command) {
     case 'e': {
       if (command.dataToOutput) break;
       std::string destination = command.destination.empty() ? "." : command.destination;
-      if ((command.archiveIsStream || IsRegularFile(command.archive)) &&
+      if (confinable && (command.archiveIsStream || IsRegularFile(command.archive)) &&
           !MakeDestination(command.destination))
         return false;
       grants.push_back({destination, ConfinedAccess::kAll});
@@ -57,7 +59,7 @@ bool ConfineToCommand(const Command &command) {
       if (!command.archiveIsStream) {
         grants.push_back({FolderOf(command.archive), ConfinedAccess::kAll});
         // Writers that spool to a temporary file (7z) make it there, not in /tmp.
-        SpoolTemporariesIn(FolderOf(command.archive));
+        if (confinable) SpoolTemporariesIn(FolderOf(command.archive));
       }
       // The compression threads are counted from the memory and the cgroup's limits.
       grants.push_back({"/proc/meminfo", ConfinedAccess::kReadFile});
@@ -70,7 +72,7 @@ bool ConfineToCommand(const Command &command) {
   for (const ConfinementGrant &grant : grants)
     if (grant.access == ConfinedAccess::kAll) TemporaryFolder(grant.path);
   TemporaryFolder("");
-  return ConfineTo(grants);
+  return confinable && ConfineTo(grants);
 }
 
 bool ConfineToReading(const char *archivePath) {

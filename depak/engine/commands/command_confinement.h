@@ -7,9 +7,12 @@
 
 struct Command;
 
-// Confines the calling process for command. The destination of x and e is
-// made here when the archive exists, since a folder that does not exist yet
-// cannot be granted. False when the system cannot confine or refused.
+// Tells the folders that command may write in (the library removes no
+// temporary outside them), on every system, and confines the calling
+// process for command where the system can. The destination of x and e is
+// then made here when the archive exists, since a folder that does not
+// exist yet cannot be granted. False when the system cannot confine or
+// refused.
 bool ConfineToCommand(const Command &command);
 
 // Confines the calling process to reading archivePath, for an archive check.

@@ -248,8 +248,8 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
   BeginTemporaries(&watch->temporaries);
   watch->channelFd = channel[0];
   watch->messages.options = options;
-  watch->messages.temporary = NoteWorkerTemporary;
-  watch->messages.temporaryContext = &watch->temporaries;
+  watch->messages.temporary = NoteTemporaryMessage;
+  watch->messages.temporaryContext = &watch->temporaries.told;
   if (sink) {
     watch->messages.reportText = sink->write;
     watch->messages.reportContext = sink->context;

@@ -195,6 +195,7 @@ bool RunWorker(const WorkerRequest *request, const DepakEngineOptions *options,
   watch->messages.reportText = reportText;
   watch->messages.reportContext = reportContext;
   watch->messages.options = options;
+  BeginTemporaryList(&watch->temporaries, kWindowsPaths);
   watch->messages.temporary = NoteTemporaryMessage;
   watch->messages.temporaryContext = &watch->temporaries;
   FILETIME begun;
