@@ -6,16 +6,19 @@
 #include "depak/engine/command.h"
 #include "depak/engine/extraction/extract_tree.h"
 #include "depak/engine/report/temporary_notice.h"
+#include "depak/engine/system/caller_names.h"
 #include "depak/engine/system/confinement.h"
 #include "depak/engine/system/file_status.h"
 
 namespace {
 
-// The folder that holds path: "." for a bare name.
+// The folder that holds path: "." for a bare name, the root ("/", "C:/")
+// for a name in it.
 std::string FolderOf(const std::string &path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  size_t root = NameRootLength(path);
+  return path.substr(0, slash < root ? root : slash);
 }
 
 // Made as extraction makes it; a failure is left for extraction to report.
