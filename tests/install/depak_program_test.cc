@@ -311,6 +311,36 @@ TEST_F(DepakProgramTest, DashReadsTheArchiveFromStandardInputForLTXAndE) {
       << deleted.standardError;
 }
 
+// A file redirected into depak is read from where the caller left it, and
+// the data of an entry passed over is skipped by seeking, landing exactly on
+// the next header.
+TEST_F(DepakProgramTest, AFileOnStandardInputIsReadFromWhereItStandsAndSkippedThrough) {
+  WriteStreamFixture(work_);
+  ProcessResult made = Run({"a", "docs.tar", "docs/sub/b.bin", "docs/sub/c.txt"});
+  ASSERT_EQ(0, made.exitStatus) << made.standardOutput << made.standardError;
+  std::string archive;
+  ASSERT_TRUE(ReadFile(work_.Join("docs.tar"), &archive));
+  WriteFile(work_.Join("after-junk"), "JUNK!!!" + archive);
+  // The shell reads the seven bytes of junk; depak takes the file from there.
+  auto fromFile = [this](const std::vector<std::string> &arguments) {
+    std::vector<std::string> argv = {
+        "/bin/sh", "-c", "{ dd bs=7 count=1 of=/dev/null 2>/dev/null; exec \"$@\"; } <after-junk",
+        "sh", Depak()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProcess(argv, here_);
+  };
+  ProcessResult listed = fromFile({"l", "-s", "-"});
+  EXPECT_EQ(0, listed.exitStatus) << listed.standardError;
+  EXPECT_EQ(std::vector<std::string>({"docs/sub/b.bin", "docs/sub/c.txt"}),
+            ListedNames(listed.standardOutput));
+  ProcessResult extracted = fromFile({"x", "-", "-o", "out", "docs/sub/c.txt"});
+  EXPECT_EQ(0, extracted.exitStatus) << extracted.standardOutput << extracted.standardError;
+  std::string c;
+  EXPECT_TRUE(ReadFile(work_.Join("out/docs/sub/c.txt"), &c));
+  EXPECT_EQ("c\n", c);
+  EXPECT_EQ(std::vector<std::string>{"c.txt"}, FolderEntries(work_.Join("out/docs/sub")));
+}
+
 TEST_F(DepakProgramTest, ATarOnStandardOutputIsTheArchiveAndNothingElse) {
   WriteStreamFixture(work_);
   struct Case {
