@@ -12,6 +12,9 @@ cd "$(dirname "$0")/.."
 before=$(realpath "$1")
 after=$(realpath "$2")
 runs=${3:-1000}
+# Short rounds: the machine's load moves within seconds, and the three
+# commands differ by less than it does.
+rounds=50
 for build in "$before" "$after"; do
   [ -e "$build/ovak" ] || { echo "no $build/ovak: build first" >&2; exit 1; }
 done
@@ -39,7 +42,7 @@ cmp "$work/w-before.txt" "$work/w-after.txt" || { echo "the two listings differ"
 arguments=()
 for i in "${!commands[@]}"; do arguments+=(--command-name "${names[$i]}" "${commands[$i]}"); done
 for round in $(seq "$rounds"); do
-  time_round "$work/times-$round.json" 20 "${arguments[@]}"
+  time_round "$work/times-$round.json" 3 "${arguments[@]}"
 done
 echo "## Time per run ($runs runs each in $rounds rounds, hyperfine -N, load average $(cut -d' ' -f1 /proc/loadavg))"
 python3 bench/medians.py --title "Median / before" --denominator "before: l small.zip" \
