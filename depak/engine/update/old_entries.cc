@@ -33,7 +33,7 @@ bool FromZipDirectory(const std::string &path, const FileStatus &old, unsigned n
   if (!ReadZipDirectory(fd.get(), now.size, 0, &records, &directoryOffset, &why)) return false;
   OldEntries found;
   CodePageText codePage;
-  if (!codePage.Open(nameCodePage)) codePage.Open(DefaultNameCodePage());
+  codePage.Choose(nameCodePage, DefaultNameCodePage());
   for (const ZipDirectoryEntry &record : records) {
     ZipEntryTime time;
     if (!ZipRecordTime(record.record, &time)) return false;
