@@ -494,16 +494,16 @@ std::string ErrorsOnTerminal(const std::vector<std::string> &arguments, const st
   return shown;
 }
 
-// Some seconds of compression: pseudo-random bytes at the strongest level
-// on one thread.
-void WriteSlowInput(const std::string &path) {
-  std::string data(48 << 20, '\0');
+// Some seconds of compression at the strongest levels: pseudo-random bytes,
+// or letters at random (which xz's match finder takes longest over).
+void WriteSlowInput(const std::string &path, size_t size = 48 << 20, bool letters = false) {
+  std::string data(size, '\0');
   uint64_t state = 88172645463325252ull;
   for (char &byte : data) {
     state ^= state << 13;
     state ^= state >> 7;
     state ^= state << 17;
-    byte = static_cast<char>(state);
+    byte = static_cast<char>(letters ? 'a' + state % 26 : state);
   }
   WriteFile(path, data);
 }
@@ -531,24 +531,11 @@ TEST_F(DepakProgramTest, TheBarShowsOnATerminalForLongWorkAndNeverThroughAPipeOr
   EXPECT_EQ(std::string::npos, piped.standardOutput.find("\033[K"));
 }
 
-// Text that xz's strongest levels take many seconds over: letters at random.
-void WriteSlowXzInput(const std::string &path) {
-  std::string data(40 << 20, '\0');
-  uint64_t state = 88172645463325252ull;
-  for (char &byte : data) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    byte = static_cast<char>('a' + state % 26);
-  }
-  WriteFile(path, data);
-}
-
 // Once the last file is given, xz's threads compress what they hold for far
 // longer than the library's grace after a signal: a stop must not wait for
 // them, or the worker is killed and its lock file stays.
 TEST_F(DepakProgramTest, ATermWhileXzThreadsStillCompressIsAnInterruptionThatLeavesNothing) {
-  WriteSlowXzInput(work_.Join("slow.txt"));
+  WriteSlowInput(work_.Join("slow.txt"), 40 << 20, true);
   StartedProcess started =
       StartProcess({Depak(), "a", "slow.tar.xz", "-m7", "-mt2", "slow.txt"}, here_);
   ASSERT_GT(started.pid, 0);
