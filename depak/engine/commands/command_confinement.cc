@@ -22,9 +22,9 @@ std::string FolderOf(const std::string &path) {
 }
 
 // Made as extraction makes it; a failure is left for extraction to report.
-bool MakeDestination(const std::string &folder) {
+void MakeDestination(const std::string &folder) {
   ExtractTree tree;
-  return tree.Open(folder);
+  tree.Open(folder);
 }
 
 bool IsRegularFile(const std::string &path) {
@@ -48,9 +48,9 @@ bool ConfineToCommand(const Command &command) {
     case 'e': {
       if (command.dataToOutput) break;
       std::string destination = command.destination.empty() ? "." : command.destination;
-      if (confinable && (command.archiveIsStream || IsRegularFile(command.archive)) &&
-          !MakeDestination(command.destination))
-        return false;
+      // One that cannot be made gets no rule: extraction then fails on it.
+      if (confinable && (command.archiveIsStream || IsRegularFile(command.archive)))
+        MakeDestination(command.destination);
       grants.push_back({destination, ConfinedAccess::kAll});
       break;
     }
@@ -75,10 +75,10 @@ bool ConfineToCommand(const Command &command) {
   for (const ConfinementGrant &grant : grants)
     if (grant.access == ConfinedAccess::kAll) TemporaryFolder(grant.path);
   TemporaryFolder("");
-  return confinable && ConfineTo(grants);
+  return !confinable || ConfineTo(grants);
 }
 
 bool ConfineToReading(const char *archivePath) {
-  if (!CanConfine()) return false;
+  if (!CanConfine()) return true;
   return ConfineTo({{"/usr", ConfinedAccess::kReadTree}, {archivePath, ConfinedAccess::kReadFile}});
 }
