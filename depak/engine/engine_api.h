@@ -43,6 +43,10 @@ struct DepakEngineOptions {
   // output (a), and x and e with "-o -" write the files' data to standard
   // output; 0: "-" is a name like any other. For depak's streamed call only.
   int standardStreams;
+  // The memory of which the compression threads take a quarter, lowered by
+  // the machine's and its cgroup's (threads/thread_budget.h): the worker's
+  // bound beside what its reading needs; 0: the memory the process may use.
+  uint64_t compressionMemoryBase;
 };
 
 // One line of the report as soon as it is made, with its newline; problem is

@@ -19,7 +19,7 @@
 namespace {
 
 const DepakEngineOptions kDefaultOptions = {-1,      0, nullptr, nullptr, nullptr,
-                                            nullptr, 0, nullptr, 0,       0};
+                                            nullptr, 0, nullptr, 0,       0, 0};
 
 void RunCommand(const char *commandLine, const DepakEngineOptions &options, Report *report,
                 Outcome *outcome) {

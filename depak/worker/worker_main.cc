@@ -27,9 +27,9 @@
 
 namespace {
 
-const int kRunArguments = 9;
+const int kRunArguments = 10;
 const int kCheckArguments = 7;
-const int kStreamArguments = 9;
+const int kStreamArguments = 10;
 
 bool g_finished = false;
 
@@ -128,6 +128,7 @@ int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
   if (atoi(argv[5]) != 0) options->progress = TellProgress;
   unsigned long outputSize = strtoul(argv[6], nullptr, 10);
   options->nameCodePage = atoi(argv[7]);
+  options->compressionMemoryBase = strtoull(argv[8], nullptr, 10);
   char *output = outputSize <= UINT16_MAX ? MapReport(outputSize) : nullptr;
   if (!output) return kDepakInternalError;
   if (!engine) {
@@ -142,7 +143,7 @@ int16_t Run(void *engine, char **argv, DepakEngineOptions *options) {
     return kDepakEngineUnavailable;
   }
   options->password = ReceivePassword();
-  int16_t result = run(argv[8], output, static_cast<uint16_t>(outputSize), options);
+  int16_t result = run(argv[9], output, static_cast<uint16_t>(outputSize), options);
   ForgetPassword(const_cast<char *>(options->password));
   options->password = nullptr;
   return result;
@@ -156,6 +157,7 @@ int16_t Stream(void *engine, char **argv, DepakEngineOptions *options) {
   if (atoi(argv[5]) != 0) options->progress = TellProgress;
   options->nameCodePage = atoi(argv[6]);
   options->standardStreams = atoi(argv[7]) == 1;
+  options->compressionMemoryBase = strtoull(argv[8], nullptr, 10);
   char line[512];
   if (!engine) {
     const char *problem = dlerror();
@@ -171,7 +173,7 @@ int16_t Stream(void *engine, char **argv, DepakEngineOptions *options) {
     return kDepakEngineUnavailable;
   }
   options->password = ReceivePassword();
-  int16_t result = stream(argv[8], TellReportText, nullptr, options);
+  int16_t result = stream(argv[9], TellReportText, nullptr, options);
   ForgetPassword(const_cast<char *>(options->password));
   options->password = nullptr;
   return result;
@@ -208,7 +210,8 @@ int main(int argc, char **argv) {
   LimitMemory(argv[2]);
   void *engine = LoadEngine(argv[0]);
   atexit(OnEarlyExit);
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr, 0, 0};
+  DepakEngineOptions options = {-1,      0, nullptr, nullptr, TellTemporary, nullptr, 1,
+                                nullptr, 0, 0,       0};
   int16_t result = running     ? Run(engine, argv, &options)
                    : streaming ? Stream(engine, argv, &options)
                                : Check(engine, argv, &options);

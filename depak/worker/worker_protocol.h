@@ -1,27 +1,29 @@
 // What the worker process (depak-worker) and DEPAK.DLL say to each other.
 //
 // The library starts the worker as
-//   depak-worker run MEMORY LEVEL OVERWRITE PROGRESS OUTPUTSIZE CODEPAGE COMMANDLINE
+//   depak-worker run MEMORY LEVEL OVERWRITE PROGRESS OUTPUTSIZE CODEPAGE BASE COMMANDLINE
 //   depak-worker check MEMORY PROGRESS MODE CODEPAGE ARCHIVE
-//   depak-worker stream MEMORY LEVEL OVERWRITE PROGRESS CODEPAGE STREAMS COMMANDLINE
+//   depak-worker stream MEMORY LEVEL OVERWRITE PROGRESS CODEPAGE STREAMS BASE COMMANDLINE
 // with the channel (the write end of a pipe) as descriptor 3 and, for run,
 // the report (a memory file of OUTPUTSIZE + 1 bytes, all zero) as descriptor
 // 4, into which the engine writes its report as it goes, so that the lines
 // written before a crash survive it. MEMORY bounds the worker's address
 // space in bytes (0: no bound); PROGRESS 1 asks for progress messages;
-// CODEPAGE is the options' nameCodePage.
+// CODEPAGE is the options' nameCodePage; BASE, in bytes, is the memory of
+// which the compression threads take a quarter
+// (DepakEngineOptions.compressionMemoryBase).
 // STREAMS 1 gives the command the caller's standard input and output, which
 // the worker then has as its own (DepakEngineOptions.standardStreams).
 // When the bare -p of a run or stream has a password, descriptor 5 is the read end of a pipe
 // that holds it (at most 1024 bytes), never the command line or environment.
 //
 // On Windows the library starts depak-worker.exe by its full path as
-//   depak-worker.exe run LEVEL OVERWRITE PROGRESS OUTPUTSIZE CODEPAGE COMMANDSIZE CHANNEL MAPPING
-//                        STOP PASSWORD
+//   depak-worker.exe run LEVEL OVERWRITE PROGRESS OUTPUTSIZE CODEPAGE BASE COMMANDSIZE CHANNEL
+//                        MAPPING STOP PASSWORD
 //   depak-worker.exe check PROGRESS MODE CODEPAGE NAMESIZE CHANNEL MAPPING STOP PASSWORD
-//   depak-worker.exe stream LEVEL OVERWRITE PROGRESS CODEPAGE STREAMS COMMANDSIZE CHANNEL MAPPING
-//                           STOP PASSWORD
-// (CODEPAGE and STREAMS as above; for STREAMS 1 the worker's standard input
+//   depak-worker.exe stream LEVEL OVERWRITE PROGRESS CODEPAGE STREAMS BASE COMMANDSIZE CHANNEL
+//                           MAPPING STOP PASSWORD
+// (CODEPAGE, STREAMS and BASE as above; for STREAMS 1 the worker's standard input
 // and output are the caller's, else it has none of the caller's) where CHANNEL (the pipe's write end), MAPPING (a shared mapping), STOP
 // (an event that asks the work to stop) and PASSWORD (the read end of a
 // pipe that holds the bare -p's password, at most kMostPasswordBytes; 0 for
@@ -66,9 +68,9 @@ const size_t kMostPasswordBytes = 1024;
 const char kWorkerRun[] = "run";
 const char kWorkerCheck[] = "check";
 const char kWorkerStream[] = "stream";
-const int kWindowsRunArguments = 12;
+const int kWindowsRunArguments = 13;
 const int kWindowsCheckArguments = 10;
-const int kWindowsStreamArguments = 12;
+const int kWindowsStreamArguments = 13;
 
 const uint8_t kProgressMessage = 'P';
 const uint8_t kTemporaryMessage = 'T';

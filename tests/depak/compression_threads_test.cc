@@ -47,7 +47,7 @@ TEST(ThreadBudgetTest, MemoryBoundIsAQuarterOfTheLowestLimitSet) {
       {"no machine figure, a cgroup", {0, 2 * g, 0}, g / 2},
       {"nothing known", {0, 0, 0}, 0},
   };
-  for (const auto &c : cases) EXPECT_EQ(c.bound, CompressionMemoryBound(c.limits)) << c.what;
+  for (const auto &c : cases) EXPECT_EQ(c.bound, CompressionMemoryBound(c.limits, 0)) << c.what;
 }
 
 TEST(ThreadBudgetTest, ThreadsStopWhereTheNextOneWouldNotFit) {
@@ -61,8 +61,8 @@ TEST(ThreadBudgetTest, TheProcessHasCoresAndMemory) {
   EXPECT_GE(UsableCores(), 1);
   MemoryLimits limits = MemoryLimitsHere();
   EXPECT_GT(limits.physical, 0u);
-  EXPECT_GT(CompressionMemoryBoundHere(), 0u);
-  EXPECT_LE(CompressionMemoryBoundHere(), limits.physical / 4);
+  EXPECT_GT(CompressionMemoryBoundHere(0), 0u);
+  EXPECT_LE(CompressionMemoryBoundHere(0), limits.physical / 4);
 }
 
 // A small bound cuts xz's threads to what liblzma says fits; zstd, gzip and

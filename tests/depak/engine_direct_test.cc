@@ -39,7 +39,8 @@ TEST_F(EngineDirectTest, ProgressComesAfterEachEntryAndEachMegabyteWithTheTotals
   WriteFile(dir_.Join("big/one.bin"), MixedBytes(3 * 1024 * 1024, 1));
   WriteFile(dir_.Join("big/two.bin"), MixedBytes(1024, 2));
   std::vector<ProgressCall> calls;
-  DepakEngineOptions options = {-1, 0, RecordProgress, &calls, nullptr, nullptr, 0, nullptr, 0, 0};
+  DepakEngineOptions options = {-1, 0, RecordProgress, &calls, nullptr, nullptr, 0, nullptr, 0,
+                                0,  0};
   ASSERT_EQ(0, RunEngine(dir_.path(), "a big.tar.gz big", &options).result);
 
   const uint64_t totalBytes = 3 * 1024 * 1024 + 1024;
@@ -98,9 +99,9 @@ TEST_F(EngineDirectTest, TheCompressionLevelComesFromTheOptionsUnlessASwitchSets
     EXPECT_EQ(0, stat(dir_.Join(name).c_str(), &info)) << name;
     return info.st_size;
   };
-  DepakEngineOptions store = {0, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
-  DepakEngineOptions best = {9, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
-  DepakEngineOptions fast = {1, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
+  DepakEngineOptions store = {0, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0, 0};
+  DepakEngineOptions best = {9, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0, 0};
+  DepakEngineOptions fast = {1, 0, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0, 0};
   ASSERT_EQ(0, RunEngine(dir_.path(), "a stored.zip data.txt", &store).result);
   ASSERT_EQ(0, RunEngine(dir_.path(), "a best.tar.xz data.txt", &best).result);
   ASSERT_EQ(0, RunEngine(dir_.path(), "a fast.tar.xz data.txt", &fast).result);
@@ -140,7 +141,7 @@ TEST_F(EngineDirectTest, NoOptionsMeansTheDefaults) {
   WriteFile(dir_.Join("many/file-100.txt"), "local\n");
   EngineReply reply = RunEngine(dir_.path(), "x many.zip many/file-100.txt", nullptr);
   EXPECT_EQ(kDepakNotOverwritten, reply.result) << reply.report;
-  DepakEngineOptions overwrite = {-1, 1, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
+  DepakEngineOptions overwrite = {-1, 1, nullptr, nullptr, nullptr, nullptr, 0, nullptr, 0, 0, 0};
   EXPECT_EQ(0, RunEngine(dir_.path(), "x many.zip many/file-100.txt", &overwrite).result);
   std::string text;
   ASSERT_TRUE(ReadFile(dir_.Join("many/file-100.txt"), &text));
@@ -171,7 +172,7 @@ TEST_F(EngineDirectTest, AStopAskedFromAnotherThreadEndsTheWorkCleanlyAsInterrup
     SCOPED_TRACE(command);
     bool asked = false;
     DepakEngineOptions options = {
-        -1, 0, StopFromAnotherThread, &asked, nullptr, nullptr, 0, nullptr, 0, 0};
+        -1, 0, StopFromAnotherThread, &asked, nullptr, nullptr, 0, nullptr, 0, 0, 0};
     EngineReply reply = RunEngine(dir_.path(), command, &options);
     ASSERT_TRUE(asked) << "the work never reported progress";
     EXPECT_EQ(kDepakInterrupted, reply.result) << reply.report;
@@ -220,8 +221,8 @@ void MoveFolderOfFirstTemporary(void *context, const char *path, int created) {
 // by that same path, even when a folder on the way moved in between.
 TEST_F(EngineDirectTest, ATemporarysEndIsAnnouncedByThePathItsCreationWas) {
   TemporaryNotices notices{dir_.path(), {}, {}};
-  DepakEngineOptions options = {-1,       0, nullptr, nullptr, MoveFolderOfFirstTemporary,
-                                &notices, 0, nullptr, 0,       0};
+  DepakEngineOptions options = {
+      -1, 0, nullptr, nullptr, MoveFolderOfFirstTemporary, &notices, 0, nullptr, 0, 0, 0};
   // The folder it made is gone from where it was, so its own look cannot be set at the end.
   EngineReply extracted = RunEngine(dir_.path(), "x many.zip -o out", &options);
   EXPECT_NE(std::string::npos, extracted.report.find("extracted: many/file-139.txt"))

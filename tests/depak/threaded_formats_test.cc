@@ -39,6 +39,17 @@ class ThreadedFormatsTest : public testing::Test {
     return ExtractedByTool(dir_, argv, folder);
   }
 
+  // The blocks of an xz stream, as xz counts them; -1 when it cannot.
+  int XzBlocks(const std::string &archive) {
+    std::string list = Tool({"/usr/bin/xz", "--robot", "--list", archive}).standardOutput;
+    size_t at = list.find("\ntotals\t");
+    EXPECT_NE(std::string::npos, at) << list;
+    if (at == std::string::npos) return -1;
+    // totals <streams> <blocks> ...
+    size_t start = list.find('\t', list.find('\t', at + 1) + 1) + 1;
+    return std::stoi(list.substr(start));
+  }
+
   ScopedTempDir dir_;
   FileTree expected_;
 };
@@ -76,16 +87,26 @@ TEST_F(ThreadedFormatsTest, EveryFormatMadeWithThreadsIsReadByOtherTools) {
 TEST_F(ThreadedFormatsTest, ThreadsSplitXzIntoBlocksAndOneThreadDoesNot) {
   Make("four.tar.xz", {"-mt", "4", "-m1"});
   Make("one.tar.xz", {"-mt1", "-m1"});
-  auto blocks = [&](const char *archive) {
-    std::string list = Tool({"/usr/bin/xz", "--robot", "--list", archive}).standardOutput;
-    size_t at = list.find("\ntotals\t");
-    EXPECT_NE(std::string::npos, at) << list;
-    // totals <streams> <blocks> ...
-    size_t start = list.find('\t', list.find('\t', at + 1) + 1) + 1;
-    return std::stoi(list.substr(start));
-  };
-  EXPECT_GE(blocks("four.tar.xz"), 3);
-  EXPECT_EQ(1, blocks("one.tar.xz"));
+  EXPECT_GE(XzBlocks("four.tar.xz"), 3);
+  EXPECT_EQ(1, XzBlocks("one.tar.xz"));
+}
+
+// Without -mt or a level, a writing command's default memory bound holds
+// several xz threads at xz's own level 6 (blocks of 24 MiB): the threads'
+// bound is not squeezed by the worker's own.
+TEST_F(ThreadedFormatsTest, XzAtItsDefaultLevelGetsSeveralThreadsWithinTheDefaultBound) {
+  std::mt19937 random(6);
+  std::string pattern(4096, '\0');
+  for (char &byte : pattern) byte = static_cast<char>(random());
+  ASSERT_EQ(0, mkdir(dir_.Join("big").c_str(), 0755));
+  {
+    std::ofstream large(dir_.Join("big/data.bin"), std::ios::binary);
+    for (int i = 0; i < 60 * 256; ++i) large << pattern;
+    ASSERT_TRUE(large.good());
+  }
+  DePakResult made = RunDePak(dir_, {"a", "big.tar.xz", "big"});
+  ASSERT_EQ(0, made.exitStatus) << made.report;
+  EXPECT_GE(XzBlocks("big.tar.xz"), 2);
 }
 
 // A delete rewrites with threads too, and the rest of the archive survives it.

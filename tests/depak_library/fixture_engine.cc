@@ -17,6 +17,9 @@
 //                                temporary; told: only tell it; then crash
 //   resulthang                   send the result 0 on the worker's channel,
 //                                then hang
+//   a ..., l ...                 report the worker's memory bounds: its
+//                                address-space limit and compressionMemoryBase
+//                                (the library takes "a" for a writing command)
 // DepakEngineCheck appends the arrangement to the file archiveName and
 // returns 1; it returns 0 when that file does not exist.
 #include <dlfcn.h>
@@ -155,6 +158,13 @@ extern "C" __attribute__((visibility("default"))) int16_t DepakEngineRun(
   output[0] = '\0';
   if (strcmp(verb, "password") == 0) {
     ObservePassword(commandLine, options, output, outputSize + 1u);
+  } else if (strcmp(verb, "a") == 0 || strcmp(verb, "l") == 0) {
+    struct rlimit space;
+    unsigned long long bound = getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY
+                                   ? static_cast<unsigned long long>(space.rlim_cur)
+                                   : 0;
+    snprintf(output, outputSize + 1u, "address-space=%llu base=%llu\n", bound,
+             static_cast<unsigned long long>(options->compressionMemoryBase));
   } else if (strcmp(verb, "observe") == 0) {
     Observe(options, output, outputSize + 1u);
   } else if (strcmp(verb, "progress") == 0) {

@@ -1,5 +1,7 @@
 // The library's options in [DEPAK] of ARCHIVER.INI, as the engine gets them.
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
 
 #include "depak/library/options.h"
 #include "tests/depak_library/library_fixture.h"
@@ -40,7 +42,7 @@ TEST_F(LibraryOptionsTest, EngineGetsTheStoredOptionsAndDefaultsForBadOnes) {
 TEST_F(LibraryOptionsTest, LimitsOutOfRangeReadAsTheirDefault) {
   struct Case {
     const char *value;
-    unsigned memoryMb;  // 0: half the physical memory
+    unsigned memoryMb;  // 0: by the command
     unsigned watchdogSeconds;
   } cases[] = {
       {"", 0, 60},          {"0", 0, 60},           {"1", 64, 1},
@@ -65,6 +67,39 @@ TEST_F(LibraryOptionsTest, LimitsOutOfRangeReadAsTheirDefault) {
   ReadLibraryOptions(&options);
   EXPECT_EQ(kDefaultCompressionLevel, options.compressionLevel);
   EXPECT_EQ(0, options.overwriteByDefault);
+}
+
+// The bounds the worker really runs under, as the stand-in engine sees them
+// there: its address-space limit and the base of its compression threads.
+TEST_F(LibraryOptionsTest, TheWorkersMemoryBoundsFitTheCommand) {
+  const unsigned long long mb = 1024 * 1024;
+  const unsigned long long machine =
+      static_cast<unsigned long long>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+  const unsigned long long reading = machine / 2 < 1024 * mb ? machine / 2 : 1024 * mb;
+  struct Case {
+    const char *settings;
+    const char *command;
+    unsigned long long addressSpace;
+    unsigned long long base;
+  } cases[] = {
+      {"", "l x.zip", reading, reading},
+      {"", "a x.tar.xz tree", machine / 4 + 1024 * mb, machine},
+      {"[DEPAK]\nMemoryLimitMB=300\n", "a x.tar.xz tree", 300 * mb, 300 * mb},
+      {"[DEPAK]\nMemoryLimitMB=300\n", "l x.zip", 300 * mb, 300 * mb},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.settings) + c.command);
+    WriteSettings(c.settings);
+    std::string observed = RunDePak(c.command);
+    unsigned long long addressSpace = 0, base = 0;
+    ASSERT_EQ(2, sscanf(observed.c_str(), "address-space=%llu base=%llu", &addressSpace, &base))
+        << observed;
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' build bounds its worker through ASAN_OPTIONS instead.
+    EXPECT_EQ(c.addressSpace, addressSpace);
+#endif
+    EXPECT_EQ(c.base, base);
+  }
 }
 
 }  // namespace

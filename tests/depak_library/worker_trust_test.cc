@@ -3,6 +3,7 @@
 // fresh files removed; one that hangs after its result is ended by the
 // watchdog.
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,12 +96,84 @@ TEST_F(WorkerTrustTest, AWritableFolderCountsAsItsPlainPath) {
     usleep(20000);
     std::string temporary = folder + "/.depak-abcdefghij";
     WriteFile(temporary, "");
-    NoteWritableFolder(&list, row.told.data(), row.told.size());
-    NoteWorkerTemporary(&list, temporary.data(), temporary.size(), 1);
+    NoteWritableFolder(&list.told, row.told.data(), row.told.size());
+    NoteTemporaryMessage(&list.told, temporary.data(), temporary.size(), 1);
     RemoveTemporaries(&list, nullptr, nullptr);
     EXPECT_EQ(row.removed, !FileExists(temporary));
     unlink(temporary.c_str());
   }
+}
+
+// The shared rules of names, on each system's paths: what lies below a
+// folder the command may write, without "..", empty or "." parts, and on
+// Windows without parts that the system reads as other names.
+TEST(WorkerTemporaryNamesTest, APathCountsOnlyBelowAFolderTheWorkerNamedFirst) {
+  const struct {
+    const char *what;
+    PathSyntax syntax;
+    const char *folder;
+    const char *path;
+    const char *below;  // null: in no writable folder
+  } rows[] = {
+      {"posix below", kPosixPaths, "/home/u/dest/", "/home/u/dest/a/.depak-x", "a/.depak-x"},
+      {"posix the root", kPosixPaths, "/", "/.depak-x", ".depak-x"},
+      {"posix beside", kPosixPaths, "/home/u/dest", "/home/u/destination/x", nullptr},
+      {"posix dot-dot", kPosixPaths, "/home/u/dest", "/home/u/dest/../x", nullptr},
+      {"posix dot", kPosixPaths, "/home/u/dest", "/home/u/dest/./x", nullptr},
+      {"posix empty part", kPosixPaths, "/home/u/dest", "/home/u/dest//x", nullptr},
+      {"posix folder itself", kPosixPaths, "/home/u/dest", "/home/u/dest/", nullptr},
+      {"posix backslash is a name", kPosixPaths, "/d", "/d/..\\x", "..\\x"},
+      {"posix folder with dot-dot", kPosixPaths, "/d/../e", "/d/../e/x", nullptr},
+      {"posix relative folder", kPosixPaths, "d", "d/x", nullptr},
+      {"windows below", kWindowsPaths, "C:\\dest", "C:\\dest\\a\\.depak-x", "a\\.depak-x"},
+      {"windows slash parts", kWindowsPaths, "C:\\dest", "C:\\dest/a/x", "a/x"},
+      {"windows the drive", kWindowsPaths, "C:\\", "C:\\x", "x"},
+      {"windows a server", kWindowsPaths, "\\\\srv\\share", "\\\\srv\\share\\x", "x"},
+      {"windows dot-dot", kWindowsPaths, "C:\\dest", "C:\\dest\\..\\x", nullptr},
+      {"windows slash dot-dot", kWindowsPaths, "C:\\dest", "C:\\dest/../x", nullptr},
+      {"windows dot-dot-space", kWindowsPaths, "C:\\dest", "C:\\dest\\.. \\x", nullptr},
+      {"windows dots at the end", kWindowsPaths, "C:\\dest", "C:\\dest\\...\\x", nullptr},
+      {"windows a stream", kWindowsPaths, "C:\\dest", "C:\\dest\\x:y", nullptr},
+      {"windows beside", kWindowsPaths, "C:\\dest", "C:\\destx\\y", nullptr},
+      {"windows drive-relative folder", kWindowsPaths, "C:dest", "C:dest\\x", nullptr},
+      {"windows rooted folder", kWindowsPaths, "\\dest", "\\dest\\x", nullptr},
+      {"windows folder's trailing separator", kWindowsPaths, "C:\\dest\\.\\", "C:\\dest\\x",
+       "x"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    TemporaryList list;
+    BeginTemporaryList(&list, row.syntax);
+    NoteWritableFolder(&list, row.folder, strlen(row.folder));
+    // Folders named after the list's end are not believed.
+    NoteWritableFolder(&list, "", 0);
+    NoteWritableFolder(&list, "/", 1);
+    NoteWritableFolder(&list, "C:\\", 3);
+    size_t folderLength = 0;
+    const char *below = BelowWritableFolder(&list, row.path, &folderLength);
+    if (row.below) {
+      ASSERT_NE(nullptr, below);
+      EXPECT_STREQ(row.below, below);
+      // The folder, then its separator unless it ends in one (a root).
+      EXPECT_TRUE(below == row.path + folderLength || below == row.path + folderLength + 1);
+    } else {
+      EXPECT_EQ(nullptr, below) << below;
+    }
+    ClearTemporaries(&list);
+  }
+}
+
+TEST(WorkerTemporaryNamesTest, OnlyTheEnginesFormsCountAsTemporaries) {
+  const struct {
+    const char *name;
+    bool temporary;
+  } rows[] = {
+      {".depak-abcdefghij", true},  {".depak-0123456789", true}, {"a.zip.new-abc123", true},
+      {".depak-abcdefghi", false},  {".depak-abcdefghijk", false}, {".depak-ABCDEFGHIJ", false},
+      {".new-abc123", false},       {"a.zip.new-abc12", false},  {"a.zip.new-abc123x", false},
+      {"precious.txt", false},      {"a.zip.new-ABC123", false},
+  };
+  for (const auto &row : rows) EXPECT_EQ(row.temporary, HasTemporaryForm(row.name)) << row.name;
 }
 
 TEST_F(WorkerTrustTest, AWorkerThatHangsAfterItsResultIsEndedByTheWatchdog) {

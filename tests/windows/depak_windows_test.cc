@@ -437,25 +437,33 @@ TEST_F(DepakWindowsTest, TheWorkerDiesWithItsCaller) {
 
 // The library trusts no name the worker gives: after a worker that crashed,
 // it removes only a fresh file of the temporaries' form that this user owns,
+// below a folder that the worker named as writable before it read anything,
 // and names each other one in the report.
 TEST_F(DepakWindowsTest, TemporariesTheWorkerNamesAreRemovedOnlyWhenTheyAreItsOwn) {
-  const std::string existing = workFolder_ + "/.depak-aaaaaaaaaa";
-  const std::string precious = workFolder_ + "/precious.txt";
-  const std::string folder = workFolder_ + "/.depak-bbbbbbbbbb";
+  const std::string dest = workFolder_ + "/dest";
+  fs::create_directories(dest + "/sub");
+  const std::string existing = dest + "/.depak-aaaaaaaaaa";
+  const std::string precious = dest + "/precious.txt";
+  const std::string folder = dest + "/.depak-bbbbbbbbbb";
   WriteFile(existing, "there before\n");
   WriteFile(precious, "precious\n");
   fs::create_directory(folder);
   // Older than the command by more than the file system's time slack.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  const std::string fresh = workFolder_ + "/.depak-cccccccccc";
-  const std::string freshCopy = workFolder_ + "/a.zip.new-dddddd";
-  std::pair<int, std::string> run =
-      DePak({"announce", "+" + WindowsPath(fresh), "+" + WindowsPath(freshCopy),
-             WindowsPath(existing), WindowsPath(precious), WindowsPath(folder)});
+  const std::string fresh = dest + "/.depak-cccccccccc";
+  const std::string freshCopy = dest + "/a.zip.new-dddddd";
+  const std::string freshBelow = dest + "/sub/.depak-ffffffffff";
+  // Fresh and of the form, but not in a folder the command may write.
+  const std::string outside = workFolder_ + "/.depak-eeeeeeeeee";
+  std::pair<int, std::string> run = DePak(
+      {"announce", "=" + WindowsPath(dest), "+" + WindowsPath(fresh), "+" + WindowsPath(freshCopy),
+       "+" + WindowsPath(freshBelow), "+" + WindowsPath(outside), WindowsPath(existing),
+       WindowsPath(precious), WindowsPath(folder)});
   EXPECT_EQ(run.first, 17) << run.second;
-  EXPECT_FALSE(FileExists(fresh));
-  EXPECT_FALSE(FileExists(freshCopy));
-  for (const std::string &kept : {existing, precious, folder}) {
+  for (const std::string &removed : {fresh, freshCopy, freshBelow}) {
+    EXPECT_FALSE(FileExists(removed)) << removed;
+  }
+  for (const std::string &kept : {existing, precious, folder, outside}) {
     EXPECT_TRUE(FileExists(kept)) << kept;
     EXPECT_NE(run.second.find("left alone a temporary that the worker named: " + WindowsPath(kept) +
                               "\n"),

@@ -19,7 +19,10 @@
 //                         hold them a second: 10 (out of memory) when a block
 //                         is refused
 //   announce PATH...      tell of each PATH as a temporary just made, then
-//                         crash; a PATH after "+" is made first
+//                         crash; a PATH after "+" is made first, one after
+//                         "=" is told as a folder the command may write in
+//                         (the list of folders ends before the first
+//                         temporary)
 // DepakEngineCheck returns 1 when the file archiveName (UTF-8) exists, else 0.
 #include <stdio.h>
 #include <stdlib.h>
@@ -76,17 +79,24 @@ int16_t Hog(long megabytes) {
 
 void Announce(const char *commandLine, const DepakEngineOptions *options) {
   std::string paths = strchr(commandLine, ' ') ? strchr(commandLine, ' ') + 1 : "";
+  bool foldersOpen = true;
   for (size_t start = 0; start < paths.size();) {
     size_t end = paths.find(' ', start);
     if (end == std::string::npos) end = paths.size();
     std::string path = paths.substr(start, end - start);
+    start = end + 1;
+    if (path[0] == '=') {
+      options->temporary(options->temporaryContext, path.c_str() + 1, 2);
+      continue;
+    }
+    if (foldersOpen) options->temporary(options->temporaryContext, "", 2);
+    foldersOpen = false;
     if (path[0] == '+') {
       path.erase(0, 1);
       CloseHandle(CreateFileW(Wide(path.c_str()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     }
     options->temporary(options->temporaryContext, path.c_str(), 1);
-    start = end + 1;
   }
   Crash();
 }

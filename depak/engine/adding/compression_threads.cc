@@ -60,7 +60,7 @@ int CompressionThreads(const WriteFormat &format, int level, int wanted, uint64_
                        [&](int threads) { return CompressionMemory(format, level, threads); });
 }
 
-int CompressionThreadsHere(const WriteFormat &format, int level, int wanted) {
+int CompressionThreadsHere(const WriteFormat &format, int level, int wanted, uint64_t base) {
   if (wanted <= 0) wanted = UsableCores();
-  return CompressionThreads(format, level, wanted, CompressionMemoryBoundHere());
+  return CompressionThreads(format, level, wanted, CompressionMemoryBoundHere(base));
 }

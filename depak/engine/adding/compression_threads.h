@@ -17,5 +17,6 @@ uint64_t CompressionMemory(const WriteFormat &format, int level, int threads);
 // until CompressionMemory fits in bound; 1 for formats without threads.
 int CompressionThreads(const WriteFormat &format, int level, int wanted, uint64_t bound);
 
-// As above, with the process's own cores and memory bound.
-int CompressionThreadsHere(const WriteFormat &format, int level, int wanted);
+// As above, with the process's own cores and memory bound (base as
+// CompressionMemoryBound's).
+int CompressionThreadsHere(const WriteFormat &format, int level, int wanted, uint64_t base);

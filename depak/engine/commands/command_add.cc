@@ -296,7 +296,7 @@ void AddCommand::UseParallelZipIfItPays(int level, int threads) {
   // A kept old archive's raw copy was begun only if the whole fits in 32-bit offsets.
   if (hasOldArchive_ ? !rawZip_.begun() : !FitsRawZip(plan_.bytes, plan_.toWrite)) return;
   if (!rawZip_.begun()) rawZip_.Begin();
-  uint64_t bound = CompressionMemoryBoundHere();
+  uint64_t bound = CompressionMemoryBoundHere(run_.options.compressionMemoryBase);
   parallelZip_.reset(new ParallelZipEntries(
       &rawZip_, format_, level, threads, bound - ParallelZipMemory(threads), run_, &bytesDone_,
       [this](void *tag) {
@@ -324,7 +324,8 @@ void AddCommand::Run() {
   uint64_t oldBytes = hasOldArchive_ && !inPlace ? oldArchive_.fileInfo().size : 0;
   run_.progress->SetTotals(hasOldArchive_ ? 0 : plan_.toWrite, plan_.bytes + oldBytes);
   int level = CompressionLevelOf(run_);
-  int threads = CompressionThreadsHere(format_, level, run_.command.threads);
+  int threads = CompressionThreadsHere(format_, level, run_.command.threads,
+                                       run_.options.compressionMemoryBase);
   if (!newArchive_.Create(format_, level, threads,
                           hasOldArchive_ ? &oldArchive_.fileInfo() : nullptr,
                           &run_.command.password))

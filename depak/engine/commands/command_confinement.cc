@@ -6,16 +6,19 @@
 #include "depak/engine/command.h"
 #include "depak/engine/extraction/extract_tree.h"
 #include "depak/engine/report/temporary_notice.h"
+#include "depak/engine/system/caller_names.h"
 #include "depak/engine/system/confinement.h"
 #include "depak/engine/system/file_status.h"
 
 namespace {
 
-// The folder that holds path: "." for a bare name.
+// The folder that holds path: "." for a bare name, the root ("/", "C:/")
+// for a name in it.
 std::string FolderOf(const std::string &path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  size_t root = NameRootLength(path);
+  return path.substr(0, slash < root ? root : slash);
 }
 
 // Made as extraction makes it; a failure is left for extraction to report.
@@ -34,7 +37,9 @@ bool IsRegularFile(const std::string &path) {
 // The standard streams are open before the confinement and need no grant:
 // an archive or a folder named "-" there grants nothing.
 bool ConfineToCommand(const Command &command) {
-  if (!CanConfine()) return true;
+  // Where the system cannot confine, the folders are still told: the library
+  // removes no temporary outside them.
+  bool confinable = CanConfine();
   // Libraries loaded late (character set converters, filter programs).
   std::vector<ConfinementGrant> grants = {{"/usr", ConfinedAccess::kReadTree}};
   if (!command.archiveIsStream) grants.push_back({command.archive, ConfinedAccess::kReadFile});
@@ -44,7 +49,7 @@ bool ConfineToCommand(const Command &command) {
       if (command.dataToOutput) break;
       std::string destination = command.destination.empty() ? "." : command.destination;
       // One that cannot be made gets no rule: extraction then fails on it.
-      if (command.archiveIsStream || IsRegularFile(command.archive))
+      if (confinable && (command.archiveIsStream || IsRegularFile(command.archive)))
         MakeDestination(command.destination);
       grants.push_back({destination, ConfinedAccess::kAll});
       break;
@@ -57,7 +62,7 @@ bool ConfineToCommand(const Command &command) {
       if (!command.archiveIsStream) {
         grants.push_back({FolderOf(command.archive), ConfinedAccess::kAll});
         // Writers that spool to a temporary file (7z) make it there, not in /tmp.
-        SpoolTemporariesIn(FolderOf(command.archive));
+        if (confinable) SpoolTemporariesIn(FolderOf(command.archive));
       }
       // The compression threads are counted from the memory and the cgroup's limits.
       grants.push_back({"/proc/meminfo", ConfinedAccess::kReadFile});
@@ -70,7 +75,7 @@ bool ConfineToCommand(const Command &command) {
   for (const ConfinementGrant &grant : grants)
     if (grant.access == ConfinedAccess::kAll) TemporaryFolder(grant.path);
   TemporaryFolder("");
-  return ConfineTo(grants);
+  return !confinable || ConfineTo(grants);
 }
 
 bool ConfineToReading(const char *archivePath) {

@@ -7,10 +7,12 @@
 
 struct Command;
 
-// Confines the calling process for command. The destination of x and e is
-// made here when the archive exists, since a folder that does not exist yet
-// cannot be granted. False when the system offers confinement but refused
-// it: the work must then not run. True where there is none to offer.
+// Tells the folders that command may write in (the library removes no
+// temporary outside them), on every system, and confines the calling
+// process for command where the system can. The destination of x and e is
+// then made here when the archive exists, since a folder that does not
+// exist yet cannot be granted. False when the system offers confinement but
+// refused it: the work must then not run. True where there is none to offer.
 bool ConfineToCommand(const Command &command);
 
 // Confines the calling process to reading archivePath, for an archive

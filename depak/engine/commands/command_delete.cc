@@ -43,7 +43,8 @@ void RunDelete(const EngineRun &run) {
   if (!newArchive.Lock(archivePath) ||
       !oldArchive.Open(newArchive.path(), NameCodePageOf(run), run.report, run.outcome) ||
       !newArchive.Create(*format, level,
-                         CompressionThreadsHere(*format, level, run.command.threads),
+                         CompressionThreadsHere(*format, level, run.command.threads,
+                                                run.options.compressionMemoryBase),
                          &oldArchive.fileInfo()))
     return;
   run.progress->SetTotals(0, oldArchive.fileInfo().size);

@@ -80,7 +80,8 @@ void ZipDataPrecheck::Start() {
     size_t withData = 0;
     for (const ZipDirectoryEntry &entry : entries_) withData += entry.compressedSize > 0;
     if (withData < kFewestEntriesToPrecheck) return;
-    uint64_t bound = CompressionMemoryBoundHere();
+    // A reading command's threads count within its worker's own bound.
+    uint64_t bound = CompressionMemoryBoundHere(0);
     if (keepData_) keptBudget_ = bound / 2 < kMostKeptBytes ? bound / 2 : kMostKeptBytes;
     int threads = CheckThreads(wanted_, withData, bound - keptBudget_);
     if (threads < 2) return;

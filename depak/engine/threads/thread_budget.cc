@@ -13,11 +13,14 @@ uint64_t MemoryTheProcessMayUse(const MemoryLimits &limits) {
   return LoweredBy(LoweredBy(limits.physical, limits.cgroup), limits.addressSpace);
 }
 
-uint64_t CompressionMemoryBound(const MemoryLimits &limits) {
-  return MemoryTheProcessMayUse(limits) / 4;
+uint64_t CompressionMemoryBound(const MemoryLimits &limits, uint64_t base) {
+  if (base == 0) return MemoryTheProcessMayUse(limits) / 4;
+  return LoweredBy(LoweredBy(limits.physical, limits.cgroup), base) / 4;
 }
 
-uint64_t CompressionMemoryBoundHere() { return CompressionMemoryBound(MemoryLimitsHere()); }
+uint64_t CompressionMemoryBoundHere(uint64_t base) {
+  return CompressionMemoryBound(MemoryLimitsHere(), base);
+}
 
 int ThreadsWithin(int wanted, uint64_t bound, const std::function<uint64_t(int)> &memoryFor) {
   int threads = 1;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "depak/engine/engine_api.h"
+#include "depak/library/memory_bounds.h"
 #include "depak/library/options.h"
 #include "depak/library/posix/background_priority.h"
 #include "depak/library/posix/progress_bar.h"
@@ -23,38 +24,12 @@ struct ArchiveWork {
   WorkerLimits limits;
 };
 
-const uint64_t kMegabyte = 1024 * 1024;
-
-// What any reading of an archive that the formats' own tools wrote with
-// their defaults needs, with room for the threads' buffers (see
-// doc/DEPAK.DLL.3): a loop that grows without end stops here.
-const uint64_t kReadingMemoryBytes = 1024 * kMegabyte;
-
-// The bound of a command that writes an archive, when none is set: half
-// the physical memory, from which the compression threads are counted.
-uint64_t WritingMemoryBytes() {
+// The machine's memory; 0 when the system does not say.
+uint64_t MachineMemoryBytes() {
   long pages = sysconf(_SC_PHYS_PAGES);
   long pageSize = sysconf(_SC_PAGESIZE);
-  uint64_t half = pages > 0 && pageSize > 0
-                      ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 2
-                      : 0;
-  return half > kLeastMemoryLimitMb * kMegabyte ? half : kLeastMemoryLimitMb * kMegabyte;
-}
-
-// True for a command line whose command writes an archive (a, d): its
-// first word, as the engine reads it. Anything else only reads.
-bool WritesArchive(const char *commandLine) {
-  const unsigned char *at = reinterpret_cast<const unsigned char *>(commandLine);
-  while (*at >= 0x01 && *at <= 0x20) ++at;
-  char letter = static_cast<char>(at[0] | 0x20);
-  return (letter == 'a' || letter == 'd') && (at[1] == '\0' || at[1] <= 0x20);
-}
-
-uint64_t MemoryLimitBytes(const LibraryOptions *options, bool writing) {
-  if (options->memoryLimitMb != 0) return options->memoryLimitMb * kMegabyte;
-  uint64_t writingBytes = WritingMemoryBytes();
-  if (writing) return writingBytes;
-  return writingBytes < kReadingMemoryBytes ? writingBytes : kReadingMemoryBytes;
+  return pages > 0 && pageSize > 0 ? static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize)
+                                   : 0;
 }
 
 // Takes the lock, lowers the priority as the modes say and fills
@@ -74,7 +49,9 @@ void BeginArchiveWork(const WorkModes *modes, bool writing, ArchiveWork *work) {
   work->engineOptions.confine = 0;
   work->engineOptions.nameCodePage = static_cast<int>(options.nameCodePage);
   work->engineOptions.standardStreams = 0;
-  work->limits.memoryBytes = MemoryLimitBytes(&options, writing);
+  CommandMemory memory = CommandMemoryFor(MachineMemoryBytes(), options.memoryLimitMb, writing);
+  work->limits.memoryBytes = memory.workerBytes;
+  work->engineOptions.compressionMemoryBase = memory.compressionBase;
   work->limits.stallSeconds = options.watchdogSeconds;
   bool drawProgress = modes->cursorMode != 0 && isatty(STDERR_FILENO);
   ProgressBarStart(&work->progressBar, STDERR_FILENO, modes->cursorIntervalMs, drawProgress);

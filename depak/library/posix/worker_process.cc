@@ -252,8 +252,8 @@ bool RunWorker(const char *const *arguments, int reportFd, const DepakEngineOpti
   BeginTemporaries(&watch->temporaries);
   watch->channelFd = channel[0];
   watch->messages.options = options;
-  watch->messages.temporary = NoteWorkerTemporary;
-  watch->messages.temporaryContext = &watch->temporaries;
+  watch->messages.temporary = NoteTemporaryMessage;
+  watch->messages.temporaryContext = &watch->temporaries.told;
   if (sink) {
     watch->messages.reportText = sink->write;
     watch->messages.reportContext = sink->context;
@@ -303,8 +303,9 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
                      "cannot start the archive worker: no memory for its report");
     return kDepakOutOfMemory;
   }
-  char memory[24], level[8], overwrite[8], size[8], codePage[8];
+  char memory[24], level[8], overwrite[8], size[8], codePage[8], base[24];
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
+  FormatNumber(base, sizeof base, options->compressionMemoryBase);
   snprintf(level, sizeof level, "%d", options->compressionLevel);
   snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
   FormatNumber(size, sizeof size, outputSize);
@@ -313,8 +314,8 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
   // that holds a password is not dumpable, and its /proc entries are then
   // closed to the caller as well.
   bool progress = options->progress != nullptr || !ProcIoReadable() || options->password;
-  const char *arguments[] = {kWorkerRun, memory,   level,       overwrite, progress ? "1" : "0",
-                             size,       codePage, commandLine, nullptr};
+  const char *arguments[] = {kWorkerRun, memory,   level, overwrite,   progress ? "1" : "0",
+                             size,       codePage, base,  commandLine, nullptr};
   WorkerWatch watch;
   char problem[PATH_MAX + 128];
   if (!RunWorker(arguments, reportFd, options, nullptr, limits, &watch, problem, sizeof problem)) {
@@ -367,8 +368,9 @@ void TellLeftAloneToSink(void *context, const char *path) {
 
 int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
                               const DepakEngineOptions *options, const WorkerLimits *limits) {
-  char memory[24], level[8], overwrite[8], codePage[8];
+  char memory[24], level[8], overwrite[8], codePage[8], base[24];
   FormatNumber(memory, sizeof memory, limits->memoryBytes);
+  FormatNumber(base, sizeof base, options->compressionMemoryBase);
   snprintf(level, sizeof level, "%d", options->compressionLevel);
   snprintf(overwrite, sizeof overwrite, "%d", options->overwriteByDefault);
   snprintf(codePage, sizeof codePage, "%d", options->nameCodePage);
@@ -380,6 +382,7 @@ int16_t StreamCommandInWorker(const char *commandLine, const ReportSink *sink,
                              progress ? "1" : "0",
                              codePage,
                              options->standardStreams == 1 ? "1" : "0",
+                             base,
                              commandLine,
                              nullptr};
   WorkerWatch watch;

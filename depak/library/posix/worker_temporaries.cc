@@ -12,70 +12,6 @@
 
 namespace {
 
-const char kExtractedPrefix[] = ".depak-";
-const size_t kExtractedLetters = 10;
-const char kReplacementInfix[] = ".new-";
-const size_t kReplacementLetters = 6;
-
-bool AppendFolder(WorkerTemporaries *temporaries, const char *text, size_t length) {
-  if (temporaries->folderCount == temporaries->folderCapacity) {
-    size_t grown = temporaries->folderCapacity ? temporaries->folderCapacity * 2 : 4;
-    char **more = static_cast<char **>(realloc(temporaries->folders, grown * sizeof *more));
-    if (!more) return false;
-    temporaries->folders = more;
-    temporaries->folderCapacity = grown;
-  }
-  char *copy = strndup(text, length);
-  if (!copy) return false;
-  temporaries->folders[temporaries->folderCount++] = copy;
-  return true;
-}
-
-bool LettersOrDigits(const char *text, size_t length) {
-  if (strlen(text) != length) return false;
-  for (size_t i = 0; i < length; ++i)
-    if (!((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= '0' && text[i] <= '9'))) return false;
-  return true;
-}
-
-// The last part of a path as the engine names its temporaries.
-bool HasTemporaryForm(const char *name) {
-  size_t prefix = sizeof kExtractedPrefix - 1;
-  if (strncmp(name, kExtractedPrefix, prefix) == 0 &&
-      LettersOrDigits(name + prefix, kExtractedLetters))
-    return true;
-  size_t length = strlen(name);
-  size_t infix = sizeof kReplacementInfix - 1;
-  size_t tail = infix + kReplacementLetters;
-  return length > tail && strncmp(name + length - tail, kReplacementInfix, infix) == 0 &&
-         LettersOrDigits(name + length - kReplacementLetters, kReplacementLetters);
-}
-
-// Absolute, with no empty, "." or ".." part.
-bool IsPlainAbsolute(const char *path) {
-  if (path[0] != '/') return false;
-  for (const char *part = path + 1;; ) {
-    const char *end = strchrnul(part, '/');
-    size_t length = static_cast<size_t>(end - part);
-    if (length == 0 || (length == 1 && part[0] == '.') ||
-        (length == 2 && part[0] == '.' && part[1] == '.'))
-      return false;
-    if (*end == '\0') return true;
-    part = end + 1;
-  }
-}
-
-// The folder below which path lies, from the list, or null.
-const char *FolderHolding(const WorkerTemporaries *list, const char *path) {
-  for (size_t i = 0; i < list->folderCount; ++i) {
-    const char *folder = list->folders[i];
-    size_t length = strlen(folder);
-    if (length == 1) length = 0;  // the root: every path begins with its slash
-    if (strncmp(path, folder, length) == 0 && path[length] == '/') return folder;
-  }
-  return nullptr;
-}
-
 // The folder that holds the file at relative (from folder), opened without
 // following a link at any step or leaving folder; -1 when it cannot be.
 int OpenHoldingFolder(const char *folder, const char *relative) {
@@ -96,27 +32,30 @@ int OpenHoldingFolder(const char *folder, const char *relative) {
 // Made (or, where the file system keeps no birth time, changed) after the
 // command began.
 bool MadeSince(const struct statx &status, const struct timespec &began) {
-  struct statx_timestamp made = (status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_ctime;
+  struct statx_timestamp made =
+      (status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_ctime;
   return made.tv_sec > began.tv_sec ||
          (made.tv_sec == began.tv_sec && made.tv_nsec > static_cast<uint32_t>(began.tv_nsec));
 }
 
 // True when path was removed or is gone already.
 bool RemoveIfOurs(const WorkerTemporaries *list, const char *path) {
-  if (!IsPlainAbsolute(path)) return false;
-  const char *name = strrchr(path, '/') + 1;
+  size_t folderLength = 0;
+  const char *relative = BelowWritableFolder(&list->told, path, &folderLength);
+  if (!relative) return false;
+  const char *name = LastPartOf(&list->told, relative);
+  if (!name) name = relative;
   if (!HasTemporaryForm(name)) return false;
-  const char *folder = FolderHolding(list, path);
+  char *folder = strndup(path, folderLength);
   if (!folder) return false;
-  size_t folderLength = strlen(folder);
-  const char *relative = path + (folderLength == 1 ? 1 : folderLength + 1);
   // A file already gone (the worker removed it and died before it said so)
   // is nothing to tell of.
   int holding = OpenHoldingFolder(folder, relative);
+  free(folder);
   if (holding < 0) return errno == ENOENT;
   struct statx status;
-  if (statx(holding, name, AT_SYMLINK_NOFOLLOW,
-            STATX_TYPE | STATX_UID | STATX_BTIME | STATX_CTIME, &status) != 0) {
+  if (statx(holding, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_UID | STATX_BTIME | STATX_CTIME,
+            &status) != 0) {
     bool gone = errno == ENOENT;
     close(holding);
     return gone;
@@ -132,45 +71,11 @@ bool RemoveIfOurs(const WorkerTemporaries *list, const char *path) {
 }  // namespace
 
 void BeginTemporaries(WorkerTemporaries *list) {
-  memset(list, 0, sizeof *list);
+  BeginTemporaryList(&list->told, kPosixPaths);
   // Files are stamped at the clock's coarse steps or finer, never later
   // than the precise time: a file older than the command is never taken as
   // newer, though one made within the same step may be taken as older.
   clock_gettime(CLOCK_REALTIME, &list->began);
-}
-
-void NoteWritableFolder(WorkerTemporaries *list, const char *path, size_t length) {
-  if (length == 0) list->foldersClosed = true;
-  if (list->foldersClosed || path[0] != '/') return;
-  // Kept without "." parts or a slash at the end; one with ".." is not kept.
-  char *folder = static_cast<char *>(malloc(length + 1));
-  if (!folder) return;
-  size_t used = 0;
-  for (size_t start = 1; start <= length;) {
-    const char *part = path + start;
-    const char *end = static_cast<const char *>(memchr(part, '/', length - start));
-    size_t partLength = end ? static_cast<size_t>(end - part) : length - start;
-    start += partLength + 1;
-    if (partLength == 0 || (partLength == 1 && part[0] == '.')) continue;
-    if (partLength == 2 && part[0] == '.' && part[1] == '.') {
-      free(folder);
-      return;
-    }
-    folder[used++] = '/';
-    memcpy(folder + used, part, partLength);
-    used += partLength;
-  }
-  if (used == 0) folder[used++] = '/';
-  AppendFolder(list, folder, used);
-  free(folder);
-}
-
-void NoteWorkerTemporary(void *context, const char *path, size_t length, int created) {
-  WorkerTemporaries *temporaries = static_cast<WorkerTemporaries *>(context);
-  if (created == 2)
-    NoteWritableFolder(temporaries, path, length);
-  else
-    NoteTemporaryMessage(&temporaries->told, path, length, created);
 }
 
 void RemoveTemporaries(WorkerTemporaries *list, void (*told)(void *context, const char *path),
@@ -181,11 +86,4 @@ void RemoveTemporaries(WorkerTemporaries *list, void (*told)(void *context, cons
   DiscardTemporaries(list);
 }
 
-void DiscardTemporaries(WorkerTemporaries *list) {
-  ClearTemporaries(&list->told);
-  for (size_t i = 0; i < list->folderCount; ++i) free(list->folders[i]);
-  free(list->folders);
-  list->folders = nullptr;
-  list->folderCount = 0;
-  list->folderCapacity = 0;
-}
+void DiscardTemporaries(WorkerTemporaries *list) { ClearTemporaries(&list->told); }

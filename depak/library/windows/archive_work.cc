@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "depak/library/memory_bounds.h"
 #include "depak/library/options.h"
 #include "depak/library/password_prompt.h"
 #include "depak/library/windows/ansi_text.h"
@@ -28,19 +29,20 @@ struct ArchiveWork {
   WorkerLimits limits;
 };
 
-uint64_t MemoryLimitBytes(const LibraryOptions *options) {
-  const uint64_t megabyte = 1024 * 1024;
-  if (options->memoryLimitMb != 0) return options->memoryLimitMb * megabyte;
+// The memory the library sees: the machine's, lowered by the address space
+// of a process of its width (the worker is of the library's).
+uint64_t MachineMemoryBytes() {
   MEMORYSTATUSEX memory = {};
   memory.dwLength = sizeof memory;
-  uint64_t half = GlobalMemoryStatusEx(&memory) ? memory.ullTotalPhys / 2 : 0;
-  return half > kLeastMemoryLimitMb * megabyte ? half : kLeastMemoryLimitMb * megabyte;
+  if (!GlobalMemoryStatusEx(&memory)) return 0;
+  return memory.ullTotalVirtual < memory.ullTotalPhys ? memory.ullTotalVirtual
+                                                      : memory.ullTotalPhys;
 }
 
 // Takes the lock, lowers the priority as the modes say, opens the progress
 // window in the cursor mode and fills work->engineOptions from the stored
-// options.
-void BeginArchiveWork(const WorkModes *modes, ArchiveWork *work) {
+// options and whether the command writes an archive.
+void BeginArchiveWork(const WorkModes *modes, bool writing, ArchiveWork *work) {
   work->runningLock = AcquireRunningLock();
   work->priorityLowered = modes->backgroundMode != 0;
   if (work->priorityLowered) LowerPriority(&work->savedPriority);
@@ -55,7 +57,9 @@ void BeginArchiveWork(const WorkModes *modes, ArchiveWork *work) {
   engineOptions->confine = 0;
   engineOptions->nameCodePage = static_cast<int>(options.nameCodePage);
   engineOptions->standardStreams = 0;
-  work->limits.memoryBytes = MemoryLimitBytes(&options);
+  CommandMemory memory = CommandMemoryFor(MachineMemoryBytes(), options.memoryLimitMb, writing);
+  work->limits.memoryBytes = memory.workerBytes;
+  engineOptions->compressionMemoryBase = memory.compressionBase;
   work->limits.stallSeconds = options.watchdogSeconds;
   work->limits.lowPriority = modes->backgroundMode != 0;
   work->windowStarted =
@@ -110,7 +114,7 @@ int16_t RunArchiveCommand(const WorkModes *modes, const char *commandLine, const
   if (command && report && (!password || utf8Password)) {
     report[0] = '\0';
     ArchiveWork work;
-    BeginArchiveWork(modes, &work);
+    BeginArchiveWork(modes, WritesArchive(command), &work);
     work.engineOptions.password = utf8Password;
     result = RunCommandInWorker(command, report, outputSize, &work.engineOptions, &work.limits);
     EndArchiveWork(&work);
@@ -132,7 +136,7 @@ int16_t StreamArchiveCommand(const WorkModes *modes, const char *commandLine, co
                              bool standardStreams, DePakReportProc report, void *context) {
   StreamedReport streamed = {report, context};
   ArchiveWork work;
-  BeginArchiveWork(modes, &work);
+  BeginArchiveWork(modes, WritesArchive(commandLine), &work);
   work.engineOptions.password = password;
   // The worker gets the caller's standard input and output for this call only.
   work.engineOptions.standardStreams = standardStreams ? 1 : 0;
@@ -146,7 +150,7 @@ int16_t CheckArchive(const WorkModes *modes, const char *archiveName, int16_t mo
   char *name = Utf8FromAnsi(archiveName);
   if (!name) return 0;
   ArchiveWork work;
-  BeginArchiveWork(modes, &work);
+  BeginArchiveWork(modes, false, &work);
   int16_t readable = CheckArchiveInWorker(name, mode, &work.engineOptions, &work.limits);
   EndArchiveWork(&work);
   free(name);

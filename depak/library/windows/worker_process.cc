@@ -195,6 +195,7 @@ bool RunWorker(const WorkerRequest *request, const DepakEngineOptions *options,
   watch->messages.reportText = reportText;
   watch->messages.reportContext = reportContext;
   watch->messages.options = options;
+  BeginTemporaryList(&watch->temporaries, kWindowsPaths);
   watch->messages.temporary = NoteTemporaryMessage;
   watch->messages.temporaryContext = &watch->temporaries;
   FILETIME begun;
@@ -241,7 +242,8 @@ WorkerRequest CommandRequest(WorkerTask task, const char *commandLine,
                            limits->lowPriority,
                            options->password,
                            options->nameCodePage,
-                           false};
+                           false,
+                           options->compressionMemoryBase};
   return request;
 }
 
@@ -298,7 +300,7 @@ int16_t CheckArchiveInWorker(const char *archiveName, int16_t mode,
                              const DepakEngineOptions *options, const WorkerLimits *limits) {
   WorkerRequest request = {WorkerTask::kCheck,   archiveName, 0,      0, 0, !IoCountersKept(),
                            mode,                 limits->lowPriority, nullptr,
-                           options->nameCodePage, false};
+                           options->nameCodePage, false,    0};
   WorkerWatch watch;
   char problem[1024];
   bool ran = RunWorker(&request, nullptr, limits, &watch, nullptr, 0, problem, sizeof problem);

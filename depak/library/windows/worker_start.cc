@@ -172,12 +172,14 @@ std::wstring CommandLineOf(const std::wstring &path, const WorkerRequest *reques
       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(mapping)),
       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(stop)),
       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(password))};
+  unsigned long long base = request->compressionMemoryBase;
   switch (request->task) {
     case WorkerTask::kRun:
-      snprintf(arguments, sizeof arguments, "%s %d %d %d %u %d %zu %llu %llu %llu %llu", kWorkerRun,
-               request->compressionLevel, request->overwriteByDefault, request->progress ? 1 : 0,
-               static_cast<unsigned>(request->outputSize), request->nameCodePage, textSize,
-               handles[0], handles[1], handles[2], handles[3]);
+      snprintf(arguments, sizeof arguments, "%s %d %d %d %u %d %llu %zu %llu %llu %llu %llu",
+               kWorkerRun, request->compressionLevel, request->overwriteByDefault,
+               request->progress ? 1 : 0, static_cast<unsigned>(request->outputSize),
+               request->nameCodePage, base, textSize, handles[0], handles[1], handles[2],
+               handles[3]);
       break;
     case WorkerTask::kCheck:
       snprintf(arguments, sizeof arguments, "%s %d %d %d %zu %llu %llu %llu %llu", kWorkerCheck,
@@ -185,10 +187,10 @@ std::wstring CommandLineOf(const std::wstring &path, const WorkerRequest *reques
                request->nameCodePage, textSize, handles[0], handles[1], handles[2], handles[3]);
       break;
     case WorkerTask::kStream:
-      snprintf(arguments, sizeof arguments, "%s %d %d %d %d %d %zu %llu %llu %llu %llu",
+      snprintf(arguments, sizeof arguments, "%s %d %d %d %d %d %llu %zu %llu %llu %llu %llu",
                kWorkerStream, request->compressionLevel, request->overwriteByDefault,
                request->progress ? 1 : 0, request->nameCodePage, request->standardStreams ? 1 : 0,
-               textSize, handles[0], handles[1], handles[2], handles[3]);
+               base, textSize, handles[0], handles[1], handles[2], handles[3]);
       break;
   }
   std::wstring line = L"\"" + path + L"\" ";

@@ -22,6 +22,7 @@ struct WorkerRequest {
   const char *password;  // the bare -p's, or null
   int nameCodePage;      // the options' code page of names not UTF-8
   bool standardStreams;  // stream: the caller's standard input and output become the worker's
+  uint64_t compressionMemoryBase;  // DepakEngineOptions.compressionMemoryBase
 };
 
 struct StartedWorker {

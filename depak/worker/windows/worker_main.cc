@@ -157,9 +157,10 @@ int16_t Run(HMODULE engine, char **argv, DepakEngineOptions *options) {
   if (atoi(argv[4]) != 0) options->progress = TellProgress;
   unsigned long outputSize = strtoul(argv[5], nullptr, 10);
   options->nameCodePage = atoi(argv[6]);
-  unsigned long commandSize = strtoul(argv[7], nullptr, 10);
+  options->compressionMemoryBase = strtoull(argv[7], nullptr, 10);
+  unsigned long commandSize = strtoul(argv[8], nullptr, 10);
   char *command = outputSize <= UINT16_MAX && commandSize <= kMostPathUnits * 4
-                      ? MapShared(HandleArgument(argv[9]), commandSize, outputSize)
+                      ? MapShared(HandleArgument(argv[10]), commandSize, outputSize)
                       : nullptr;
   if (!command) return kDepakInternalError;
   char *output = command + commandSize + 1;
@@ -188,9 +189,10 @@ int16_t Stream(HMODULE engine, char **argv, DepakEngineOptions *options) {
   options->nameCodePage = atoi(argv[5]);
   // The library gave this worker the caller's standard input and output.
   options->standardStreams = atoi(argv[6]) == 1;
-  unsigned long commandSize = strtoul(argv[7], nullptr, 10);
+  options->compressionMemoryBase = strtoull(argv[7], nullptr, 10);
+  unsigned long commandSize = strtoul(argv[8], nullptr, 10);
   char *command = commandSize <= kMostPathUnits * 4
-                      ? MapShared(HandleArgument(argv[9]), commandSize, 0)
+                      ? MapShared(HandleArgument(argv[10]), commandSize, 0)
                       : nullptr;
   if (!command) return kDepakInternalError;
   auto stream = EngineEntry<DepakEngineStreamProc>(engine, "DepakEngineStream");
@@ -242,7 +244,8 @@ int main(int argc, char **argv) {
   if (stopper) CloseHandle(stopper);
   g_passwordPipe = HandleArgument(argv[argc - 1]);
   atexit(OnEarlyExit);
-  DepakEngineOptions options = {-1, 0, nullptr, nullptr, TellTemporary, nullptr, 1, nullptr, 0, 0};
+  DepakEngineOptions options = {-1,      0, nullptr, nullptr, TellTemporary, nullptr, 1,
+                                nullptr, 0, 0,       0};
   int16_t result = running     ? Run(engine, argv, &options)
                    : streaming ? Stream(engine, argv, &options)
                                : Check(engine, argv, &options);
