@@ -53,6 +53,16 @@ bool Lzma2OptionsForLevel(int level, lzma_options_lzma *options) {
   return true;
 }
 
+bool Lzma2DictionaryByte(uint32_t size, uint8_t *property) {
+  lzma_options_lzma options;
+  if (lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT)) return false;
+  options.dict_size = size < LZMA_DICT_SIZE_MIN ? LZMA_DICT_SIZE_MIN : size;
+  lzma_filter filter = {LZMA_FILTER_LZMA2, &options};
+  uint32_t propertiesSize = 0;
+  return lzma_properties_size(&propertiesSize, &filter) == LZMA_OK && propertiesSize == 1 &&
+         lzma_properties_encode(&filter, property) == LZMA_OK;
+}
+
 uint64_t Lzma2BlocksMemory(int level, int threads) {
   lzma_options_lzma options;
   if (!Lzma2OptionsForLevel(level, &options)) return UINT64_MAX;

@@ -24,6 +24,10 @@
 // 7-Zip sets its levels: false when liblzma has no preset to start from.
 bool Lzma2OptionsForLevel(int level, lzma_options_lzma *options);
 
+// LZMA2's one byte of properties for a dictionary of size bytes (at least
+// liblzma's least), as a 7z folder's coder carries it.
+bool Lzma2DictionaryByte(uint32_t size, uint8_t *property);
+
 // The memory that Lzma2Blocks takes at level with threads threads.
 uint64_t Lzma2BlocksMemory(int level, int threads);
 
