@@ -6,7 +6,10 @@
 // LZMA2 decoder reads, as multi-threaded LZMA2 encoders make it. Where the
 // data (or a block) is shorter than the dictionary, the dictionary shrinks to
 // it, as 7-Zip's does, which spares the memory of a large one for a small
-// archive. The output leaves in order, always from the caller's thread.
+// archive. The output leaves in order, always from the caller's thread. A
+// request to stop (interruption.h) fails the stream at once: the threads
+// give up their blocks between pieces, and neither Write nor Finish waits
+// for them.
 #pragma once
 
 #include <lzma.h>
