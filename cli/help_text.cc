@@ -38,6 +38,8 @@ const char kDepakHelp[] =
     "  -s       l: one tab-separated entry a line  depak l -s a.zip\n"
     "  -q       leave out the lines for each entry and the progress bar\n"
     "                                              depak x a.zip -q\n"
+    "  -p@FILE  the password: FILE's first line (-pTEXT as written, -p asks)\n"
+    "                                              depak x secret.zip -p@key.txt\n"
     "  -@ FILE  the names or patterns of FILE, one a line, matched exactly\n"
     "                                              depak a a.zip -@ list.txt\n"
     "  -tSUFFIX a -: the tar format written        depak a - -ttar.gz docs\n"

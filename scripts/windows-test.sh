@@ -57,7 +57,8 @@ cmake -S . -B build-winlinux -DOVAK_WINDOWS_BUILD_DIR="$root/build-windows" \
   -DOVAK_WINDOWS32_BUILD_DIR="$root/build-windows32" "$werror" "$depak" >/dev/null
 targets=(e2e_tests settings_agreement_tests windows_e2e_tests)
 [ "${OVAK_WINDOWS_DEPAK:-ON}" != ON ] ||
-  targets+=(depak_windows_tests windows_ui_tests windows_headless_ui_tests depak_wine_tests)
+  targets+=(depak_windows_tests windows_ui_tests windows_headless_ui_tests depak_wine_tests
+    depak_exe_wine_tests)
 cmake --build build-winlinux -j "$jobs" --target "${targets[@]}"
 
 # The suites and the prefixes they run in, as the driver's build lists them.

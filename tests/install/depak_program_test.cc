@@ -311,6 +311,36 @@ TEST_F(DepakProgramTest, DashReadsTheArchiveFromStandardInputForLTXAndE) {
       << deleted.standardError;
 }
 
+// A file redirected into depak is read from where the caller left it, and
+// the data of an entry passed over is skipped by seeking, landing exactly on
+// the next header.
+TEST_F(DepakProgramTest, AFileOnStandardInputIsReadFromWhereItStandsAndSkippedThrough) {
+  WriteStreamFixture(work_);
+  ProcessResult made = Run({"a", "docs.tar", "docs/sub/b.bin", "docs/sub/c.txt"});
+  ASSERT_EQ(0, made.exitStatus) << made.standardOutput << made.standardError;
+  std::string archive;
+  ASSERT_TRUE(ReadFile(work_.Join("docs.tar"), &archive));
+  WriteFile(work_.Join("after-junk"), "JUNK!!!" + archive);
+  // The shell reads the seven bytes of junk; depak takes the file from there.
+  auto fromFile = [this](const std::vector<std::string> &arguments) {
+    std::vector<std::string> argv = {
+        "/bin/sh", "-c", "{ dd bs=7 count=1 of=/dev/null 2>/dev/null; exec \"$@\"; } <after-junk",
+        "sh", Depak()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProcess(argv, here_);
+  };
+  ProcessResult listed = fromFile({"l", "-s", "-"});
+  EXPECT_EQ(0, listed.exitStatus) << listed.standardError;
+  EXPECT_EQ(std::vector<std::string>({"docs/sub/b.bin", "docs/sub/c.txt"}),
+            ListedNames(listed.standardOutput));
+  ProcessResult extracted = fromFile({"x", "-", "-o", "out", "docs/sub/c.txt"});
+  EXPECT_EQ(0, extracted.exitStatus) << extracted.standardOutput << extracted.standardError;
+  std::string c;
+  EXPECT_TRUE(ReadFile(work_.Join("out/docs/sub/c.txt"), &c));
+  EXPECT_EQ("c\n", c);
+  EXPECT_EQ(std::vector<std::string>{"c.txt"}, FolderEntries(work_.Join("out/docs/sub")));
+}
+
 TEST_F(DepakProgramTest, ATarOnStandardOutputIsTheArchiveAndNothingElse) {
   WriteStreamFixture(work_);
   struct Case {
@@ -494,16 +524,16 @@ std::string ErrorsOnTerminal(const std::vector<std::string> &arguments, const st
   return shown;
 }
 
-// Some seconds of compression: pseudo-random bytes at the strongest level
-// on one thread.
-void WriteSlowInput(const std::string &path) {
-  std::string data(48 << 20, '\0');
+// Some seconds of compression at the strongest levels: pseudo-random bytes,
+// or letters at random (which LZMA2's match finder takes longest over).
+void WriteSlowInput(const std::string &path, size_t size = 48 << 20, bool letters = false) {
+  std::string data(size, '\0');
   uint64_t state = 88172645463325252ull;
   for (char &byte : data) {
     state ^= state << 13;
     state ^= state >> 7;
     state ^= state << 17;
-    byte = static_cast<char>(state);
+    byte = static_cast<char>(letters ? 'a' + state % 26 : state);
   }
   WriteFile(path, data);
 }
@@ -531,26 +561,13 @@ TEST_F(DepakProgramTest, TheBarShowsOnATerminalForLongWorkAndNeverThroughAPipeOr
   EXPECT_EQ(std::string::npos, piped.standardOutput.find("\033[K"));
 }
 
-// Text that LZMA2's strongest levels (xz's, 7z's) take many seconds over: letters at random.
-void WriteSlowXzInput(const std::string &path) {
-  std::string data(40 << 20, '\0');
-  uint64_t state = 88172645463325252ull;
-  for (char &byte : data) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    byte = static_cast<char>('a' + state % 26);
-  }
-  WriteFile(path, data);
-}
-
 // Once the last file is given, the compressor works on what it holds for far
 // longer than the library's grace after a signal: xz's threads, our 7z
 // writer's blocks in threads or, with one thread, the data it held back to
 // fit its dictionary to. A stop must not wait for them, or the worker is
 // killed and its lock file stays.
 TEST_F(DepakProgramTest, ATermWhileLzmaThreadsStillCompressIsAnInterruptionThatLeavesNothing) {
-  WriteSlowXzInput(work_.Join("slow.txt"));
+  WriteSlowInput(work_.Join("slow.txt"), 40 << 20, true);
   const struct {
     const char *archive;
     const char *threads;
@@ -575,22 +592,60 @@ TEST_F(DepakProgramTest, ATermWhileLzmaThreadsStillCompressIsAnInterruptionThatL
   }
 }
 
+// What the completion offers for the words after "depak" (shell words, the
+// last the one being completed): every reply exactly, or some that must be
+// offered and some that must not.
+struct CompletionCase {
+  const char *words;
+  std::string replies;  // each followed by "|"; empty: see offered and left out
+  std::vector<std::string> offered, leftOut;
+};
+
 TEST_F(DepakProgramTest, BashCompletesLettersSwitchesAndArchivesBySuffix) {
   for (const char *name : {"a.zip", "b.tar.gz", "c.txt", "my d.7z"}) WriteFile(work_.Join(name), "");
   ASSERT_EQ(0, mkdir(work_.Join("sub").c_str(), 0755));
-  const std::string script =
+  const std::vector<std::string> archives = {"sub|", "a.zip|", "b.tar.gz|", "my d.7z|"};
+  const std::string levels = "-m0|-m1|-m2|-m3|-m4|-m5|-m6|-m7|-m8|-m9|-mt|-cp|-x|";
+  const std::string adding = levels + "-u|-f|-FS|-r-|-q|-p|-p@|";
+  const std::string streamFormats = "tar|tar.gz|tgz|tar.bz2|tar.xz|tar.zst|";
+  const std::vector<CompletionCase> cases = {
+      {"''", "a|x|e|l|t|d|--help|--version|", {}, {}},
+      {"x ''", "", archives, {"c.txt"}},
+      {"a ''", "", archives, {"c.txt"}},
+      // While the archive is due, "-" (standard input or output) is one.
+      {"x -", "-|-o|-y|-n|-mt|-cp|-x|-q|-p|-p@|-@|--|", {}, {}},
+      {"l a.zip -", "-s|-cp|-x|-p|-p@|-@|--|", {}, {}},
+      {"t a.zip -", "-mt|-cp|-x|-q|-p|-p@|-@|--|", {}, {}},
+      // A stream cannot be deleted from, and d takes no password.
+      {"d -", levels + "-q|-@|--|", {}, {}},
+      // -t, the tar format on standard output, only where the archive is "-" or still due.
+      {"a -", "-|" + adding + "-t|-@|--|", {}, {}},
+      {"a - -", adding + "-t|-@|--|", {}, {}},
+      {"a a.zip -", adding + "-@|--|", {}, {}},
+      {"a - -t ''", streamFormats, {}, {}},
+      {"a - -ttar.", "-ttar.gz|-ttar.bz2|-ttar.xz|-ttar.zst|", {}, {}},
+      {"a - -t tar docs -", adding + "-t|-@|--|", {}, {}},
+      {"x a.zip -o ''", "-|sub|", {}, {}},
+      {"x a.zip -cp93", "-cp932|-cp936|", {}, {}},
+      {"l a.zip -cp", "", {"-cp437|", "-cp1252|", "-cp65001|"}, {"-s|"}},
+      // A file in the same word as its switch: the password's, a list of patterns or names.
+      {"t a.zip -p@m", "-p@my d.7z|", {}, {}},
+      {"x a.zip -p@", "", {"-p@a.zip|", "-p@c.txt|", "-p@sub|"}, {}},
+      {"l a.zip -x@c", "-x@c.txt|", {}, {}},
+      {"a a.zip -@c", "-@c.txt|", {}, {}},
+      {"a a.zip -@ c", "c.txt|", {}, {}},
+      // -x takes the next word: the archive is still to come.
+      {"x -x '*.o' ''", "", {"a.zip|"}, {"c.txt"}},
+      // After --, every word is a name: no switch, and the first is the archive.
+      {"x -- -", "|", {}, {}},
+      {"x -- a.zip ''", "", {"c.txt|"}, {}},
+  };
+  std::string script =
       "source \"$1\"\n"
       "complete -p depak\n"
       "ask() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _depak;\n"
-      "  printf '%s|' \"${COMPREPLY[@]}\"; echo; }\n"
-      "ask depak ''\n"
-      "ask depak x ''\n"
-      "ask depak a ''\n"
-      "ask depak x -\n"
-      "ask depak l a.zip -\n"
-      "ask depak x a.zip -o ''\n"
-      "ask depak a a.zip -\n"
-      "ask depak x -x '*.o' ''\n";
+      "  printf '%s|' \"${COMPREPLY[@]}\"; echo; }\n";
+  for (const CompletionCase &row : cases) script += std::string("ask depak ") + row.words + "\n";
   ProcessResult run = RunProcess(
       {"/bin/bash", "-c", script, "bash",
        prefix_->Join("share/bash-completion/completions/depak")},
@@ -600,21 +655,20 @@ TEST_F(DepakProgramTest, BashCompletesLettersSwitchesAndArchivesBySuffix) {
   for (size_t start = 0, end; (end = run.standardOutput.find('\n', start)) != std::string::npos;
        start = end + 1)
     lines.push_back(run.standardOutput.substr(start, end - start));
-  ASSERT_EQ(9u, lines.size()) << run.standardOutput;
+  ASSERT_EQ(cases.size() + 1, lines.size()) << run.standardOutput;
   EXPECT_EQ("complete -F _depak depak", lines[0]);
-  EXPECT_EQ("a|x|e|l|t|d|--help|--version|", lines[1]);
-  for (int i : {2, 3}) {
-    for (const char *offered : {"sub|", "a.zip|", "b.tar.gz|", "my d.7z|"})
-      EXPECT_NE(std::string::npos, lines[i].find(offered)) << lines[i];
-    EXPECT_EQ(std::string::npos, lines[i].find("c.txt")) << lines[i];
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const CompletionCase &row = cases[i];
+    const std::string &replies = lines[i + 1];
+    SCOPED_TRACE(row.words);
+    if (!row.replies.empty()) {
+      EXPECT_EQ(row.replies, replies);
+    }
+    for (const std::string &offered : row.offered)
+      EXPECT_NE(std::string::npos, replies.find(offered)) << replies;
+    for (const std::string &leftOut : row.leftOut)
+      EXPECT_EQ(std::string::npos, replies.find(leftOut)) << replies;
   }
-  EXPECT_EQ("-o|-y|-n|-mt|-x|-q|-@|--|", lines[4]);
-  EXPECT_EQ("-s|-x|-@|--|", lines[5]);
-  EXPECT_EQ("sub|", lines[6]);
-  EXPECT_EQ("-m0|-m1|-m2|-m3|-m4|-m5|-m6|-m7|-m8|-m9|-mt|-x|-u|-f|-FS|-r-|-q|-@|--|", lines[7]);
-  // -x takes the next word: the archive is still to come.
-  EXPECT_NE(std::string::npos, lines[8].find("a.zip|")) << lines[8];
-  EXPECT_EQ(std::string::npos, lines[8].find("c.txt")) << lines[8];
 }
 
 }  // namespace

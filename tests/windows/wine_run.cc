@@ -82,7 +82,8 @@ bool FitsWindowsCommandLine(const std::string &program, const std::vector<std::s
 }
 
 ProcessResult RunUnderWine(const std::string &program, const std::vector<std::string> &args,
-                           const ProcessOptions &options, const std::string &scratchFolder) {
+                           const ProcessOptions &options, const std::string &scratchFolder,
+                           const std::string &inputFile) {
   static std::atomic<int> runs;
   std::string commandFile = scratchFolder + "/command-" + std::to_string(runs++) + ".txt";
   WriteFile(commandFile, CommandText(args));
@@ -100,9 +101,11 @@ ProcessResult RunUnderWine(const std::string &program, const std::vector<std::st
   // lives on for some seconds after the program; into files, that output
   // holds no pipe open, so the run ends with the program.
   ProcessResult result =
-      RunProcess({"/bin/sh", "-c", "out=$1 err=$2; shift 2; exec \"$@\" >\"$out\" 2>\"$err\"", "sh",
-                  outputFile, errorFile, "/usr/bin/wine", WindowsBuildPath("runner.exe"),
-                  WindowsPath(program), WindowsPath(commandFile)},
+      RunProcess({"/bin/sh", "-c",
+                  "out=$1 err=$2 in=$3; shift 3; [ -z \"$in\" ] || exec <\"$in\"; "
+                  "exec \"$@\" >\"$out\" 2>\"$err\"",
+                  "sh", outputFile, errorFile, inputFile, "/usr/bin/wine",
+                  WindowsBuildPath("runner.exe"), WindowsPath(program), WindowsPath(commandFile)},
                  wineOptions);
   ReadFile(outputFile, &result.standardOutput);
   ReadFile(errorFile, &result.standardError);

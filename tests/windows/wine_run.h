@@ -44,6 +44,8 @@ bool FitsWindowsCommandLine(const std::string &program, const std::vector<std::s
 // standard error holds a line "TITLE: TEXT" in UTF-8 for each message box,
 // followed by whatever else the programs printed there; when options set
 // WINEDEBUG, it holds Wine's output as it is. scratchFolder takes
-// the command file for the length of the run.
+// the command file for the length of the run. With inputFile, the program's
+// standard input is that file, as a shell's redirection makes it.
 ProcessResult RunUnderWine(const std::string &program, const std::vector<std::string> &args,
-                           const ProcessOptions &options, const std::string &scratchFolder);
+                           const ProcessOptions &options, const std::string &scratchFolder,
+                           const std::string &inputFile = "");

@@ -82,6 +82,7 @@ void ArchiveInput::Close() {
   archive_ = nullptr;
   current_ = nullptr;
   file_.reset();
+  streamReader_.reset();
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
 }
@@ -137,7 +138,8 @@ bool ArchiveInput::OpenFrom(const std::string &path, bool stream, unsigned nameC
   // Standard input cannot be read at offsets: libarchive reads it as it
   // comes, its gzip filter unchecked.
   if (stream) {
-    if (archive_read_open_fd(archive_, fd_, 64 * 1024) == ARCHIVE_OK) return true;
+    streamReader_.reset(new StreamReader(fd_));
+    if (streamReader_->OpenIn(archive_) == ARCHIVE_OK) return true;
   } else {
     file_.reset(new ArchiveFileReader(fd_, info_.size));
     if (file_->OpenIn(archive_) == ARCHIVE_OK) return true;

@@ -1,5 +1,6 @@
 #include "depak/engine/system/standard_streams.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -76,6 +77,34 @@ TEST(StandardStreamsTest, OutputTakesEveryByteUnchanged) {
   ssize_t length = ReadFileAt(file.fd, &got[0], got.size(), 0);
   EXPECT_EQ(got.substr(0, length > 0 ? static_cast<size_t>(length) : 0), kBinaryBytes);
   DropReplacementFile(&file);
+}
+
+// A file redirected into the program is read from where the caller left it,
+// and skipped through by seeking; a device is not taken for a file.
+TEST(StandardStreamsTest, AFileOnStandardInputIsReadFromWhereItStandsAndSkippedBySeeking) {
+  SeamTestFolder folder;
+  WriteTestFile(NameIn(folder, "in"), "0123456789abcdef");
+  FileStatus status;
+  ScopedFd file(OpenInputFile(NameIn(folder, "in"), InputUse::kArchive, &status));
+  ASSERT_GE(file.get(), 0);
+  char got[2];
+  ASSERT_EQ(read(file.get(), got, 2), 2);
+  StandardStreamSwap swap(file.get(), fileno(stdin));
+  ScopedFd duplicate(DuplicateStandardInput());
+  ASSERT_GE(duplicate.get(), 0);
+  EXPECT_TRUE(StreamIsFile(duplicate.get()));
+  ASSERT_EQ(read(duplicate.get(), got, 2), 2);
+  EXPECT_EQ(std::string(got, 2), "23");
+  EXPECT_EQ(SkipInStream(duplicate.get(), 6), 0);
+  ASSERT_EQ(read(duplicate.get(), got, 2), 2);
+  EXPECT_EQ(std::string(got, 2), "ab");
+  // Past the end, as a seek may go: what follows is the end.
+  EXPECT_EQ(SkipInStream(duplicate.get(), 100), 0);
+  EXPECT_EQ(read(duplicate.get(), got, 2), 0);
+
+  ScopedFd device(open(TestDevicePath().c_str(), O_RDONLY));
+  ASSERT_GE(device.get(), 0) << TestDevicePath();
+  EXPECT_FALSE(StreamIsFile(device.get()));
 }
 
 }  // namespace

@@ -225,12 +225,15 @@ bool RunWorker(const WorkerRequest *request, const DepakEngineOptions *options,
 
 void RequestWorkerStop(void) { AskStop(); }
 
-int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outputSize,
-                           const DepakEngineOptions *options, const WorkerLimits *limits) {
-  output[0] = '\0';
-  WorkerRequest request = {WorkerTask::kRun,
+namespace {
+
+// What a run or a stream of commandLine asks of the worker; the caller sets
+// where its report goes.
+WorkerRequest CommandRequest(WorkerTask task, const char *commandLine,
+                             const DepakEngineOptions *options, const WorkerLimits *limits) {
+  WorkerRequest request = {task,
                            commandLine,
-                           outputSize,
+                           0,
                            options->compressionLevel,
                            options->overwriteByDefault,
                            options->progress != nullptr || !IoCountersKept(),
@@ -239,6 +242,16 @@ int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outpu
                            options->password,
                            options->nameCodePage,
                            false};
+  return request;
+}
+
+}  // namespace
+
+int16_t RunCommandInWorker(const char *commandLine, char *output, uint16_t outputSize,
+                           const DepakEngineOptions *options, const WorkerLimits *limits) {
+  output[0] = '\0';
+  WorkerRequest request = CommandRequest(WorkerTask::kRun, commandLine, options, limits);
+  request.outputSize = outputSize;
   WorkerWatch watch;
   char problem[1024];
   if (!RunWorker(&request, options, limits, &watch, output, outputSize, problem, sizeof problem)) {
@@ -265,17 +278,8 @@ void StreamLine(DepakReportProc report, void *context, bool lineOpen, const char
 
 int16_t StreamCommandInWorker(const char *commandLine, DepakReportProc report, void *context,
                               const DepakEngineOptions *options, const WorkerLimits *limits) {
-  WorkerRequest request = {WorkerTask::kStream,
-                           commandLine,
-                           0,
-                           options->compressionLevel,
-                           options->overwriteByDefault,
-                           options->progress != nullptr || !IoCountersKept(),
-                           0,
-                           limits->lowPriority,
-                           options->password,
-                           options->nameCodePage,
-                           options->standardStreams == 1};
+  WorkerRequest request = CommandRequest(WorkerTask::kStream, commandLine, options, limits);
+  request.standardStreams = options->standardStreams == 1;
   WorkerWatch watch;
   char problem[1024];
   if (!RunWorker(&request, options, limits, &watch, nullptr, 0, problem, sizeof problem, report,

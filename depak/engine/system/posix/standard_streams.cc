@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +20,15 @@ int Duplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, kLowestDuplicate); }
 int DuplicateStandardInput() { return Duplicate(STDIN_FILENO); }
 
 int DuplicateStandardOutput() { return Duplicate(STDOUT_FILENO); }
+
+bool StreamIsFile(int fd) {
+  struct stat status;
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int SkipInStream(int fd, int64_t count) {
+  return lseek(fd, static_cast<off_t>(count), SEEK_CUR) < 0 ? -1 : 0;
+}
 
 int WriteEveryByte(int fd, const void *bytes, size_t size) {
   const char *next = static_cast<const char *>(bytes);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
+#include <windows.h>
 
 namespace {
 
@@ -26,6 +27,13 @@ int Duplicate(FILE *stream) {
 int DuplicateStandardInput() { return Duplicate(stdin); }
 
 int DuplicateStandardOutput() { return Duplicate(stdout); }
+
+bool StreamIsFile(int fd) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+int SkipInStream(int fd, int64_t count) { return _lseeki64(fd, count, SEEK_CUR) < 0 ? -1 : 0; }
 
 int WriteEveryByte(int fd, const void *bytes, size_t size) {
   const char *next = static_cast<const char *>(bytes);
