@@ -42,12 +42,30 @@ void MakeTree(const Sandbox &sandbox, const uint8_t *data, size_t size) {
   WriteFile(tree + "/empty", "", 0);
 }
 
-// An update with warnings (libarchive passed over bytes it could not read as
-// a header, for one) or refused names wrote an archive, but one whose
-// content the checks below cannot promise: they hold for a clean success,
-// and a failure of any other kind.
-bool Succeeded(int16_t result) { return result == kDepakOk; }
-bool Unclear(int16_t result) { return result == kDepakWarnings || result == kDepakRefusedPath; }
+// An update with warnings copied entries that libarchive only warned about;
+// one whose reading passed over anything (bytes skipped before a header, a
+// damaged or refused entry) failed and left the archive alone. Either way
+// the checks below hold.
+bool Succeeded(int16_t result) { return result == kDepakOk || result == kDepakWarnings; }
+
+EngineCall Listed(const Sandbox &sandbox, const std::string &path) {
+  return RunChecked(sandbox, nullptr, "l -s " + Quoted(path), kReadingResults);
+}
+
+// What an update wrote reads to its end and no worse than the archive it
+// replaced (oldResult, that one's listing): without a warning, unless that
+// one warned too (a zip's entries copied byte for byte keep the names that
+// warned), and never with a damaged stretch, which a warning on the archive
+// itself tells; true, or the report is shown.
+bool ReadsNoWorse(const Sandbox &sandbox, const std::string &path, int16_t oldResult,
+                  EngineCall *listed) {
+  *listed = Listed(sandbox, path);
+  bool noWorse = (listed->result == kDepakOk ||
+                  (listed->result == kDepakWarnings && oldResult == kDepakWarnings)) &&
+                 listed->report.find("warning: " + path + " (") == std::string::npos;
+  if (!noWorse) fprintf(stderr, "before %d, now:\n%s\n", oldResult, listed->report.c_str());
+  return noWorse;
+}
 
 // One update run from the sandbox's root, so that the names it stores do not
 // depend on where the sandbox is; afterwards the sandbox holds what it held,
@@ -72,19 +90,17 @@ EngineCall RunUpdate(const Sandbox &sandbox, const std::string &line,
 }
 
 void CheckAdd(const Sandbox &sandbox, const std::string &name, const FuzzControl &control,
-              const std::string &original) {
+              const std::string &original, int16_t oldResult) {
   EngineCall added = RunUpdate(
       sandbox, std::string("a -m1") + control.threads + " " + name + " " + kTreeName, name);
   std::string path = sandbox.root + "/" + name;
-  if (Unclear(added.result)) return;
   if (!Succeeded(added.result)) {
     FuzzRequire(ReadWhole(path) == original, "a failed add leaves the archive as it was");
     return;
   }
-  EngineCall listed = RunChecked(sandbox, nullptr, "l -s " + Quoted(path), kReadingResults);
-  FuzzRequire(listed.result == kDepakOk || listed.result == kDepakWarnings ||
-                  listed.result == kDepakRefusedPath,
-              "an archive that a reports as written can be read to its end");
+  EngineCall listed;
+  FuzzRequire(ReadsNoWorse(sandbox, path, oldResult, &listed),
+              "an archive that a reports as written reads to its end, no worse than before");
   bool found = listed.report.find("\tadd/one\n") != std::string::npos &&
                listed.report.find("\tadd/dir/two\n") != std::string::npos;
   if (!found) fprintf(stderr, "%s\n%s\n", added.report.c_str(), listed.report.c_str());
@@ -92,17 +108,19 @@ void CheckAdd(const Sandbox &sandbox, const std::string &name, const FuzzControl
 }
 
 void CheckDelete(const Sandbox &sandbox, const std::string &name, const FuzzControl &control,
-                 const std::string &original) {
+                 const std::string &original, int16_t oldResult) {
   std::string line =
       std::string("d") + control.threads + " " + name + " " + Quoted(control.deletePattern);
   std::string path = sandbox.root + "/" + name;
   EngineCall deleted = RunUpdate(sandbox, line, name);
-  if (Unclear(deleted.result)) return;
   if (!Succeeded(deleted.result)) {
     FuzzRequire(ReadWhole(path) == original, "a failed delete leaves the archive as it was");
     return;
   }
   std::string rewritten = ReadWhole(path);
+  EngineCall listed;
+  FuzzRequire(ReadsNoWorse(sandbox, path, oldResult, &listed),
+              "an archive that d rewrote reads to its end, no worse than before");
   EngineCall again = RunUpdate(sandbox, line, name);
   FuzzRequire(again.result == kDepakNothingMatched || again.result == kDepakRefusedPath,
               "after a delete nothing is left for the same pattern");
@@ -118,9 +136,10 @@ void FuzzUpdates(const Sandbox &sandbox, const uint8_t *archive, size_t size,
   std::string original(reinterpret_cast<const char *>(archive), size);
   MakeTree(sandbox, archive, size);
   WriteFile(path, archive, size);
-  CheckAdd(sandbox, name, control, original);
+  int16_t oldResult = Listed(sandbox, path).result;
+  CheckAdd(sandbox, name, control, original, oldResult);
   WriteFile(path, archive, size);
-  CheckDelete(sandbox, name, control, original);
+  CheckDelete(sandbox, name, control, original, oldResult);
   FuzzRequire(RemoveTree(sandbox.root + "/" + kTreeName) && RemoveTree(path),
               "the update's files can be removed");
 }

@@ -31,7 +31,12 @@ void RunCommand(const char *commandLine, const DepakEngineOptions &options, Repo
     return;
   }
   report->SetQuiet(command.quiet);
-  if (options.confine) ConfineToCommand(command);
+  // Unconfined, a reader taken over by its archive could reach all the user's files.
+  if (options.confine && !ConfineToCommand(command)) {
+    ReportFailure(report, outcome, kDepakEngineUnavailable,
+                  "cannot confine the archive work to the files of its command; nothing was done");
+    return;
+  }
   ProgressMeter progress(options);
   EngineRun run{command, options, report, outcome, &progress};
   switch (command.letter) {
@@ -101,7 +106,7 @@ int16_t CheckEngineArchive(const char *archiveName, int16_t mode,
     ScopedThreadLocale text(ThreadCharset::kEngineText);
     if (!archiveName) return 0;
     const DepakEngineOptions &chosen = options ? *options : kDefaultOptions;
-    if (chosen.confine) ConfineToReading(archiveName);
+    if (chosen.confine && !ConfineToReading(archiveName)) return 0;
     ProgressMeter progress(chosen);
     unsigned codePage = chosen.nameCodePage > 0 && chosen.nameCodePage <= 65535
                             ? static_cast<unsigned>(chosen.nameCodePage)

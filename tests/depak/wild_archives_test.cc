@@ -1,10 +1,12 @@
 // Archives from the wild, beyond their result and first line (see the
 // tables of result_codes_test.cc and archive_check_test.cc): what the rest of
 // the work does around a folder, a bad entry, a warning or a missing name.
+#include <archive.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "depak/result_codes.h"
@@ -74,22 +76,44 @@ TEST_F(WildArchiveTest, AWarnedEntryIsStillListedAndExtracted) {
 }
 
 // An update writes the archive anew from what it reads of it: what the
-// reading passes over would be gone, so such an archive is left as it was;
-// an entry that libarchive only warns about is copied like any other.
+// reading passes over (a tar header that fails its checksum, the bytes that
+// libarchive skips to find a cpio header) would be gone, so such an archive
+// is left as it was, in every tar format, whether it is deleted from, added
+// to or added to with -u; an entry that libarchive only warns about is
+// copied like any other.
 TEST_F(WildArchiveTest, AnUpdateNeverDropsWhatItCannotRead) {
-  WriteFile(dir_.Join("damaged-header.tar"), TarWithDamagedHeader());
-  WriteFile(dir_.Join("add.txt"), "added\n");
-  for (const std::vector<std::string> &command :
-       {std::vector<std::string>{"d", "damaged-header.tar", "one.txt"},
-        std::vector<std::string>{"a", "damaged-header.tar", "add.txt"}}) {
-    SCOPED_TRACE(command[0]);
-    DePakResult update = RunDePak(dir_, command);
-    EXPECT_EQ(kDepakDamagedArchive, update.exitStatus) << update.report;
-    EXPECT_NE(std::string::npos, update.report.find("cannot update archive: damaged-header.tar"))
-        << update.report;
+  struct Damaged {
+    const char *name;
     std::string bytes;
-    ASSERT_TRUE(ReadFile(dir_.Join("damaged-header.tar"), &bytes));
-    EXPECT_EQ(TarWithDamagedHeader(), bytes);
+  };
+  const Damaged damaged[] = {{"tar", TarWithDamagedHeader()}, {"cpio", CpioWithDamagedHeader()}};
+  const std::pair<const char *, int> formats[] = {{".tar", ARCHIVE_FILTER_NONE},
+                                                  {".tar.gz", ARCHIVE_FILTER_GZIP},
+                                                  {".tar.xz", ARCHIVE_FILTER_XZ},
+                                                  {".tar.zst", ARCHIVE_FILTER_ZSTD}};
+  WriteFile(dir_.Join("add.txt"), "added\n");
+  for (const Damaged &old : damaged) {
+    for (const auto &format : formats) {
+      std::string archive = std::string("damaged") + format.first;
+      std::string bytes = format.second == ARCHIVE_FILTER_NONE
+                              ? old.bytes
+                              : Filtered(old.bytes, format.second);
+      for (const std::vector<std::string> &command :
+           {std::vector<std::string>{"d", archive, "one.txt"},
+            std::vector<std::string>{"a", archive, "add.txt"},
+            std::vector<std::string>{"a", archive, "-u", "add.txt"}}) {
+        SCOPED_TRACE(std::string(old.name) + " as " + archive + ", " + command[0] +
+                     (command.size() > 3 ? " -u" : ""));
+        WriteFile(dir_.Join(archive), bytes);
+        DePakResult update = RunDePak(dir_, command);
+        EXPECT_EQ(kDepakDamagedArchive, update.exitStatus) << update.report;
+        EXPECT_NE(std::string::npos, update.report.find("cannot update archive: " + archive))
+            << update.report;
+        std::string after;
+        ASSERT_TRUE(ReadFile(dir_.Join(archive), &after));
+        EXPECT_EQ(bytes, after);
+      }
+    }
   }
   if (DePakUnderWine()) return;  // a name that is not UTF-8 has no form on Windows
   WriteFile(dir_.Join("undecodable.tar"), PaxWithUndecodableName());
@@ -99,6 +123,26 @@ TEST_F(WildArchiveTest, AnUpdateNeverDropsWhatItCannotRead) {
   // The escaped name, as it was read, is what the new archive holds.
   EXPECT_TRUE(Lists(listed.report, "caf%E9.txt")) << listed.report;
   EXPECT_FALSE(Lists(listed.report, "after.txt")) << listed.report;
+}
+
+// A file whose name ends in a slash is a folder to readers of tar and zip:
+// copied under that name, its data would read as headers (tar) or be
+// dropped (zip). Every write format keeps it as the file x makes of it.
+TEST_F(WildArchiveTest, AnUpdateKeepsAFileNamedLikeAFolderAFile) {
+  for (const char *suffix : {".tar", ".tar.gz", ".tar.xz", ".tar.zst", ".zip", ".7z"}) {
+    std::string archive = std::string("named") + suffix;
+    SCOPED_TRACE(archive);
+    WriteFile(dir_.Join(archive), CpioWithFileNamedAsFolder());
+    DePakResult deleted = RunDePak(dir_, {"d", archive, "one.txt"});
+    ASSERT_EQ(kDepakOk, deleted.exitStatus) << deleted.report;
+    DePakResult tested = RunDePak(dir_, {"t", archive});
+    EXPECT_EQ(kDepakOk, tested.exitStatus) << tested.report;
+    std::string out = std::string("out") + suffix;
+    DePakResult extracted = RunDePak(dir_, {"x", archive, "-o", out});
+    EXPECT_EQ(kDepakOk, extracted.exitStatus) << extracted.report;
+    EXPECT_EQ((FileTree{{"file", "not a folder\n"}, {"three.txt", "three\n"}}),
+              ReadTree(dir_.Join(out)));
+  }
 }
 
 }  // namespace

@@ -131,25 +131,6 @@ std::string ZipArchive(const std::vector<ZipMember> &members) {
   return local + central + end;
 }
 
-// data as an xz stream, from libarchive's own writer.
-std::string Xz(const std::string &data) {
-  std::vector<char> buffer(64 * 1024);
-  size_t used = 0;
-  archive *writer = archive_write_new();
-  archive_write_set_format_raw(writer);
-  archive_write_add_filter_xz(writer);
-  EXPECT_EQ(ARCHIVE_OK, archive_write_open_memory(writer, buffer.data(), buffer.size(), &used));
-  archive_entry *entry = archive_entry_new();
-  archive_entry_set_filetype(entry, AE_IFREG);
-  archive_entry_set_size(entry, static_cast<la_int64_t>(data.size()));
-  EXPECT_EQ(ARCHIVE_OK, archive_write_header(writer, entry));
-  archive_write_data(writer, data.data(), data.size());
-  archive_entry_free(entry);
-  EXPECT_EQ(ARCHIVE_OK, archive_write_close(writer));
-  archive_write_free(writer);
-  return std::string(buffer.data(), used);
-}
-
 // The xz stream with its first block's LZMA2 dictionary set to 4 GiB - 1
 // (code 40), its header's CRC32 made right again.
 std::string WithHugeDictionary(std::string xz) {
@@ -199,6 +180,18 @@ std::string UstarHeader(const std::string &name, size_t size, char type = '0') {
 std::string UstarMember(const std::string &name, const std::string &data) {
   return UstarHeader(name, data.size()) + Padded(data);
 }
+
+// An odc (POSIX) cpio member: the header's octal fields, the name with its
+// NUL, the data; no padding.
+std::string OdcMember(const std::string &name, const std::string &data, unsigned ino) {
+  char header[77];
+  snprintf(header, sizeof header, "070707%06o%06o%06o%06o%06o%06o%06o%011o%06o%011o", 1u, ino,
+           0100644u, 0u, 0u, 1u, 0u, 1700000000u, static_cast<unsigned>(name.size() + 1),
+           static_cast<unsigned>(data.size()));
+  return std::string(header, 76) + name + std::string(1, '\0') + data;
+}
+
+const std::string kOdcEnd = OdcMember("TRAILER!!!", "", 0);
 
 std::string PaxRecord(const std::string &key, const std::string &value) {
   std::string body = " " + key + "=" + value + "\n";
@@ -256,13 +249,42 @@ std::string ZipWithUnreadableFirstEntry() {
 }
 
 std::string TarXzWithHugeDictionary() {
-  return WithHugeDictionary(Xz(UstarMember("a.txt", "a\n") + kTarEnd));
+  return WithHugeDictionary(Filtered(UstarMember("a.txt", "a\n") + kTarEnd, ARCHIVE_FILTER_XZ));
 }
 
 std::string TarWithDamagedHeader() {
   std::string two = UstarMember("two.txt", "two\n");
   two[148] ^= 1;
   return UstarMember("one.txt", "one\n") + two + UstarMember("three.txt", "three\n") + kTarEnd;
+}
+
+std::string CpioWithDamagedHeader() {
+  std::string two = OdcMember("two.txt", "two\n", 2);
+  two[5] = '0';
+  return OdcMember("one.txt", "one\n", 1) + two + OdcMember("three.txt", "three\n", 3) + kOdcEnd;
+}
+
+std::string CpioWithFileNamedAsFolder() {
+  return OdcMember("one.txt", "one\n", 1) + OdcMember("file/", "not a folder\n", 2) +
+         OdcMember("three.txt", "three\n", 3) + kOdcEnd;
+}
+
+std::string Filtered(const std::string &data, int filter) {
+  std::vector<char> buffer(data.size() + 64 * 1024);
+  size_t used = 0;
+  archive *writer = archive_write_new();
+  archive_write_set_format_raw(writer);
+  EXPECT_EQ(ARCHIVE_OK, archive_write_add_filter(writer, filter));
+  EXPECT_EQ(ARCHIVE_OK, archive_write_open_memory(writer, buffer.data(), buffer.size(), &used));
+  archive_entry *entry = archive_entry_new();
+  archive_entry_set_filetype(entry, AE_IFREG);
+  archive_entry_set_size(entry, static_cast<la_int64_t>(data.size()));
+  EXPECT_EQ(ARCHIVE_OK, archive_write_header(writer, entry));
+  archive_write_data(writer, data.data(), data.size());
+  archive_entry_free(entry);
+  EXPECT_EQ(ARCHIVE_OK, archive_write_close(writer));
+  archive_write_free(writer);
+  return std::string(buffer.data(), used);
 }
 
 std::string TarWithEmptyName() {

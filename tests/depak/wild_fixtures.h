@@ -27,6 +27,19 @@ std::string TarXzWithHugeDictionary();
 // two.txt has a wrong checksum.
 std::string TarWithDamagedHeader();
 
+// A cpio (odc) archive of one.txt, two.txt and three.txt in which the header
+// of two.txt lacks the format's magic: libarchive passes over it and two.txt's
+// data, warning that it skipped those bytes before three.txt's header.
+std::string CpioWithDamagedHeader();
+
+// A cpio (odc) archive of one.txt, a file named "file/" holding
+// "not a folder\n", and three.txt.
+std::string CpioWithFileNamedAsFolder();
+
+// data through libarchive's write filter (ARCHIVE_FILTER_GZIP, ...), as the
+// whole stream that filter makes.
+std::string Filtered(const std::string &data, int filter);
+
 // A ustar archive of an entry with an empty name, then ok.txt.
 std::string TarWithEmptyName();
 

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "depak/result_codes.h"
 #include "tests/faults/test_engine_install.h"
 
 namespace {
@@ -117,6 +119,48 @@ TEST_F(ConfinementTest, AnOutsideDecompressorStillRunsConfined) {
   std::string content;
   ASSERT_TRUE(ReadFile(work_ + "/inner.txt", &content)) << Report();
   EXPECT_EQ("evil\n", content);
+}
+
+// Landlock stacks at most 16 domains on a process: one that holds them all
+// can be confined no further, as a kernel that refuses the rules leaves it.
+void TakeEveryLandlockLayer() {
+  struct landlock_ruleset_attr handled = {};
+  handled.handled_access_fs = LANDLOCK_ACCESS_FS_MAKE_SOCK;
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(126);
+  for (int layer = 0; layer < 16; ++layer) {
+    int ruleset = static_cast<int>(
+        syscall(SYS_landlock_create_ruleset, &handled, sizeof handled, 0));
+    if (ruleset < 0 || syscall(SYS_landlock_restrict_self, ruleset, 0) != 0) _exit(126);
+    close(ruleset);
+  }
+}
+
+TEST_F(ConfinementTest, AWorkerThatCannotBeConfinedDoesNoWork) {
+  const char *commands[] = {"x", "t", "l"};
+  for (const char *letter : commands) {
+    SCOPED_TRACE(letter);
+    std::vector<std::string> environment = ChildEnvironment(Options(""));
+    std::vector<char *> envp = NullTerminatedPointers(environment);
+    std::vector<std::string> args = {dir_.Join("bin/ovak"), "fDePak", "work.txt", letter,
+                                     "arc.zip", "-o", "dest"};
+    if (letter[0] != 'x') args.resize(5);
+    std::vector<char *> argv = NullTerminatedPointers(args);
+    pid_t ovak = fork();
+    ASSERT_GE(ovak, 0);
+    if (ovak == 0) {
+      TakeEveryLandlockLayer();
+      if (chdir(work_.c_str()) == 0) execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(ovak, waitpid(ovak, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(126, WEXITSTATUS(status)) << "the test could not take the Landlock layers";
+    EXPECT_EQ(kDepakEngineUnavailable, WEXITSTATUS(status)) << Report();
+    EXPECT_NE(std::string::npos, Report().find("cannot confine the archive work")) << Report();
+    EXPECT_EQ(std::string::npos, Report().find("one.txt")) << Report();
+    EXPECT_FALSE(FileExists(work_ + "/dest/one.txt"));
+  }
 }
 
 // A TCP listener on 127.0.0.1 at a port of the system's choice.

@@ -19,9 +19,9 @@ std::string FolderOf(const std::string &path) {
 }
 
 // Made as extraction makes it; a failure is left for extraction to report.
-bool MakeDestination(const std::string &folder) {
+void MakeDestination(const std::string &folder) {
   ExtractTree tree;
-  return tree.Open(folder);
+  tree.Open(folder);
 }
 
 bool IsRegularFile(const std::string &path) {
@@ -34,7 +34,7 @@ bool IsRegularFile(const std::string &path) {
 // The standard streams are open before the confinement and need no grant:
 // an archive or a folder named "-" there grants nothing.
 bool ConfineToCommand(const Command &command) {
-  if (!CanConfine()) return false;
+  if (!CanConfine()) return true;
   // Libraries loaded late (character set converters, filter programs).
   std::vector<ConfinementGrant> grants = {{"/usr", ConfinedAccess::kReadTree}};
   if (!command.archiveIsStream) grants.push_back({command.archive, ConfinedAccess::kReadFile});
@@ -43,9 +43,9 @@ bool ConfineToCommand(const Command &command) {
     case 'e': {
       if (command.dataToOutput) break;
       std::string destination = command.destination.empty() ? "." : command.destination;
-      if ((command.archiveIsStream || IsRegularFile(command.archive)) &&
-          !MakeDestination(command.destination))
-        return false;
+      // One that cannot be made gets no rule: extraction then fails on it.
+      if (command.archiveIsStream || IsRegularFile(command.archive))
+        MakeDestination(command.destination);
       grants.push_back({destination, ConfinedAccess::kAll});
       break;
     }
@@ -74,6 +74,6 @@ bool ConfineToCommand(const Command &command) {
 }
 
 bool ConfineToReading(const char *archivePath) {
-  if (!CanConfine()) return false;
+  if (!CanConfine()) return true;
   return ConfineTo({{"/usr", ConfinedAccess::kReadTree}, {archivePath, ConfinedAccess::kReadFile}});
 }

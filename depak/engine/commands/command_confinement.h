@@ -9,8 +9,10 @@ struct Command;
 
 // Confines the calling process for command. The destination of x and e is
 // made here when the archive exists, since a folder that does not exist yet
-// cannot be granted. False when the system cannot confine or refused.
+// cannot be granted. False when the system offers confinement but refused
+// it: the work must then not run. True where there is none to offer.
 bool ConfineToCommand(const Command &command);
 
-// Confines the calling process to reading archivePath, for an archive check.
+// Confines the calling process to reading archivePath, for an archive
+// check; false as for ConfineToCommand.
 bool ConfineToReading(const char *archivePath);

@@ -67,6 +67,17 @@ bool LacksCrypto(archive *a) {
   return text && strstr(text, "crypto library");
 }
 
+// A warning on a header that libarchive read only after passing over part of
+// the archive, which it says in these words only: bytes before the header that
+// are none (cpio: a damaged header and its data among them), or a file or
+// folder out of order, whose data or contents it leaves unread (iso9660).
+bool PassedOverPart(archive *a) {
+  const char *text = archive_error_string(a);
+  return text && ((strncmp(text, "Skipped ", 8) == 0 &&
+                   strstr(text, " bytes before finding valid header")) ||
+                  strncmp(text, "Ignoring out-of-order ", 22) == 0);
+}
+
 // A refused allocation, unless the archive asked for more than any archive
 // could need: that is damage, and reads as such.
 bool OutOfMemory(archive *reader) {
@@ -231,6 +242,7 @@ archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
       continue;
     }
     retries = 0;
+    if (status == ARCHIVE_WARN && PassedOverPart(archive_)) passedOverDamage_ = true;
     ++headers_;
     DEPAK_TEST_FAULT_POINT();
     bool readable = entry && names_.Read(archive_, entry, headers_ - 1, report, outcome);

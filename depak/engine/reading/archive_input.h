@@ -119,8 +119,10 @@ class ArchiveInput {
   std::string zipComment() const;
   uint64_t position() const;  // bytes of the archive file read so far
   bool isStream() const { return stream_; }  // from standard input: no file to open again
-  // True once Next has read past a damaged stretch (ARCHIVE_RETRY): the
-  // entries that it held are lost to this reading.
+  // True once Next has read past a damaged stretch (ARCHIVE_RETRY), or met a
+  // header that libarchive found only after passing over bytes that were none
+  // (its warning "Skipped N bytes before finding valid header") or an entry
+  // out of order: what they held is lost to this reading.
   bool passedOverDamage() const { return passedOverDamage_; }
 
  private:

@@ -22,7 +22,7 @@ bool IsNameConversionProblem(const std::string &problem) {
 
 void StoredNames::Open(unsigned codePage, const std::string &path, int fd, uint64_t size) {
   path_ = path;
-  if (!codePage_.Open(codePage)) codePage_.Open(DefaultNameCodePage());
+  codePage_.Choose(codePage, DefaultNameCodePage());
   off_t at = lseek(fd, 0, SEEK_CUR);
   zipOrigins_ = ReadZipNameOrigins(fd, size, &zipComment_);
   // On Windows a read at an offset moves the descriptor that libarchive reads through.

@@ -20,6 +20,11 @@ class CodePageText {
 
   // False when the system cannot convert from codePage (1 to 65535).
   bool Open(unsigned codePage);
+  // Opens codePage, or fallback where the system cannot convert from it,
+  // once a text needs it: most names are UTF-8, and on Linux a converter is
+  // a library loaded (a tenth of a millisecond).
+  void Choose(unsigned codePage, unsigned fallback);
+  // The code page opened; a chosen one is opened by ToUtf8.
   unsigned codePage() const { return codePage_; }
 
   // The UTF-8 of bytes in the code page; false when they are not text in it
@@ -28,5 +33,7 @@ class CodePageText {
 
  private:
   unsigned codePage_ = 0;
+  bool choicePending_ = false;  // Choose's, until ToUtf8 opens one of them
+  unsigned chosen_ = 0, fallback_ = 0;
   void *converter_ = nullptr;  // iconv's descriptor on Linux
 };

@@ -49,4 +49,26 @@ TEST(CodePageTest, NumbersThatNameNoCodePageDoNotOpen) {
   EXPECT_TRUE(fallback.Open(DefaultNameCodePage()));
 }
 
+// A chosen code page, or its fallback where the system lacks it, converts
+// the first text that needs one and every text after it.
+TEST(CodePageTest, AChosenCodePageOrItsFallbackConvertsLikeAnOpenedOne) {
+  const struct {
+    unsigned chosen, fallback, used;
+  } cases[] = {{1252, 932, 1252}, {99999, 932, 932}, {0, 1252, 1252}, {99999, 0, 0}};
+  for (const auto &row : cases) {
+    SCOPED_TRACE(std::to_string(row.chosen) + " or " + std::to_string(row.fallback));
+    CodePageText text;
+    text.Choose(row.chosen, row.fallback);
+    std::string utf8;
+    for (const char *bytes : {"caf\xe9", "\x95\x5c"}) {
+      CodePageText opened;
+      std::string expected;
+      bool converts = opened.Open(row.used) && opened.ToUtf8(bytes, &expected);
+      EXPECT_EQ(converts, text.ToUtf8(bytes, &utf8)) << bytes;
+      EXPECT_EQ(expected, utf8) << bytes;
+      EXPECT_EQ(row.used, text.codePage());
+    }
+  }
+}
+
 }  // namespace

@@ -7,7 +7,8 @@
 // path). Where the kernel lacks Landlock only the filter applies, and
 // nothing is said. A denied access is then an ordinary failure of the
 // command (cannot write, cannot read), reported as such. On Windows the
-// engine runs in the caller's process, which is never confined: none.
+// library confines the worker from outside (a restricted token in a job
+// object): none here.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "depak/engine/interruption.h"
 #include "depak/engine/report/outcome.h"
 #include "depak/engine/report/progress_meter.h"
+#include "depak/engine/update/reading_coverage.h"
 #include "depak/engine/update/replacement_archive.h"
 #include "depak/engine/report/report.h"
 #include "depak/engine/system/entry_names.h"
@@ -128,6 +130,25 @@ class LinkedData {
   std::map<std::string, std::string> carrier_;  // a file left out, and the link holding its data
 };
 
+// A name that ends in a slash is a folder's to readers of tar and zip (they
+// would then read the file's data as headers, or drop it): an entry of
+// another kind keeps its name without the slashes, the name that x gives it,
+// and so does a hard link to it.
+std::string WithoutTrailingSlashes(std::string name) {
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
+}
+
+bool EndsInSlash(const char *name) { return name && *name && name[strlen(name) - 1] == '/'; }
+
+void KeepAsNoFolder(archive_entry *entry) {
+  if (archive_entry_filetype(entry) == AE_IFDIR) return;
+  if (EndsInSlash(EntryPathname(entry)))
+    SetEntryPathname(entry, WithoutTrailingSlashes(EntryPathname(entry)).c_str());
+  if (EndsInSlash(EntryHardlink(entry)))
+    SetEntryHardlink(entry, WithoutTrailingSlashes(EntryHardlink(entry)).c_str());
+}
+
 }  // namespace
 
 bool CopyEntries(ArchiveInput *input, ReplacementArchive *output,
@@ -136,6 +157,7 @@ bool CopyEntries(ArchiveInput *input, ReplacementArchive *output,
   Outcome readOutcome;
   LinkedData links(input, output, run);
   while (archive_entry *entry = input->Next(run.report, &readOutcome)) {
+    KeepAsNoFolder(entry);
     std::string name = CleanEntryName(EntryPathname(entry));
     bool leftOut = leaveOut(name);
     links.Met(name, entry, leftOut);
@@ -143,19 +165,8 @@ bool CopyEntries(ArchiveInput *input, ReplacementArchive *output,
     if (!links.Copy(name, entry)) return false;
     run.progress->EntryDone();
   }
-  // A warned entry is copied as it was read; anything the reading passed
-  // over (a damaged stretch, a damaged or nameless entry) would be lost.
-  bool whole = !input->passedOverDamage() &&
-               (!readOutcome.failed() || readOutcome.result() == kDepakWarnings);
-  if (whole) {
-    if (readOutcome.failed()) run.outcome->Fail(readOutcome.result());
-    return true;
-  }
-  int16_t why = input->passedOverDamage() ? kDepakDamagedArchive : readOutcome.result();
-  if (why == kDepakInterrupted || why == kDepakOutOfMemory)
-    run.outcome->Fail(why);
-  else
-    ReportFailure(run.report, run.outcome, why, "cannot update archive", input->path(),
-                  "what cannot be read of it would be lost; it is left as it was");
-  return false;
+  // A warned entry is copied as it was read.
+  if (!ReadingCoversArchive(*input, readOutcome, run)) return false;
+  if (readOutcome.failed()) run.outcome->Fail(readOutcome.result());
+  return true;
 }

@@ -10,10 +10,11 @@ struct EngineRun;
 
 // Copies every entry of input to output except those for which leaveOut,
 // given the entry's cleaned name, says true. False when an entry cannot be
-// read or written, or when the reading passed over anything (a damaged
-// stretch, a damaged entry, one without a name) that the new archive would
-// lose (reported, and given to the run's outcome as damage). An entry that
-// libarchive only warned about is copied, the warning given to the outcome.
+// read or written, or when the reading passed over anything that the new
+// archive would lose (reading_coverage.h; reported, and given to the run's
+// outcome). An entry that libarchive only warned about is copied, the
+// warning given to the outcome. An entry that is no folder but whose name
+// ends in a slash is copied without the slashes, as x names its file.
 bool CopyEntries(ArchiveInput *input, ReplacementArchive *output,
                  const std::function<bool(const std::string &name)> &leaveOut,
                  const EngineRun &run);

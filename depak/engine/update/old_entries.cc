@@ -18,6 +18,7 @@
 #include "depak/engine/system/file_status.h"
 #include "depak/engine/system/input_file.h"
 #include "depak/engine/system/scoped_fd.h"
+#include "depak/engine/update/reading_coverage.h"
 #include "depak/result_codes.h"
 
 namespace {
@@ -33,7 +34,7 @@ bool FromZipDirectory(const std::string &path, const FileStatus &old, unsigned n
   if (!ReadZipDirectory(fd.get(), now.size, 0, &records, &directoryOffset, &why)) return false;
   OldEntries found;
   CodePageText codePage;
-  if (!codePage.Open(nameCodePage)) codePage.Open(DefaultNameCodePage());
+  codePage.Choose(nameCodePage, DefaultNameCodePage());
   for (const ZipDirectoryEntry &record : records) {
     ZipEntryTime time;
     if (!ZipRecordTime(record.record, &time)) return false;
@@ -45,6 +46,9 @@ bool FromZipDirectory(const std::string &path, const FileStatus &old, unsigned n
   return true;
 }
 
+// The entries from the archive's headers, the reading's problems given to
+// run's report and outcome; false when the update that follows could not
+// write the archive anew from such a reading (reading_coverage.h).
 bool FromHeaders(const std::string &path, unsigned nameCodePage, OldEntries *entries,
                  const EngineRun &run) {
   ArchiveInput input;
@@ -63,17 +67,28 @@ bool FromHeaders(const std::string &path, unsigned nameCodePage, OldEntries *ent
       return false;
     }
   }
-  if (!readOutcome.failed()) return true;
-  run.outcome->Fail(readOutcome.result());
-  return false;
+  return ReadingCoversArchive(input, readOutcome, run);
 }
 
 }  // namespace
 
 bool ReadOldEntries(const std::string &path, const FileStatus &old, unsigned nameCodePage,
                     OldEntries *entries, const EngineRun &run) {
-  return FromZipDirectory(path, old, nameCodePage, entries) ||
-         FromHeaders(path, nameCodePage, entries, run);
+  if (FromZipDirectory(path, old, nameCodePage, entries)) return true;
+  // Read without a word first: the copy that follows reads the archive again
+  // and reports its warnings then, and an archive that is up to date is left
+  // as it is. Only a reading that the update cannot build on is read again
+  // to report why.
+  Report silent(nullptr, 0);
+  Outcome ignored;
+  EngineRun quiet{run.command, run.options, &silent, &ignored, run.progress};
+  OldEntries found;
+  if (FromHeaders(path, nameCodePage, &found, quiet)) {
+    entries->swap(found);
+    return true;
+  }
+  FromHeaders(path, nameCodePage, &found, run);
+  return false;
 }
 
 bool IsNewerThan(int64_t modified, const OldEntry &entry) {

@@ -114,14 +114,18 @@ void Watch(WorkerWatch *watch, const WorkerLimits *limits) {
   for (;;) {
     struct pollfd channel = {watch->channelFd, POLLIN, 0};
     bool hadResult = watch->messages.hasResult;
+    bool starting = !watch->messages.foldersClosed;
     int ready = poll(&channel, 1, kTickMs);
     int64_t now = NowMs();
     if (ready > 0) {
       bool full = false;
       if (!ReadChannel(watch, &full)) break;
       if (!hadResult) lastProgress = now;
+      // The end of the folder list ends the worker's start: what comes next
+      // may be the result of a short command, which a pause would only delay.
+      bool started = starting && watch->messages.foldersClosed;
       struct timespec gather = {0, kGatherNs};
-      if (!watch->messages.hasResult && !full) nanosleep(&gather, nullptr);
+      if (!watch->messages.hasResult && !full && !started) nanosleep(&gather, nullptr);
     } else if (!watch->messages.hasResult) {
       // A quiet tick: did the worker read or write meanwhile?
       uint64_t bytes = InputOutputBytes(watch->pid);

@@ -44,8 +44,16 @@ bool CodePageText::Open(unsigned codePage) {
   return true;
 }
 
+void CodePageText::Choose(unsigned codePage, unsigned fallback) {
+  choicePending_ = true;
+  chosen_ = codePage;
+  fallback_ = fallback;
+}
+
 bool CodePageText::ToUtf8(const std::string &bytes, std::string *utf8) {
   utf8->clear();
+  if (choicePending_ && !Open(chosen_)) Open(fallback_);
+  choicePending_ = false;
   if (!converter_) return false;
   iconv_t converter = static_cast<iconv_t>(converter_);
   iconv(converter, nullptr, nullptr, nullptr, nullptr);

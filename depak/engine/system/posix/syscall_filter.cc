@@ -53,6 +53,11 @@ class Filter {
   bool Build() {
     // Every thread of the process, should a library have started one.
     if (!context_ || seccomp_attr_set(context_, SCMP_FLTATR_CTL_TSYNC, 1) != 0) return false;
+    // Calls sorted into a binary tree: the kernel, which tries the filter on
+    // every call number when it is loaded, walks a few jumps for each
+    // instead of the whole list (half the cost of loading it). A libseccomp
+    // that refuses it keeps the list: the same rules, loaded more slowly.
+    seccomp_attr_set(context_, SCMP_FLTATR_CTL_OPTIMIZE, 2);
     for (const char *name : kRefused)
       if (!Refuse(name, 0, nullptr)) return false;
     pid_t self = getpid();

@@ -14,6 +14,11 @@ bool CodePageText::Open(unsigned codePage) {
   return true;
 }
 
+// Opening is a check of the number here, as cheap at once as later.
+void CodePageText::Choose(unsigned codePage, unsigned fallback) {
+  if (!Open(codePage)) Open(fallback);
+}
+
 bool CodePageText::ToUtf8(const std::string &bytes, std::string *utf8) {
   utf8->clear();
   if (codePage_ == 0) return false;
