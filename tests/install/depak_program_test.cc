@@ -525,7 +525,7 @@ std::string ErrorsOnTerminal(const std::vector<std::string> &arguments, const st
 }
 
 // Some seconds of compression at the strongest levels: pseudo-random bytes,
-// or letters at random (which xz's match finder takes longest over).
+// or letters at random (which LZMA2's match finder takes longest over).
 void WriteSlowInput(const std::string &path, size_t size = 48 << 20, bool letters = false) {
   std::string data(size, '\0');
   uint64_t state = 88172645463325252ull;
@@ -561,25 +561,35 @@ TEST_F(DepakProgramTest, TheBarShowsOnATerminalForLongWorkAndNeverThroughAPipeOr
   EXPECT_EQ(std::string::npos, piped.standardOutput.find("\033[K"));
 }
 
-// Once the last file is given, xz's threads compress what they hold for far
-// longer than the library's grace after a signal: a stop must not wait for
-// them, or the worker is killed and its lock file stays.
-TEST_F(DepakProgramTest, ATermWhileXzThreadsStillCompressIsAnInterruptionThatLeavesNothing) {
+// Once the last file is given, the compressor works on what it holds for far
+// longer than the library's grace after a signal: xz's threads, our 7z
+// writer's blocks in threads or, with one thread, the data it held back to
+// fit its dictionary to. A stop must not wait for them, or the worker is
+// killed and its lock file stays.
+TEST_F(DepakProgramTest, ATermWhileLzmaThreadsStillCompressIsAnInterruptionThatLeavesNothing) {
   WriteSlowInput(work_.Join("slow.txt"), 40 << 20, true);
-  StartedProcess started =
-      StartProcess({Depak(), "a", "slow.tar.xz", "-m7", "-mt2", "slow.txt"}, here_);
-  ASSERT_GT(started.pid, 0);
-  std::string shown;
-  char byte;
-  while (shown.find("added: slow.txt") == std::string::npos &&
-         read(started.output, &byte, 1) == 1)
-    shown += byte;
-  ASSERT_NE(std::string::npos, shown.find("added: slow.txt")) << shown;
-  EXPECT_EQ(0, kill(started.pid, SIGTERM));
-  ProcessResult rest = FinishProcess(started);
-  EXPECT_EQ(kDepakInterrupted, rest.exitStatus) << rest.standardError;
-  EXPECT_NE(std::string::npos, rest.standardOutput.find("stopped and undone")) << rest.standardOutput;
-  EXPECT_EQ(std::vector<std::string>{"slow.txt"}, FolderEntries(work_.path()));
+  const struct {
+    const char *archive;
+    const char *threads;
+  } cases[] = {{"slow.tar.xz", "-mt2"}, {"slow.7z", "-mt2"}, {"slow.7z", "-mt1"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.archive) + " " + c.threads);
+    StartedProcess started =
+        StartProcess({Depak(), "a", c.archive, "-m7", c.threads, "slow.txt"}, here_);
+    ASSERT_GT(started.pid, 0);
+    std::string shown;
+    char byte;
+    while (shown.find("added: slow.txt") == std::string::npos &&
+           read(started.output, &byte, 1) == 1)
+      shown += byte;
+    ASSERT_NE(std::string::npos, shown.find("added: slow.txt")) << shown;
+    EXPECT_EQ(0, kill(started.pid, SIGTERM));
+    ProcessResult rest = FinishProcess(started);
+    EXPECT_EQ(kDepakInterrupted, rest.exitStatus) << rest.standardError;
+    EXPECT_NE(std::string::npos, rest.standardOutput.find("stopped and undone"))
+        << rest.standardOutput;
+    EXPECT_EQ(std::vector<std::string>{"slow.txt"}, FolderEntries(work_.path()));
+  }
 }
 
 // What the completion offers for the words after "depak" (shell words, the

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "depak/engine/interruption.h"
+
 namespace {
 
 const int kDefaultLevel = 5;
@@ -13,8 +15,9 @@ const int kDefaultLevel = 5;
 const size_t kDictionariesPerBlock = 1;
 const size_t kLeastBlock = 1 << 20;
 const size_t kStreamOutput = 1 << 16;
-// A thread gives its block's encoder this much input at a time, and the
-// caller's thread looks this often for what it has made.
+// A thread gives its block's encoder this much input at a time, and looks
+// for a request to stop between pieces; the caller's thread looks this often
+// for what it has made, and for a request to stop.
 const size_t kPiece = 1 << 20;
 const long kOutputWaitMs = 500;
 
@@ -51,6 +54,16 @@ bool Lzma2OptionsForLevel(int level, lzma_options_lzma *options) {
   options->nice_len = level < 7 ? 32 : 64;
   options->depth = 0;
   return true;
+}
+
+bool Lzma2DictionaryByte(uint32_t size, uint8_t *property) {
+  lzma_options_lzma options;
+  if (lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT)) return false;
+  options.dict_size = size < LZMA_DICT_SIZE_MIN ? LZMA_DICT_SIZE_MIN : size;
+  lzma_filter filter = {LZMA_FILTER_LZMA2, &options};
+  uint32_t propertiesSize = 0;
+  return lzma_properties_size(&propertiesSize, &filter) == LZMA_OK && propertiesSize == 1 &&
+         lzma_properties_encode(&filter, property) == LZMA_OK;
 }
 
 uint64_t Lzma2BlocksMemory(int level, int threads) {
@@ -110,6 +123,11 @@ void Lzma2Blocks::Stream(const uint8_t *data, size_t size, lzma_action action) {
   stream_.next_in = data;
   stream_.avail_in = size;
   while (!failed_) {
+    // The work is undone: what is still to compress is not waited for.
+    if (WorkInterrupted()) {
+      failed_ = true;
+      return;
+    }
     stream_.next_out = streamOutput_.data();
     stream_.avail_out = streamOutput_.size();
     lzma_ret status = lzma_code(&stream_, action);
@@ -134,7 +152,7 @@ bool Lzma2Blocks::Compress(const lzma_options_lzma &blockOptions, lzma_stream *s
   stream->avail_out = block->output.size();
   // The input goes in by pieces, so that the output made shows as it comes.
   size_t given = 0;
-  while (true) {
+  while (!WorkInterrupted()) {
     size_t piece = size - given < kPiece ? size - given : kPiece;
     stream->next_in = block->input.data() + given;
     stream->avail_in = piece;
@@ -148,6 +166,7 @@ bool Lzma2Blocks::Compress(const lzma_options_lzma &blockOptions, lzma_stream *s
     if (status == LZMA_STREAM_END) break;
     if (status != LZMA_OK || stream->avail_out == 0) return false;
   }
+  if (WorkInterrupted()) return false;
   std::vector<uint8_t>().swap(block->input);
   // A raw LZMA2 stream ends with its end marker, a zero byte.
   size_t made = block->made.load(std::memory_order_relaxed);
@@ -157,7 +176,7 @@ bool Lzma2Blocks::Compress(const lzma_options_lzma &blockOptions, lzma_stream *s
 void Lzma2Blocks::Write(const void *data, size_t size) {
   const uint8_t *bytes = static_cast<const uint8_t *>(data);
   if (streamStarted_) return Stream(bytes, size, LZMA_RUN);
-  while (size > 0) {
+  while (size > 0 && !failed_) {
     size_t room = blockSize_ - current_.size();
     size_t part = size < room ? size : room;
     current_.insert(current_.end(), bytes, bytes + part);
@@ -196,6 +215,11 @@ void Lzma2Blocks::WriteOut(size_t keep, bool last) {
       WriteMade(block, made - (final || made == 0 ? 0 : 1));
     });
     if (blocks_->untaken() <= keep) return;
+    // The work is undone: the blocks that the threads hold are not waited for.
+    if (WorkInterrupted()) {
+      failed_ = true;
+      return;
+    }
     // The last byte made so far is held back: it may be the end marker.
     Block *front = blocks_->front();
     size_t made = front->made.load(std::memory_order_acquire);

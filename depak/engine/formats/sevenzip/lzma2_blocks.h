@@ -6,7 +6,10 @@
 // LZMA2 decoder reads, as multi-threaded LZMA2 encoders make it. Where the
 // data (or a block) is shorter than the dictionary, the dictionary shrinks to
 // it, as 7-Zip's does, which spares the memory of a large one for a small
-// archive. The output leaves in order, always from the caller's thread.
+// archive. The output leaves in order, always from the caller's thread. A
+// request to stop (interruption.h) fails the stream at once: the threads
+// give up their blocks between pieces, and neither Write nor Finish waits
+// for them.
 #pragma once
 
 #include <lzma.h>
@@ -23,6 +26,10 @@
 // liblzma's LZMA2 options for our level (1 to 9; -1 for the default, 5), as
 // 7-Zip sets its levels: false when liblzma has no preset to start from.
 bool Lzma2OptionsForLevel(int level, lzma_options_lzma *options);
+
+// LZMA2's one byte of properties for a dictionary of size bytes (at least
+// liblzma's least), as a 7z folder's coder carries it.
+bool Lzma2DictionaryByte(uint32_t size, uint8_t *property);
 
 // The memory that Lzma2Blocks takes at level with threads threads.
 uint64_t Lzma2BlocksMemory(int level, int threads);

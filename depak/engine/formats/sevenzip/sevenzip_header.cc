@@ -23,6 +23,7 @@ enum : uint8_t {
   kName = 0x11,
   kMTime = 0x14,
   kAttributes = 0x15,
+  kEncodedHeader = 0x17,
 };
 
 const uint8_t kLzma2Id = 0x21;
@@ -69,22 +70,18 @@ void PutDefined(std::string *out, const std::vector<bool> &defined) {
   if (!all) PutBits(out, defined);
 }
 
-void PutStreams(std::string *out, const std::vector<SevenZipItem> &items,
-                const SevenZipFolder &folder) {
-  uint64_t unpacked = 0;
-  size_t streams = 0;
-  for (const SevenZipItem &item : items) {
-    unpacked += item.size;
-    streams += item.size > 0;
-  }
-  out->push_back(kMainStreamsInfo);
+void PutPackInfo(std::string *out, uint64_t position, uint64_t packedSize) {
   out->push_back(kPackInfo);
-  PutNumber(out, 0);  // the packed stream starts right after the signature header
+  PutNumber(out, position);
   PutNumber(out, 1);
   out->push_back(kSize);
-  PutNumber(out, folder.packedSize);
+  PutNumber(out, packedSize);
   out->push_back(kEnd);
+}
 
+// One folder of one coder that unpacks to unpacked bytes, with their CRC when crc is given.
+void PutUnpackInfo(std::string *out, const SevenZipFolder &folder, uint64_t unpacked,
+                   const uint32_t *crc) {
   out->push_back(kUnpackInfo);
   out->push_back(kFolder);
   PutNumber(out, 1);
@@ -101,7 +98,26 @@ void PutStreams(std::string *out, const std::vector<SevenZipItem> &items,
   }
   out->push_back(kCodersUnpackSize);
   PutNumber(out, unpacked);
+  if (crc) {
+    out->push_back(kCrc);
+    out->push_back(1);  // all defined
+    PutLittleEndian(out, *crc, 4);
+  }
   out->push_back(kEnd);
+}
+
+void PutStreams(std::string *out, const std::vector<SevenZipItem> &items,
+                const SevenZipFolder &folder) {
+  uint64_t unpacked = 0;
+  size_t streams = 0;
+  for (const SevenZipItem &item : items) {
+    unpacked += item.size;
+    streams += item.size > 0;
+  }
+  out->push_back(kMainStreamsInfo);
+  // The packed stream starts right after the signature header.
+  PutPackInfo(out, 0, folder.packedSize);
+  PutUnpackInfo(out, folder, unpacked, nullptr);
 
   out->push_back(kSubStreamsInfo);
   out->push_back(kNumUnpackStream);
@@ -174,6 +190,15 @@ std::string SevenZipHeader(const std::vector<SevenZipItem> &items, const SevenZi
   PutFiles(&header, items);
   header.push_back(kEnd);
   return header;
+}
+
+std::string SevenZipEncodedHeader(uint64_t packPosition, const SevenZipFolder &folder,
+                                  uint64_t headerSize, uint32_t headerCrc) {
+  std::string encoded(1, static_cast<char>(kEncodedHeader));
+  PutPackInfo(&encoded, packPosition, folder.packedSize);
+  PutUnpackInfo(&encoded, folder, headerSize, &headerCrc);
+  encoded.push_back(kEnd);
+  return encoded;
 }
 
 std::string SevenZipSignatureHeader(uint64_t headerOffset, uint64_t headerSize,

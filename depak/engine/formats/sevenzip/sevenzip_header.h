@@ -2,7 +2,8 @@
 // single coder, LZMA2 or Copy) whose unpacked stream holds the data of every
 // item with data in order, the items' sizes and CRCs, their names in
 // UTF-16LE, modification times, attributes, and which of them are empty files or
-// folders; and the signature header at the file's start that points to it.
+// folders; the small header that stands for it once it is packed itself; and
+// the signature header at the file's start that points to either.
 #pragma once
 
 #include <stddef.h>
@@ -34,6 +35,12 @@ struct SevenZipFolder {
 // The header for items (whose data, packed as folder says, starts right
 // after the signature header); empty for no items.
 std::string SevenZipHeader(const std::vector<SevenZipItem> &items, const SevenZipFolder &folder);
+
+// The header that stands for a header of headerSize bytes with CRC headerCrc
+// packed as folder says (kEncodedHeader), its packed bytes packPosition
+// bytes after the signature header.
+std::string SevenZipEncodedHeader(uint64_t packPosition, const SevenZipFolder &folder,
+                                  uint64_t headerSize, uint32_t headerCrc);
 
 // The 32-byte signature header for a header of headerSize bytes with CRC
 // headerCrc that starts headerOffset bytes after it.

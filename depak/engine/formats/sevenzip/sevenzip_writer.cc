@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "depak/engine/formats/sevenzip/lzma2_blocks.h"
+#include "depak/engine/formats/sevenzip/packed_header.h"
 #include "depak/engine/names/utf8_text.h"
 #include "depak/engine/system/entry_names.h"
 
@@ -59,21 +60,14 @@ uint32_t Attributes(unsigned mode, bool folder) {
   return attributes;
 }
 
-// LZMA2's one byte of properties for a dictionary of size bytes.
-bool DictionaryByte(uint32_t size, uint8_t *property) {
-  lzma_options_lzma options;
-  if (lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT)) return false;
-  options.dict_size = size < LZMA_DICT_SIZE_MIN ? LZMA_DICT_SIZE_MIN : size;
-  lzma_filter filter = {LZMA_FILTER_LZMA2, &options};
-  uint32_t propertiesSize = 0;
-  return lzma_properties_size(&propertiesSize, &filter) == LZMA_OK && propertiesSize == 1 &&
-         lzma_properties_encode(&filter, property) == LZMA_OK;
-}
-
 }  // namespace
 
 uint64_t SevenZipMemory(int level, int threads) {
-  return level == 0 ? 0 : Lzma2BlocksMemory(level, threads);
+  if (level == 0) return 0;
+  // The header is packed once the data's encoders are gone.
+  uint64_t data = Lzma2BlocksMemory(level, threads);
+  uint64_t header = SevenZipHeaderPackingMemory();
+  return data > header ? data : header;
 }
 
 SevenZipWriter::SevenZipWriter(int level, int threads, StreamCompressor::Sink sink)
@@ -109,7 +103,7 @@ bool SevenZipWriter::Header(archive_entry *entry, std::string *problem) {
   item.folder = type == AE_IFDIR;
   item.attributes = Attributes(archive_entry_mode(entry), item.folder);
   // The modification time alone, as 7-Zip stores by default: the other two
-  // cost 16 bytes a file of header, which is not compressed.
+  // cost 16 bytes a file of header, which packs them poorly.
   item.mtime = FileTime(archive_entry_mtime_is_set(entry), archive_entry_mtime(entry),
                         archive_entry_mtime_nsec(entry));
   items_.push_back(item);
@@ -148,12 +142,19 @@ bool SevenZipWriter::Finish(std::string *signatureHeader, std::string *problem) 
     *problem = "out of memory while compressing";
     return false;
   }
-  if (compressor_ && !DictionaryByte(compressor_->dictionarySize(), &folder_.dictionaryByte)) {
+  if (compressor_ && !Lzma2DictionaryByte(compressor_->dictionarySize(), &folder_.dictionaryByte)) {
     *problem = "liblzma cannot describe its dictionary";
     return false;
   }
+  // The threads' encoders let go of their memory before the header's starts.
+  compressor_.reset();
   folder_.packedSize = written_;
   std::string header = SevenZipHeader(items_, folder_);
+  PackedSevenZipHeader packed;
+  if (!header.empty() && PackSevenZipHeader(header, written_, &packed)) {
+    Put(packed.packed.data(), packed.packed.size());
+    header.swap(packed.encodedHeader);
+  }
   sink_(header.data(), header.size());
   *signatureHeader = SevenZipSignatureHeader(header.empty() ? 0 : written_, header.size(),
                                              SevenZipCrc(0, header.data(), header.size()));

@@ -2,9 +2,11 @@
 // thread: the data of every file, in the order given, goes into one solid
 // folder compressed as one LZMA2 stream (lzma2_blocks.h, in blocks by the
 // compression threads) or stored at level 0; the header (sevenzip_header.h)
-// follows it, and the signature header that points to the header is the
-// last thing made, for the file's first 32 bytes. Memory: the compressor's,
-// and each entry's name and attributes until the end, as any 7z writer.
+// follows it, packed in a folder of its own where that makes it smaller
+// (packed_header.h, at every level, as 7-Zip does), and the signature header
+// that points to the header is the last thing made, for the file's first 32
+// bytes. Memory: the compressor's, then the header's packer's, and each
+// entry's name and attributes until the end, as any 7z writer.
 #pragma once
 
 #include <stddef.h>
