@@ -325,7 +325,7 @@ std::vector<Entry> OddModes() {
           File("read-only/inside.txt", "")};
 }
 
-std::vector<Entry> Special() {
+std::vector<Entry> FifoAndDevice() {
   return {Node(AE_IFIFO, "pipe", 0644), Node(AE_IFCHR, "null-device", 0666),
           File("after.txt", "after\n")};
 }
@@ -388,7 +388,7 @@ std::vector<Seed> Seeds() {
       {"cpio-traversal", [] { return Archive(kNewc, kPlain, nullptr, Traversal()); }},
       {"tar-duplicates", [] { return Archive(kPax, kPlain, nullptr, Duplicates()); }},
       {"tar-odd-modes", [] { return Archive(kPax, kPlain, nullptr, OddModes()); }},
-      {"tar-special-files", [] { return Archive(kPax, kPlain, nullptr, Special()); }},
+      {"tar-fifo-and-device", [] { return Archive(kPax, kPlain, nullptr, FifoAndDevice()); }},
       {"tar-sparse", [] { return Archive(kPax, kPlain, nullptr, SparseFiles()); }},
       {"tar-zst-many-entries",
        [] { return Archive(kPax, ARCHIVE_FILTER_ZSTD, nullptr, ManyEntries()); }},
