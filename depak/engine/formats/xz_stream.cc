@@ -2,7 +2,7 @@
 
 #include <stdint.h>
 
-#include "depak/engine/interruption.h"
+#include "depak/engine/formats/lzma_output.h"
 
 namespace {
 
@@ -39,22 +39,9 @@ XzStream::XzStream(int level, int threads, Sink sink)
 XzStream::~XzStream() { lzma_end(&stream_); }
 
 void XzStream::Compress(const void *data, size_t size, lzma_action action) {
-  stream_.next_in = static_cast<const uint8_t *>(data);
-  stream_.avail_in = size;
-  while (!failed_) {
-    // The work is undone: what the threads hold is not waited for.
-    if (WorkInterrupted()) {
-      failed_ = true;
-      return;
-    }
-    stream_.next_out = output_.data();
-    stream_.avail_out = output_.size();
-    lzma_ret ret = lzma_code(&stream_, action);
-    failed_ = ret != LZMA_OK && ret != LZMA_STREAM_END;
-    size_t made = output_.size() - stream_.avail_out;
-    if (!failed_ && made > 0) sink_(output_.data(), made);
-    if (action == LZMA_FINISH ? ret == LZMA_STREAM_END : stream_.avail_in == 0) return;
-  }
+  if (!failed_)
+    failed_ =
+        !CodeIntoSink(&stream_, static_cast<const uint8_t *>(data), size, action, &output_, sink_);
 }
 
 // liblzma takes a second call that makes no progress for a fault.

@@ -9,6 +9,7 @@
 
 #include <lzma.h>
 #include <stddef.h>
+#include <stdint.h>
 
 #include <vector>
 
@@ -36,6 +37,6 @@ class XzStream : public StreamCompressor {
 
   lzma_stream stream_ = LZMA_STREAM_INIT;
   Sink sink_;
-  std::vector<unsigned char> output_;
+  std::vector<uint8_t> output_;
   bool failed_ = false;
 };

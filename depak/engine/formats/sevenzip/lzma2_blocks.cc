@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "depak/engine/formats/lzma_output.h"
 #include "depak/engine/interruption.h"
 
 namespace {
@@ -120,22 +121,7 @@ Lzma2Blocks::~Lzma2Blocks() {
 }
 
 void Lzma2Blocks::Stream(const uint8_t *data, size_t size, lzma_action action) {
-  stream_.next_in = data;
-  stream_.avail_in = size;
-  while (!failed_) {
-    // The work is undone: what is still to compress is not waited for.
-    if (WorkInterrupted()) {
-      failed_ = true;
-      return;
-    }
-    stream_.next_out = streamOutput_.data();
-    stream_.avail_out = streamOutput_.size();
-    lzma_ret status = lzma_code(&stream_, action);
-    size_t made = streamOutput_.size() - stream_.avail_out;
-    failed_ = status != LZMA_OK && status != LZMA_STREAM_END;
-    if (!failed_ && made > 0) sink_(streamOutput_.data(), made);
-    if (status == LZMA_STREAM_END || (action == LZMA_RUN && stream_.avail_in == 0)) return;
-  }
+  if (!failed_) failed_ = !CodeIntoSink(&stream_, data, size, action, &streamOutput_, sink_);
 }
 
 bool Lzma2Blocks::Compress(const lzma_options_lzma &blockOptions, lzma_stream *stream,
