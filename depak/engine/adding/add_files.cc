@@ -147,6 +147,7 @@ AddResult PrepareDiskItem(const DiskItem &item, PreparedItem *prepared, std::str
   if (info.kind == FileKind::kLink && !FillLinkTarget(entry, item, problem))
     return AddResult::kFailed;
   prepared->size = info.kind == FileKind::kRegular ? info.size : 0;
+  prepared->mayHaveHoles = info.mayHaveHoles;
   return AddResult::kAdded;
 }
 
@@ -156,27 +157,30 @@ bool ReadFileData(int file, uint64_t size, std::vector<char> *buffer,
   *interrupted = false;
   if (file < 0) return size == 0;  // a folder or link: no data
   uint64_t at = 0;
-  while (at < size) {
+  bool endSeen = false;
+  while (!endSeen) {
     if (WorkInterrupted()) {
       *interrupted = true;
       return false;
     }
-    size_t want = size - at < buffer->size() ? static_cast<size_t>(size - at) : buffer->size();
+    // A byte asked beyond the end tells in the same read whether the file
+    // grew, which would be stored cut to the size its header announced.
+    uint64_t left = size - at;
+    size_t want = left < buffer->size() ? static_cast<size_t>(left) + 1 : buffer->size();
     ssize_t got = ReadFileAt(file, buffer->data(), want, at);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
+    if (got < 0 || (got == 0 && left > 0)) {
       *problem = CannotRead(got < 0 ? strerror(errno) : "file shrank while read");
       return false;
     }
-    if (!put(buffer->data(), static_cast<size_t>(got))) return false;
+    if (static_cast<uint64_t>(got) > left) {
+      *problem = CannotRead("file grew while read");
+      return false;
+    }
+    if (got > 0 && !put(buffer->data(), static_cast<size_t>(got))) return false;
     at += static_cast<uint64_t>(got);
-  }
-  // A file that grew would be stored cut to the size its header announced.
-  char more;
-  ssize_t beyond = ReadFileAt(file, &more, 1, size);
-  if (beyond != 0) {
-    *problem = CannotRead(beyond < 0 ? strerror(errno) : "file grew while read");
-    return false;
+    // A regular file reads short at its end; anywhere else, read again.
+    endSeen = at == size && static_cast<size_t>(got) < want;
   }
   return true;
 }
@@ -199,7 +203,7 @@ AddResult AddDiskItem(ReplacementArchive *output, const DiskItem &item, DiskShap
     // The data went with the file's first name.
     prepared.file.Reset(-1);
     prepared.size = 0;
-  } else if (prepared.file.get() >= 0) {
+  } else if (prepared.file.get() >= 0 && prepared.mayHaveHoles) {
     int error = shapes->MarkHoles(prepared.entry.get(), prepared.file.get(), prepared.size, &holes);
     if (error != 0) {
       ReportAddProblem(CannotRead(strerror(error)), item.diskPath, run);

@@ -59,6 +59,7 @@ struct PreparedItem {
   EntryPointer entry;
   ScopedFd file;
   uint64_t size = 0;
+  bool mayHaveHoles = false;
 };
 
 // Opens item without waiting and makes its entry. A file to add must be the

@@ -29,6 +29,9 @@ struct FileStatus {
   FileTime accessed;
   FileTime modified;
   FileTime changed;
+  // False when the file surely has no holes (it takes at least its size on
+  // the disk), so that nobody need ask where its data lies.
+  bool mayHaveHoles = true;
 };
 
 // True when a and b are the status of one file.

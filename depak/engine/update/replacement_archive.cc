@@ -23,6 +23,7 @@
 
 ReplacementArchive::~ReplacementArchive() {
   discarding_ = true;
+  flush_.Stop();
   if (writer_) archive_write_free(writer_);
   if (streamFd_ >= 0) close(streamFd_);
   if (DropReplacementFile(&file_)) TemporaryEnded(file_.name);
@@ -105,7 +106,7 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, int thread
     }
     try {
       sevenZip_.reset(new SevenZipWriter(level, threads, [this](const void *data, size_t size) {
-        WriteToFile(data, size);
+        PutInFile(data, size);
       }));
     } catch (const std::bad_alloc &) {
       return FailWith("cannot write archive", ENOMEM);
@@ -122,13 +123,16 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, int thread
   }
   try {
     compressor_ = NewOwnCompressor(format, level, threads, [this](const void *data, size_t size) {
-      WriteToFile(data, size);
+      PutInFile(data, size);
     });
   } catch (const std::bad_alloc &) {
     return FailWith("cannot write archive", ENOMEM);
   }
-  // As for any regular file: the last block is not padded out.
-  archive_write_set_bytes_in_last_block(writer_, 1);
+  // Unbuffered: libarchive hands each header and each piece of data to
+  // Output as it comes, rather than copying all into blocks of 10 KB, each
+  // a call of the compressor; Output gathers the small pieces. Nothing pads
+  // the last block, as for any regular file.
+  archive_write_set_bytes_per_block(writer_, 0);
   if (archive_write_open2(writer_, this, nullptr, Output, nullptr, nullptr) != ARCHIVE_OK)
     return Fail("cannot write archive", LibraryProblem(writer_));
   return true;
@@ -137,22 +141,32 @@ bool ReplacementArchive::Create(const WriteFormat &format, int level, int thread
 ssize_t ReplacementArchive::Output(archive *, void *self, const void *data, size_t size) {
   ReplacementArchive *update = static_cast<ReplacementArchive *>(self);
   if (update->discarding_ || update->writeError_ != 0) return static_cast<ssize_t>(size);
-  if (update->compressor_)
-    update->compressor_->Write(data, size);
-  else
-    update->WriteToFile(data, size);
+  update->Gather(data, size);
   return static_cast<ssize_t>(size);
 }
 
-void ReplacementArchive::WriteToFile(const void *data, size_t size) {
-  FlushRawBlock();
-  PutInFile(data, size);
+void ReplacementArchive::Gather(const void *data, size_t size) {
+  if (gathered_.empty()) gathered_.resize(kGatherSize);
+  if (size >= kLargePiece || gatheredSize_ + size > gathered_.size()) FlushGathered();
+  if (size >= kLargePiece) {
+    PutInStream(data, size);
+  } else {
+    memcpy(gathered_.data() + gatheredSize_, data, size);
+    gatheredSize_ += size;
+  }
 }
 
-void ReplacementArchive::FlushRawBlock() {
-  size_t held = rawHeld_;
-  rawHeld_ = 0;
-  if (held > 0) PutInFile(rawBlock_.data(), held);
+void ReplacementArchive::FlushGathered() {
+  size_t held = gatheredSize_;
+  gatheredSize_ = 0;
+  if (held > 0) PutInStream(gathered_.data(), held);
+}
+
+void ReplacementArchive::PutInStream(const void *data, size_t size) {
+  if (compressor_)
+    compressor_->Write(data, size);
+  else
+    PutInFile(data, size);
 }
 
 void ReplacementArchive::PutInFile(const void *data, size_t size) {
@@ -160,8 +174,15 @@ void ReplacementArchive::PutInFile(const void *data, size_t size) {
     if (!discarding_ && writeError_ == 0) writeError_ = append_.Write(data, size);
     return;
   }
-  if (!discarding_ && writeError_ == 0)
-    writeError_ = WriteEveryByte(streamFd_ >= 0 ? streamFd_ : file_.fd, data, size);
+  if (discarding_ || writeError_ != 0) return;
+  if (streamFd_ >= 0) {
+    writeError_ = WriteEveryByte(streamFd_, data, size);
+    return;
+  }
+  writeError_ = WriteEveryByte(file_.fd, data, size);
+  written_ += size;
+  flush_.Grew(file_.fd, written_);
+  if (writeError_ == 0) writeError_ = flush_.FirstError();
 }
 
 bool ReplacementArchive::WriteHeader(archive_entry *entry, std::string *problem) {
@@ -177,14 +198,7 @@ bool ReplacementArchive::WriteData(const void *data, size_t size, std::string *p
 }
 
 bool ReplacementArchive::WriteRaw(const void *data, size_t size, std::string *problem) {
-  if (rawBlock_.empty()) rawBlock_.resize(kRawBlockSize);
-  if (rawHeld_ + size > rawBlock_.size()) FlushRawBlock();
-  if (size >= rawBlock_.size()) {
-    PutInFile(data, size);
-  } else {
-    memcpy(rawBlock_.data() + rawHeld_, data, size);
-    rawHeld_ += size;
-  }
+  Gather(data, size);
   return !WriteFailed(problem);
 }
 
@@ -215,6 +229,7 @@ bool ReplacementArchive::FinishWriting(std::string *problem) {
     return false;
   }
   int closed = archive_write_close(writer_);
+  FlushGathered();
   bool compressed = closed != ARCHIVE_OK || !compressor_ || compressor_->Finish();
   if (WriteFailed(problem)) return false;
   if (closed != ARCHIVE_OK) {
@@ -229,7 +244,7 @@ bool ReplacementArchive::FinishWriting(std::string *problem) {
 
 bool ReplacementArchive::Commit() {
   std::string problem;
-  FlushRawBlock();
+  FlushGathered();
   // A compressor that saw a request to stop ends without its output.
   if (!FinishWriting(&problem))
     return StopsForInterruption(report_, outcome_) ? false : Fail("cannot write archive", problem);
@@ -242,6 +257,8 @@ bool ReplacementArchive::Commit() {
   }
   if (finisher_ && !finisher_(file_.fd, &problem)) return Fail("cannot write archive", problem);
   if (SetFinalAccess(&file_) != 0) return FailWith("cannot keep the mode of archive", errno);
+  int flushError = flush_.Stop();
+  if (flushError != 0) return FailWith("cannot write archive", flushError);
   if (SyncFile(file_.fd) != 0) return FailWith("cannot write archive", errno);
   // The last moment at which a signal still undoes the work.
   if (StopsForInterruption(report_, outcome_) || !Publish()) return false;

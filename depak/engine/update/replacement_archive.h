@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "depak/engine/update/archive_lock.h"
+#include "depak/engine/update/background_flush.h"
 #include "depak/engine/formats/sevenzip/sevenzip_writer.h"
 #include "depak/engine/formats/stream_compressor.h"
 #include "depak/engine/system/file_status.h"
@@ -92,8 +93,12 @@ class ReplacementArchive {
   // write, and while a failed update is dropped, they are discarded, so that
   // libarchive never sees a fatal error (it would then leak its compressors).
   static ssize_t Output(archive *writer, void *self, const void *data, size_t size);
-  void WriteToFile(const void *data, size_t size);
-  void FlushRawBlock();
+  // The archive's stream as the writer and WriteRaw make it, before any
+  // compressor: small pieces are gathered, large ones go on as they are.
+  void Gather(const void *data, size_t size);
+  void FlushGathered();
+  void PutInStream(const void *data, size_t size);
+  // What the compressor (or the stream itself) puts in the file.
   void PutInFile(const void *data, size_t size);
   // Ends what the writer (libarchive's or our 7z writer) makes; false with the reason in problem.
   bool FinishWriting(std::string *problem);
@@ -118,11 +123,14 @@ class ReplacementArchive {
   FileStatus streamStatus_;
   TarAppend append_;  // when the update appends in place; restored before the lock goes
   const WriteFormat *format_ = nullptr;
-  // Raw bytes are gathered into blocks: entries made in threads are mostly a
-  // few KB, and a write of each cost more than copying it here.
-  static const size_t kRawBlockSize = 1 << 20;
-  std::vector<char> rawBlock_;
-  size_t rawHeld_ = 0;
+  // Headers, and entries made in threads (mostly a few KB), cost more as a
+  // call of the compressor or a write each than copied here.
+  static const size_t kGatherSize = 1 << 20;
+  static const size_t kLargePiece = 64 << 10;
+  std::vector<char> gathered_;
+  size_t gatheredSize_ = 0;
+  uint64_t written_ = 0;  // to the new file
+  BackgroundFlush flush_;  // of the new file; stopped before it is closed
   int writeError_ = 0;
   bool discarding_ = false;
 };

@@ -35,6 +35,7 @@ void StatusFromStat(const struct stat &info, FileStatus *status) {
   status->accessed = TimeOf(info.st_atim);
   status->modified = TimeOf(info.st_mtim);
   status->changed = TimeOf(info.st_ctim);
+  status->mayHaveHoles = static_cast<uint64_t>(info.st_blocks) * 512 < status->size;
 }
 
 bool SameFile(const FileStatus &a, const FileStatus &b) {
