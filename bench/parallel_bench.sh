@@ -249,9 +249,11 @@ echo "tiny" >tiny.txt
 if [[ $parts == *update* || $parts == *tar* ]]; then
   # A new name goes where the tar ends; a second link to the archive makes
   # ours rewrite it, as it did before the append (and does for a name it holds).
+  # The copy is flushed before each run: ours flushes the tar it appends to,
+  # which would otherwise write out the whole copy just made.
   "$ovak" DePak work.txt a base.tar small large >/dev/null
   header "Update of a $(($(stat -c %s base.tar) / 1000000)) MB tar"
-  step "add one small file" "" "rm -f u.link && cp base.tar u.tar" \
+  step "add one small file" "" "rm -f u.link && cp base.tar u.tar && sync u.tar" \
     "ours (in place)" "$ovak DePak work.txt a u.tar tiny.txt" \
     "ours, rewritten" "ln -f u.tar u.link && $ovak DePak work.txt a u.tar tiny.txt" \
     "GNU tar -rf" "tar -rf u.tar tiny.txt" \
