@@ -341,6 +341,44 @@ TEST_F(DepakProgramTest, AFileOnStandardInputIsReadFromWhereItStandsAndSkippedTh
   EXPECT_EQ(std::vector<std::string>{"c.txt"}, FolderEntries(work_.Join("out/docs/sub")));
 }
 
+// A tar.gz from standard input is checked as a file is: every member's CRC32
+// and length, through a pipe (whose first bytes may come one at a time) and
+// from a file redirected into depak.
+TEST_F(DepakProgramTest, AGzipTrailerThatDisagreesOnStandardInputIsDamage) {
+  WriteStreamFixture(work_);
+  ASSERT_EQ(0, Run({"a", "-mt1", "docs.tar.gz", "docs"}).exitStatus);
+  std::string bytes;
+  ASSERT_TRUE(ReadFile(work_.Join("docs.tar.gz"), &bytes));
+  bytes[bytes.size() - 8] = static_cast<char>(bytes[bytes.size() - 8] ^ 0x5a);  // the CRC32
+  WriteFile(work_.Join("damaged.tar.gz"), bytes);
+  struct Way {
+    const char *name;
+    const char *shell;  // with the archive as $1, then depak and its arguments
+  } ways[] = {
+      {"pipe", "cat \"$1\" | { shift; \"$@\"; }"},
+      {"pipe, the first byte alone",
+       "{ head -c 1 \"$1\"; sleep 0.2; tail -c +2 \"$1\"; } | { shift; \"$@\"; }"},
+      {"redirected file", "f=$1; shift; \"$@\" <\"$f\""},
+  };
+  for (const Way &way : ways) {
+    SCOPED_TRACE(way.name);
+    auto run = [&](const char *archive, std::vector<std::string> arguments) {
+      std::vector<std::string> argv = {"/bin/sh", "-c", way.shell, "sh", archive, Depak()};
+      argv.insert(argv.end(), arguments.begin(), arguments.end());
+      return RunProcess(argv, here_);
+    };
+    ProcessResult tested = run("damaged.tar.gz", {"t", "-"});
+    EXPECT_EQ(kDepakDamagedArchive, tested.exitStatus) << tested.standardError;
+    EXPECT_NE(std::string::npos, tested.standardError.find("cannot read past the damage in: -"))
+        << tested.standardError;
+    ProcessResult extracted = run("damaged.tar.gz", {"x", "-", "-o", std::string("out-") + way.name});
+    EXPECT_EQ(kDepakDamagedArchive, extracted.exitStatus) << extracted.standardError;
+    ProcessResult good = run("docs.tar.gz", {"t", "-"});
+    EXPECT_EQ(0, good.exitStatus) << good.standardOutput << good.standardError;
+    EXPECT_NE(std::string::npos, good.standardOutput.find("no errors")) << good.standardOutput;
+  }
+}
+
 TEST_F(DepakProgramTest, ATarOnStandardOutputIsTheArchiveAndNothingElse) {
   WriteStreamFixture(work_);
   struct Case {

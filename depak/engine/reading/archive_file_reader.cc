@@ -3,9 +3,11 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "depak/engine/interruption.h"
 #include "depak/engine/system/file_io.h"
+#include "depak/engine/system/standard_streams.h"
 
 namespace {
 
@@ -16,17 +18,42 @@ bool GzipMagicAt(const unsigned char *bytes) { return bytes[0] == 0x1f && bytes[
 
 }  // namespace
 
-ArchiveFileReader::ArchiveFileReader(int fd, uint64_t size) : fd_(fd), size_(size) {}
+ArchiveFileReader::ArchiveFileReader(int fd, uint64_t size, bool stream)
+    : fd_(fd), size_(size), fromStream_(stream) {}
 
 ArchiveFileReader::~ArchiveFileReader() {
   if (streamReady_) inflateEnd(&stream_);
 }
 
+ssize_t ArchiveFileReader::ReadOn(unsigned char *buffer, size_t size) {
+  ssize_t got;
+  if (fromStream_) {
+    do {
+      got = read(fd_, buffer, static_cast<unsigned>(size));
+    } while (got < 0 && errno == EINTR);
+  } else {
+    got = ReadFileAt(fd_, buffer, size, offset_);
+  }
+  if (got > 0) offset_ += static_cast<uint64_t>(got);
+  return got;
+}
+
 // As libarchive's gzip filter bids: the magic, deflate, no reserved flag.
 bool ArchiveFileReader::StartsWithGzip() {
-  unsigned char header[4];
-  return ReadFileAt(fd_, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header) &&
-         GzipMagicAt(header) && header[2] == 8 && (header[3] & 0xE0) == 0;
+  const size_t kHeader = 4;
+  unsigned char *header = input_.data();
+  size_t got = 0;
+  if (!fromStream_) {
+    got = ReadFileAt(fd_, header, kHeader, 0) == static_cast<ssize_t>(kHeader) ? kHeader : 0;
+  } else {
+    // A pipe may give the first bytes a few at a time; they are kept for
+    // whoever reads the stream next.
+    ssize_t more = 1;
+    while (got < kHeader && (more = ReadOn(header + got, kHeader - got)) > 0)
+      got += static_cast<size_t>(more);
+    peeked_ = got;
+  }
+  return got == kHeader && GzipMagicAt(header) && header[2] == 8 && (header[3] & 0xE0) == 0;
 }
 
 int ArchiveFileReader::OpenIn(archive *a) {
@@ -41,11 +68,15 @@ int ArchiveFileReader::OpenIn(archive *a) {
     streamReady_ = true;
     inMember_ = true;
     stream_.next_in = input_.data();
-    stream_.avail_in = 0;
+    stream_.avail_in = static_cast<uInt>(peeked_);
+    peeked_ = 0;
     output_.resize(kOutputSize);
-  } else {
+  } else if (!fromStream_) {
     archive_read_set_skip_callback(a, Skip);
     archive_read_set_seek_callback(a, Seek);
+  } else if (StreamIsFile(fd_)) {
+    // A pipe, a terminal or a device cannot seek: its bytes are read and dropped.
+    archive_read_set_skip_callback(a, Skip);
   }
   archive_read_set_read_callback(a, ReadBlock);
   archive_read_set_callback_data(a, this);
@@ -59,9 +90,8 @@ uint64_t ArchiveFileReader::position() const {
 bool ArchiveFileReader::FillInput() {
   size_t kept = stream_.avail_in;
   if (kept > 0 && stream_.next_in != input_.data()) memmove(input_.data(), stream_.next_in, kept);
-  ssize_t got = ReadFileAt(fd_, input_.data() + kept, input_.size() - kept, offset_);
+  ssize_t got = ReadOn(input_.data() + kept, input_.size() - kept);
   if (got < 0) return false;
-  offset_ += static_cast<uint64_t>(got);
   stream_.next_in = input_.data();
   stream_.avail_in = static_cast<uInt>(kept + static_cast<size_t>(got));
   return true;
@@ -113,15 +143,15 @@ int64_t ArchiveFileReader::Inflate() {
 la_ssize_t ArchiveFileReader::ReadBlock(archive *a, void *self, const void **block) {
   ArchiveFileReader *reader = static_cast<ArchiveFileReader *>(self);
   if (!reader->gzip_) {
-    ssize_t got =
-        ReadFileAt(reader->fd_, reader->input_.data(), reader->input_.size(), reader->offset_);
+    size_t held = reader->peeked_;
+    reader->peeked_ = 0;
+    ssize_t got = reader->ReadOn(reader->input_.data() + held, reader->input_.size() - held);
     if (got < 0) {
       archive_set_error(a, errno, "cannot read the archive: %s", strerror(errno));
       return ARCHIVE_FATAL;
     }
-    reader->offset_ += static_cast<uint64_t>(got);
     *block = reader->input_.data();
-    return got;
+    return static_cast<la_ssize_t>(held) + got;
   }
   int64_t got = reader->Inflate();
   if (got < 0) {
@@ -132,8 +162,19 @@ la_ssize_t ArchiveFileReader::ReadBlock(archive *a, void *self, const void **blo
   return static_cast<la_ssize_t>(got);
 }
 
-la_int64_t ArchiveFileReader::Skip(archive *, void *self, la_int64_t request) {
+la_int64_t ArchiveFileReader::Skip(archive *a, void *self, la_int64_t request) {
   ArchiveFileReader *reader = static_cast<ArchiveFileReader *>(self);
+  if (reader->fromStream_) {
+    if (request <= 0 || reader->peeked_ > 0) return 0;
+    if (SkipInStream(reader->fd_, request) == 0) {
+      reader->offset_ += static_cast<uint64_t>(request);
+      return request;
+    }
+    // What cannot seek after all is read through instead.
+    if (errno == ESPIPE) return 0;
+    archive_set_error(a, errno, "cannot seek in standard input: %s", strerror(errno));
+    return ARCHIVE_FATAL;
+  }
   uint64_t left = reader->offset_ < reader->size_ ? reader->size_ - reader->offset_ : 0;
   uint64_t skipped = request > 0 && static_cast<uint64_t>(request) < left
                          ? static_cast<uint64_t>(request)

@@ -1,7 +1,8 @@
-// The archive file as libarchive reads it, through callbacks of our own: the
-// bytes at offsets we keep (so nothing depends on the descriptor's position,
-// which a read at an offset moves on Windows), or, for a gzip file, the data
-// that zlib inflates from it. libarchive's own gzip filter checks neither the
+// The archive as libarchive reads it, through callbacks of our own: a
+// file's bytes at offsets we keep (so nothing depends on the descriptor's
+// position, which a read at an offset moves on Windows), or standard input's
+// once, as they come from where it stands; for gzip, the data that zlib
+// inflates from them. libarchive's own gzip filter checks neither the
 // CRC32 nor the length of a member; zlib checks both for every member, and a
 // mismatch, or a stream cut short, fails the read that meets it, so that the
 // damage reaches whatever is reading. A member's check sum covers all of it,
@@ -19,8 +20,9 @@
 
 class ArchiveFileReader {
  public:
-  // fd: the archive file, of size bytes, open for reading.
-  ArchiveFileReader(int fd, uint64_t size);
+  // fd: the archive file, of size bytes, open for reading; or, with stream,
+  // standard input's duplicate (which stays the caller's), of unknown size.
+  ArchiveFileReader(int fd, uint64_t size, bool stream = false);
   ~ArchiveFileReader();
   ArchiveFileReader(const ArchiveFileReader &) = delete;
   ArchiveFileReader &operator=(const ArchiveFileReader &) = delete;
@@ -48,6 +50,9 @@ class ArchiveFileReader {
   static la_int64_t Seek(archive *a, void *self, la_int64_t offset, int whence);
 
   bool StartsWithGzip();
+  // The next bytes of the file or stream, as pread or read: their count, 0
+  // at the end, or -1 with errno set.
+  ssize_t ReadOn(unsigned char *buffer, size_t size);
   // The file's next bytes into input_; false on a read error.
   bool FillInput();
   // Inflated data into output_: its size, 0 at the end, -1 on damage
@@ -57,7 +62,10 @@ class ArchiveFileReader {
 
   int fd_;
   uint64_t size_;
+  bool fromStream_;
   uint64_t offset_ = 0;  // of the file's next unread byte
+  // A stream's first bytes, read to see whether it is gzip, and not yet handed on.
+  size_t peeked_ = 0;
   bool gzip_ = false;
   bool streamReady_ = false;  // inflateInit2 succeeded
   bool inMember_ = false;     // a member begun and not yet ended

@@ -93,7 +93,6 @@ void ArchiveInput::Close() {
   archive_ = nullptr;
   current_ = nullptr;
   file_.reset();
-  streamReader_.reset();
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
 }
@@ -146,15 +145,8 @@ bool ArchiveInput::OpenFrom(const std::string &path, bool stream, unsigned nameC
                   LibraryProblem(archive_));
     return false;
   }
-  // Standard input cannot be read at offsets: libarchive reads it as it
-  // comes, its gzip filter unchecked.
-  if (stream) {
-    streamReader_.reset(new StreamReader(fd_));
-    if (streamReader_->OpenIn(archive_) == ARCHIVE_OK) return true;
-  } else {
-    file_.reset(new ArchiveFileReader(fd_, info_.size));
-    if (file_->OpenIn(archive_) == ARCHIVE_OK) return true;
-  }
+  file_.reset(new ArchiveFileReader(fd_, info_.size, stream));
+  if (file_->OpenIn(archive_) == ARCHIVE_OK) return true;
   // A format error (libarchive's internal ARCHIVE_ERRNO_FILE_FORMAT, which
   // is EILSEQ here) with no format chosen means the bytes are no archive at
   // all (too many filters is one such case). Any other failure, a
@@ -330,7 +322,7 @@ DataResult ArchiveInput::SkipData(ProgressMeter *progress, std::string *problem)
 }
 
 uint64_t ArchiveInput::position() const {
-  return file_ ? file_->position() : static_cast<uint64_t>(archive_filter_bytes(archive_, -1));
+  return file_ ? file_->position() : 0;
 }
 
 std::string ArchiveInput::zipComment() const {

@@ -12,7 +12,6 @@
 
 #include "depak/engine/reading/archive_file_reader.h"
 #include "depak/engine/reading/stored_names.h"
-#include "depak/engine/reading/stream_reader.h"
 #include "depak/engine/system/file_status.h"
 
 struct archive;
@@ -133,7 +132,6 @@ class ArchiveInput {
   archive *archive_ = nullptr;
   archive_entry *current_ = nullptr;
   std::unique_ptr<ArchiveFileReader> file_;
-  std::unique_ptr<StreamReader> streamReader_;
   int fd_ = -1;
   std::string path_;
   unsigned nameCodePage_ = 0;
