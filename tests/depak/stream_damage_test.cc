@@ -137,6 +137,21 @@ TEST_F(StreamDamageTest, TheFileBeingWrittenWhenATrailerDisagreesIsNotKept) {
   }
 }
 
+// Files kept as they are on the disk have their data passed over, which
+// still inflates it: the damage met there is named for what it is.
+TEST_F(StreamDamageTest, DamagePassedOverForKeptFilesSaysWhatItIs) {
+  ASSERT_EQ(kDepakOk,
+            RunDePak(dir_, {"a", "-mt1", "whole.tar.gz", "one.bin", "two.bin"}).exitStatus);
+  WriteFile(dir_.Join("crc.tar.gz"), WithByteFlipped(Bytes("whole.tar.gz"), 8));
+  ASSERT_EQ(kDepakOk, RunDePak(dir_, {"x", "whole.tar.gz", "-o", "out"}).exitStatus);
+  DePakResult kept = RunDePak(dir_, {"x", "crc.tar.gz", "-o", "out"});
+  EXPECT_EQ(kDepakDamagedArchive, kept.exitStatus) << kept.report;
+  EXPECT_TRUE(HasLine(kept.report, "kept existing file: two.bin")) << kept.report;
+  EXPECT_TRUE(HasLine(kept.report,
+                      "damaged archive: crc.tar.gz (damaged gzip data: incorrect data check)"))
+      << kept.report;
+}
+
 TEST_F(StreamDamageTest, ACutCompressedStreamIsDamageNotAnUnknownFormat) {
   for (const char *suffix : {".tar.gz", ".tar.bz2", ".tar.xz", ".tar.zst"}) {
     std::string whole = std::string("whole") + suffix;

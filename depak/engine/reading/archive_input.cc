@@ -181,7 +181,13 @@ void ArchiveInput::FatalError(Report *report, Outcome *outcome) {
   }
   ReportFailure(report, outcome, outOfMemory_ ? kDepakOutOfMemory : kDepakDamagedArchive,
                 outOfMemory_ ? "out of memory while reading" : "damaged archive", path_,
-                LibraryProblem(archive_));
+                Problem());
+}
+
+std::string ArchiveInput::Problem() const {
+  // libarchive, skipping data over a stream our reader found damaged, says
+  // only that the data ended ("Truncated input file").
+  return file_ && file_->failed() ? file_->problem() : LibraryProblem(archive_);
 }
 
 archive_entry *ArchiveInput::Next(Report *report, Outcome *outcome) {
@@ -285,7 +291,7 @@ DataResult ArchiveInput::ReadData(const DataSink &sink, ProgressMeter *progress,
     if (status == ARCHIVE_EOF) return DataResult::kRead;
     // A warning on data is a bad checksum or the like: the entry is damaged.
     if (status != ARCHIVE_OK) {
-      *problem = LibraryProblem(archive_);
+      *problem = Problem();
       // Short of memory, the next entries would fare no better.
       outOfMemory_ = OutOfMemory(archive_);
       unusable_ = status == ARCHIVE_FATAL || outOfMemory_;
@@ -313,7 +319,7 @@ DataFailure ArchiveInput::FailureOfData() const {
 DataResult ArchiveInput::SkipData(ProgressMeter *progress, std::string *problem) {
   if (progress && current_) progress->StartEntry(EntryPathname(current_));
   if (archive_read_data_skip(archive_) != ARCHIVE_OK) {
-    *problem = LibraryProblem(archive_);
+    *problem = Problem();
     unusable_ = true;
     return DataResult::kDamaged;
   }

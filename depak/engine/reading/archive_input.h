@@ -128,6 +128,8 @@ class ArchiveInput {
   bool OpenFrom(const std::string &path, bool stream, unsigned nameCodePage, Report *report,
                 Outcome *outcome, const SecretText *password);
   void FatalError(Report *report, Outcome *outcome);
+  // Why the last read failed: our reader's reason when it met damage, else libarchive's.
+  std::string Problem() const;
 
   archive *archive_ = nullptr;
   archive_entry *current_ = nullptr;
