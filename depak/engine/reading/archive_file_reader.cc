@@ -75,7 +75,9 @@ int ArchiveFileReader::OpenIn(archive *a) {
     archive_read_set_skip_callback(a, Skip);
     archive_read_set_seek_callback(a, Seek);
   } else if (StreamIsFile(fd_)) {
-    // A pipe, a terminal or a device cannot seek: its bytes are read and dropped.
+    // A redirected file is skipped through by seeking; a pipe, a terminal or
+    // a device cannot seek: its bytes are read and dropped. The kind comes
+    // from the system seam, not fstat, which Wine cannot answer for it.
     archive_read_set_skip_callback(a, Skip);
   }
   archive_read_set_read_callback(a, ReadBlock);

@@ -22,7 +22,7 @@ class ArchiveFileReader {
  public:
   // fd: the archive file, of size bytes, open for reading; or, with stream,
   // standard input's duplicate (which stays the caller's), of unknown size.
-  ArchiveFileReader(int fd, uint64_t size, bool stream = false);
+  ArchiveFileReader(int fd, uint64_t size, bool stream);
   ~ArchiveFileReader();
   ArchiveFileReader(const ArchiveFileReader &) = delete;
   ArchiveFileReader &operator=(const ArchiveFileReader &) = delete;

@@ -27,7 +27,7 @@ class BackgroundFlush {
   // Ends the thread after the flush it is in, before fd may be closed; then FirstError().
   int Stop();
 
-  static const uint64_t kStep = 8 << 20;
+  static constexpr uint64_t kStep = 8 << 20;
 
  private:
   void Run();
